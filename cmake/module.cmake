@@ -1,0 +1,30 @@
+# Morvana.dll: runtime-free, importing from USER32 and KERNEL32 only.
+enable_language(RC)
+
+add_library(Morvana SHARED
+  ${MORVANA_FRAME_SOURCES}
+  ${MORVANA_GESTURE_SOURCES}
+  ${CMAKE_SOURCE_DIR}/src/frame/runtime.cpp
+  ${CMAKE_SOURCE_DIR}/res/morvana.rc
+  ${CMAKE_SOURCE_DIR}/res/morvana.def)
+set_target_properties(Morvana PROPERTIES PREFIX "" OUTPUT_NAME Morvana)
+target_include_directories(Morvana PRIVATE ${MORVANA_INCLUDE_DIRS})
+target_compile_definitions(Morvana PRIVATE
+  MORVANA_BUILDING WIN32_LEAN_AND_MEAN WINVER=0x0602 _WIN32_WINNT=0x0602)
+target_compile_options(Morvana PRIVATE
+  $<$<COMPILE_LANGUAGE:CXX>:-O2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+  -fno-stack-protector -Wall -Wextra -Werror>)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/frame/runtime.cpp PROPERTIES
+  COMPILE_OPTIONS "-ffreestanding;-fno-tree-loop-distribute-patterns")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/res/morvana.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/manifest.xml)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(MORVANA_ENTRY _DllMain@12)
+  target_link_options(Morvana PRIVATE -Wl,--enable-stdcall-fixup)
+else()
+  set(MORVANA_ENTRY DllMain)
+endif()
+target_link_options(Morvana PRIVATE -nostdlib -Wl,-e,${MORVANA_ENTRY} -s)
+# Only the two system libraries; CMake's default list would add the rest.
+set(CMAKE_CXX_STANDARD_LIBRARIES "")
+target_link_libraries(Morvana PRIVATE user32 kernel32)

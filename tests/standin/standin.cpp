@@ -1,0 +1,140 @@
+#include "standin.h"
+
+#include <cstring>
+#include <cwchar>
+#include <sstream>
+
+namespace standin {
+namespace {
+
+thread_local Desktop currentDesktop;
+thread_local Trace currentTrace;
+
+void Record(Api api, int64_t a = 0, int64_t b = 0) { currentTrace.calls.push_back({api, a, b}); }
+
+const Window* FindWindow(HWND hwnd) {
+  for (const Window& window : currentDesktop.windows)
+    if (Hwnd(window.id) == hwnd) return &window;
+  return nullptr;
+}
+
+int64_t Id(HWND hwnd) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(hwnd)); }
+
+}  // namespace
+
+Desktop& desktop() { return currentDesktop; }
+Trace& trace() { return currentTrace; }
+
+void Reset() {
+  currentDesktop = Desktop{};
+  currentTrace = Trace{};
+}
+
+const char* ApiName(Api api) {
+  switch (api) {
+    case Api::InitializeTouchInjection: return "InitializeTouchInjection";
+    case Api::InjectTouchInput: return "InjectTouchInput";
+    case Api::GetCursorPos: return "GetCursorPos";
+    case Api::WindowFromPoint: return "WindowFromPoint";
+    case Api::GetAncestor: return "GetAncestor";
+    case Api::GetClassNameW: return "GetClassNameW";
+    case Api::GetWindowRect: return "GetWindowRect";
+    case Api::GetSystemMetrics: return "GetSystemMetrics";
+    case Api::Sleep: return "Sleep";
+    case Api::lstrcmpW: return "lstrcmpW";
+  }
+  return "?";
+}
+
+std::string Describe(const Call& call) {
+  std::ostringstream out;
+  out << ApiName(call.api) << "(" << call.a << ", " << call.b << ")";
+  return out.str();
+}
+
+std::string Describe(const std::vector<Call>& calls) {
+  std::string text;
+  for (const Call& call : calls) text += "  " + Describe(call) + "\n";
+  return text;
+}
+
+}  // namespace standin
+
+using namespace standin;
+
+extern "C" {
+
+BOOL WINAPI InitializeTouchInjection(UINT32 maxCount, DWORD dwMode) {
+  Record(Api::InitializeTouchInjection, maxCount, dwMode);
+  return currentDesktop.initializeResult;
+}
+
+BOOL WINAPI InjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
+  Record(Api::InjectTouchInput, count);
+  currentTrace.frames.emplace_back(contacts, contacts + count);
+  return currentDesktop.injectResult;
+}
+
+BOOL WINAPI GetCursorPos(LPPOINT point) {
+  Record(Api::GetCursorPos);
+  if (!currentDesktop.cursorResult) return FALSE;
+  if (!currentDesktop.cursorReads.empty()) {
+    currentDesktop.cursor = currentDesktop.cursorReads.front();
+    currentDesktop.cursorReads.pop_front();
+  }
+  *point = currentDesktop.cursor;
+  return TRUE;
+}
+
+HWND WINAPI WindowFromPoint(POINT point) {
+  Record(Api::WindowFromPoint, point.x, point.y);
+  for (const Window& window : currentDesktop.windows) {
+    const RECT& r = window.rect;
+    if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+      return Hwnd(window.id);
+  }
+  return nullptr;
+}
+
+HWND WINAPI GetAncestor(HWND hwnd, UINT flags) {
+  Record(Api::GetAncestor, Id(hwnd), flags);
+  const Window* window = FindWindow(hwnd);
+  if (!window) return nullptr;
+  return window->root ? Hwnd(window->root) : hwnd;
+}
+
+int WINAPI GetClassNameW(HWND hwnd, LPWSTR className, int maxCount) {
+  Record(Api::GetClassNameW, Id(hwnd), maxCount);
+  const Window* window = FindWindow(hwnd);
+  if (!window || maxCount <= 0) return 0;
+  size_t length = window->className.size();
+  if (length > static_cast<size_t>(maxCount - 1)) length = static_cast<size_t>(maxCount - 1);
+  std::wmemcpy(className, window->className.data(), length);
+  className[length] = 0;
+  return static_cast<int>(length);
+}
+
+BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
+  Record(Api::GetWindowRect, Id(hwnd));
+  const Window* window = FindWindow(hwnd);
+  if (!window) return FALSE;
+  *rect = window->rect;
+  return TRUE;
+}
+
+int WINAPI GetSystemMetrics(int index) {
+  Record(Api::GetSystemMetrics, index);
+  if (index == SM_CXSCREEN) return currentDesktop.screenWidth;
+  if (index == SM_CYSCREEN) return currentDesktop.screenHeight;
+  return 0;
+}
+
+void WINAPI Sleep(DWORD milliseconds) { Record(Api::Sleep, milliseconds); }
+
+int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) {
+  Record(Api::lstrcmpW);
+  int result = std::wcscmp(a, b);
+  return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+}  // extern "C"

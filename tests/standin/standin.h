@@ -1,0 +1,73 @@
+// Test-side view of the platform stand-in: script the desktop the module
+// sees, then read back every platform call it made and every frame it
+// submitted. All of it is per thread, so threads of one test run apart.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+enum class Api {
+  InitializeTouchInjection,
+  InjectTouchInput,
+  GetCursorPos,
+  WindowFromPoint,
+  GetAncestor,
+  GetClassNameW,
+  GetWindowRect,
+  GetSystemMetrics,
+  Sleep,
+  lstrcmpW,
+};
+
+const char* ApiName(Api api);
+
+// One platform call with the arguments that matter: window handles are the
+// scripted window ids, points and counts are plain numbers.
+struct Call {
+  Api api;
+  int64_t a = 0;
+  int64_t b = 0;
+  bool operator==(const Call&) const = default;
+};
+
+std::string Describe(const Call& call);
+std::string Describe(const std::vector<Call>& calls);
+
+struct Window {
+  uintptr_t id;         // nonzero; the HWND is this number
+  uintptr_t root;       // id of the root window, 0 when the window is a root itself
+  std::wstring className;
+  RECT rect;            // screen rectangle; right and bottom are exclusive
+};
+
+struct Desktop {
+  POINT cursor{0, 0};
+  std::deque<POINT> cursorReads;  // when not empty, each read takes the next one
+  BOOL cursorResult = TRUE;       // FALSE: the read fails and delivers nothing
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+  std::vector<Window> windows;    // topmost first
+  BOOL initializeResult = TRUE;
+  BOOL injectResult = TRUE;
+};
+
+struct Trace {
+  std::vector<Call> calls;
+  std::vector<std::vector<POINTER_TOUCH_INFO>> frames;  // copies of each submission
+};
+
+Desktop& desktop();
+Trace& trace();
+
+// Puts the desktop back to its defaults and forgets every recorded call.
+void Reset();
+
+inline HWND Hwnd(uintptr_t id) { return reinterpret_cast<HWND>(id); }
+
+}  // namespace standin
