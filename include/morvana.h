@@ -53,6 +53,22 @@ MORVANA_API BOOL WINAPI TwoFingerInjection(INT32 x0, INT32 y0, INT32 x1, INT32 y
  * Ordinal 2. */
 MORVANA_API BOOL WINAPI OneFingerInjection(INT32 dx, INT32 dy, INT32 phase, INT32 mode);
 
+/* One contact from an absolute start point. Down: (x, y) is the start.
+ * Move: (x, y) are offsets from the start, never from the previous move;
+ * ModeVertical keeps x at the start, ModeHorizontal keeps y. Ordinal 3. */
+MORVANA_API BOOL WINAPI OneFingerInjectionRelative(INT32 x, INT32 y, INT32 phase, INT32 mode);
+
+/* Two contacts at absolute points. Down and ModeFree moves: both points.
+ * ModeVertical pans the start shape to y0, ModeHorizontal to x0. Ordinal 4. */
+MORVANA_API BOOL WINAPI TwoFingerInjectionAbsolute(INT32 x0, INT32 y0, INT32 x1, INT32 y1,
+                                                   INT32 phase, INT32 mode);
+
+/* Two contacts replayed on the centre of the root window under the cursor:
+ * only the pair's shape counts. A pair as wide or as tall as the screen is
+ * not submitted (returns FALSE). The sixth argument is never read. Ordinal 5. */
+MORVANA_API BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT32 y1,
+                                               INT32 phase, INT32 ignored);
+
 #ifdef __cplusplus
 }
 #endif
