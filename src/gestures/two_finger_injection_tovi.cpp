@@ -1,3 +1,114 @@
+// Two contacts replayed on the centre of the root window under the cursor:
+// only the pair's shape comes from the host, the down call picks the centre.
+#include "contact.h"
+#include "morvana.h"
 #include "state.h"
+#include "wrap.h"
 
 TwoFingerInjectionToviState twoFingerInjectionToviState;
+
+namespace {
+
+constexpr DWORD kSettleDelayMs = 20;
+
+// Centre of the root window under the cursor. A query that delivers nothing
+// leaves its value at zero, so the centre falls back to the screen origin.
+POINT RootWindowCentre() {
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  const HWND root = GetAncestor(WindowFromPoint(cursor), GA_ROOT);
+  RECT rect{0, 0, 0, 0};
+  GetWindowRect(root, &rect);
+  return {Halve(WrapAdd(rect.left, rect.right)), Halve(WrapAdd(rect.top, rect.bottom))};
+}
+
+// Moves the pair so that its midpoint lies on the stored centre and records
+// where the contacts went.
+void PlaceOnCentre(TwoFingerInjectionToviState& state, ContactFrame<2>& frame, INT32 x0, INT32 y0, INT32 x1,
+                   INT32 y1, INT32 midX, INT32 midY) {
+  const INT32 offsetX = WrapSub(state.centreX, midX);
+  const INT32 offsetY = WrapSub(state.centreY, midY);
+  state.lastX0 = WrapAdd(x0, offsetX);
+  state.lastY0 = WrapAdd(y0, offsetY);
+  state.lastX1 = WrapAdd(x1, offsetX);
+  state.lastY1 = WrapAdd(y1, offsetY);
+  PlaceContact(frame.contacts[0], state.lastX0, state.lastY0);
+  PlaceContact(frame.contacts[1], state.lastX1, state.lastY1);
+}
+
+// Shift along one axis that brings both coordinates onto [0, size). When the
+// pair is wider than that, the low edge wins.
+INT32 AxisShift(INT32 a, INT32 b, INT32 size) {
+  const INT32 lo = a < b ? a : b;
+  const INT32 hi = a < b ? b : a;
+  INT32 shift = 0;
+  if (hi >= size) shift = WrapSub(WrapSub(size, 1), hi);
+  if (lo < 0) shift = WrapNeg(lo);
+  return shift;
+}
+
+POINT ClampPairToScreen(const ContactFrame<2>& frame, INT32 screenWidth, INT32 screenHeight) {
+  const POINT& p0 = frame.contacts[0].pointerInfo.ptPixelLocation;
+  const POINT& p1 = frame.contacts[1].pointerInfo.ptPixelLocation;
+  return {AxisShift(p0.x, p1.x, screenWidth), AxisShift(p0.y, p1.y, screenHeight)};
+}
+
+void ShiftContact(POINTER_TOUCH_INFO& record, POINT shift) {
+  POINT& at = record.pointerInfo.ptPixelLocation;
+  PlaceContact(record, WrapAdd(at.x, shift.x), WrapAdd(at.y, shift.y));
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
+                                              INT32 /*ignored*/) {
+  TwoFingerInjectionToviState& state = twoFingerInjectionToviState;
+  ContactFrame<2> frame;
+  PrepareFrame(frame, ContactForm::Bare);
+
+  const INT32 pairWidth = WrapAdd(WrapAbs(WrapSub(x0, x1)), 1);
+  const INT32 pairHeight = WrapAdd(WrapAbs(WrapSub(y0, y1)), 1);
+  // Asked on every call: the display may have changed since the last one.
+  const INT32 screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const INT32 screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const INT32 midX = Halve(WrapAdd(x0, x1));
+  const INT32 midY = Halve(WrapAdd(y0, y1));
+
+  switch (phase) {
+    case PhaseDown: {
+      BeginTouchInjection(2, kSettleDelayMs);
+      const POINT centre = RootWindowCentre();
+      state.centreX = centre.x;
+      state.centreY = centre.y;
+      PlaceOnCentre(state, frame, x0, y0, x1, y1, midX, midY);
+      break;
+    }
+    case PhaseMove:
+      PlaceOnCentre(state, frame, x0, y0, x1, y1, midX, midY);
+      break;
+    case PhaseUp:
+      PlaceContact(frame.contacts[0], state.lastX0, state.lastY0);
+      PlaceContact(frame.contacts[1], state.lastX1, state.lastY1);
+      break;
+    default:
+      break;
+  }
+  SetPhaseFlags(frame, phase);
+
+  // A pair that cannot fit on the screen is not injected at all.
+  if (pairWidth >= screenWidth || pairHeight >= screenHeight) return FALSE;
+
+  const POINT shift = ClampPairToScreen(frame, screenWidth, screenHeight);
+  ShiftContact(frame.contacts[0], shift);
+  ShiftContact(frame.contacts[1], shift);
+  // The shift stays in force: later moves land on the shifted centre.
+  const POINT& p0 = frame.contacts[0].pointerInfo.ptPixelLocation;
+  const POINT& p1 = frame.contacts[1].pointerInfo.ptPixelLocation;
+  state.lastX0 = p0.x;
+  state.lastY0 = p0.y;
+  state.lastX1 = p1.x;
+  state.lastY1 = p1.y;
+  state.centreX = WrapAdd(state.centreX, shift.x);
+  state.centreY = WrapAdd(state.centreY, shift.y);
+  return SubmitFrame(frame);
+}
