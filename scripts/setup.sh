@@ -4,7 +4,7 @@
 set -euo pipefail
 
 need=(cmake ninja-build g++ libgtest-dev libgmock-dev g++-mingw-w64-i686-win32
-      binutils-mingw-w64-i686 xvfb xauth python3)
+      binutils-mingw-w64-i686 xvfb xauth python3 python3-pefile)
 need_i386=(wine wine32)
 
 missing=()

@@ -1,0 +1,29 @@
+# Windows test programs run under Wine in a prefix private to the build tree,
+# created once by a setup fixture: parallel first runs in a new prefix race.
+set(MORVANA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(MORVANA_WINE_ENVIRONMENT
+  WINEPREFIX=${MORVANA_WINEPREFIX}
+  WINEDEBUG=-all
+  WINEDLLOVERRIDES=mscoree,mshtml=)
+
+if(NOT TEST wine.prefix)
+  # A persistent server, with the system processes already started, spares
+  # every test Wine's start-up and keeps their output off the tests' pipes.
+  add_test(NAME wine.prefix
+    COMMAND sh -c "wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null")
+  set_tests_properties(wine.prefix PROPERTIES
+    ENVIRONMENT "${MORVANA_WINE_ENVIRONMENT}" FIXTURES_SETUP wineprefix)
+  add_test(NAME wine.stop COMMAND wineserver -k)
+  set_tests_properties(wine.stop PROPERTIES
+    ENVIRONMENT "${MORVANA_WINE_ENVIRONMENT}" FIXTURES_CLEANUP wineprefix)
+endif()
+
+# morvana_wine_test(NAME program args...): a test that runs a Windows program
+# under Wine (the emulator) in the shared prefix.
+function(morvana_wine_test name program)
+  add_test(NAME ${name} COMMAND ${program} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${MORVANA_WINE_ENVIRONMENT}" FIXTURES_REQUIRED wineprefix TIMEOUT 120
+    # One cursor and one display: scenarios must not overlap.
+    RESOURCE_LOCK desktop)
+endfunction()

@@ -1,0 +1,129 @@
+#include "recorder.h"
+
+#include <cstdio>
+
+#include "redirect.h"
+
+namespace recorder {
+namespace {
+
+Options currentOptions;
+std::vector<Call> recordedCalls;
+std::vector<Frame> recordedFrames;
+
+void Record(Api api, long long a = 0, long long b = 0) { recordedCalls.push_back({api, a, b}); }
+
+long long Handle(HWND hwnd) { return static_cast<long long>(reinterpret_cast<ULONG_PTR>(hwnd)); }
+
+BOOL WINAPI RecordInitializeTouchInjection(UINT32 maxCount, DWORD mode) {
+  Record(Api::InitializeTouchInjection, maxCount, mode);
+  return currentOptions.initializeResult;
+}
+
+BOOL WINAPI RecordInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
+  Record(Api::InjectTouchInput, count);
+  recordedFrames.push_back({std::vector<POINTER_TOUCH_INFO>(contacts, contacts + count), currentOptions.injectResult});
+  return currentOptions.injectResult;
+}
+
+BOOL WINAPI RecordGetCursorPos(LPPOINT point) {
+  Record(Api::GetCursorPos);
+  return GetCursorPos(point);
+}
+
+HWND WINAPI RecordWindowFromPoint(POINT point) {
+  Record(Api::WindowFromPoint, point.x, point.y);
+  return WindowFromPoint(point);
+}
+
+HWND WINAPI RecordGetAncestor(HWND hwnd, UINT flags) {
+  Record(Api::GetAncestor, Handle(hwnd), flags);
+  return GetAncestor(hwnd, flags);
+}
+
+int WINAPI RecordGetClassNameW(HWND hwnd, LPWSTR name, int capacity) {
+  Record(Api::GetClassNameW, Handle(hwnd), capacity);
+  return GetClassNameW(hwnd, name, capacity);
+}
+
+BOOL WINAPI RecordGetWindowRect(HWND hwnd, LPRECT rect) {
+  Record(Api::GetWindowRect, Handle(hwnd));
+  return GetWindowRect(hwnd, rect);
+}
+
+int WINAPI RecordGetSystemMetrics(int index) {
+  Record(Api::GetSystemMetrics, index);
+  return GetSystemMetrics(index);
+}
+
+void WINAPI RecordSleep(DWORD milliseconds) {
+  Record(Api::Sleep, milliseconds);
+  if (currentOptions.passSleepOn) Sleep(milliseconds);
+}
+
+int WINAPI RecordLstrcmpW(LPCWSTR a, LPCWSTR b) {
+  Record(Api::lstrcmpW);
+  return lstrcmpW(a, b);
+}
+
+}  // namespace
+
+const char* ApiName(Api api) {
+  switch (api) {
+    case Api::InitializeTouchInjection: return "InitializeTouchInjection";
+    case Api::InjectTouchInput: return "InjectTouchInput";
+    case Api::GetCursorPos: return "GetCursorPos";
+    case Api::WindowFromPoint: return "WindowFromPoint";
+    case Api::GetAncestor: return "GetAncestor";
+    case Api::GetClassNameW: return "GetClassNameW";
+    case Api::GetWindowRect: return "GetWindowRect";
+    case Api::GetSystemMetrics: return "GetSystemMetrics";
+    case Api::Sleep: return "Sleep";
+    case Api::lstrcmpW: return "lstrcmpW";
+  }
+  return "?";
+}
+
+std::string Describe(const Call& call) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%s(%lld, %lld)", ApiName(call.api), call.a, call.b);
+  return text;
+}
+
+Options& options() { return currentOptions; }
+std::vector<Call>& calls() { return recordedCalls; }
+std::vector<Frame>& frames() { return recordedFrames; }
+
+void Clear() {
+  recordedCalls.clear();
+  recordedFrames.clear();
+}
+
+bool Attach(HMODULE module, std::string* error) {
+  struct Hook {
+    const char* dll;
+    const char* name;
+    void* replacement;
+    bool required;
+  } hooks[] = {
+      {"USER32.dll", "InitializeTouchInjection", reinterpret_cast<void*>(&RecordInitializeTouchInjection), true},
+      {"USER32.dll", "InjectTouchInput", reinterpret_cast<void*>(&RecordInjectTouchInput), true},
+      {"USER32.dll", "GetCursorPos", reinterpret_cast<void*>(&RecordGetCursorPos), false},
+      {"USER32.dll", "WindowFromPoint", reinterpret_cast<void*>(&RecordWindowFromPoint), false},
+      {"USER32.dll", "GetAncestor", reinterpret_cast<void*>(&RecordGetAncestor), false},
+      {"USER32.dll", "GetClassNameW", reinterpret_cast<void*>(&RecordGetClassNameW), false},
+      {"USER32.dll", "GetWindowRect", reinterpret_cast<void*>(&RecordGetWindowRect), false},
+      {"USER32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&RecordGetSystemMetrics), false},
+      {"KERNEL32.dll", "Sleep", reinterpret_cast<void*>(&RecordSleep), false},
+      {"KERNEL32.dll", "lstrcmpW", reinterpret_cast<void*>(&RecordLstrcmpW), false},
+  };
+  for (const Hook& hook : hooks) {
+    if (!RedirectImport(module, hook.dll, hook.name, hook.replacement) && hook.required) {
+      if (error) *error = std::string("the module does not import ") + hook.name + " from " + hook.dll;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace recorder

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Checks the built Morvana.dll as a file: machine, entry point, exports with
+their ordinals, the exact import list, and the version and manifest resources."""
+import sys
+import xml.etree.ElementTree as ET
+
+import pefile
+
+EXPORTS = {
+    1: "TwoFingerInjection",
+    2: "OneFingerInjection",
+    3: "OneFingerInjectionRelative",
+    4: "TwoFingerInjectionAbsolute",
+    5: "TwoFingerInjectionTovi",
+}
+IMPORTS = {
+    "USER32.dll": {"InitializeTouchInjection", "InjectTouchInput", "GetCursorPos", "WindowFromPoint",
+                   "GetAncestor", "GetClassNameW", "GetWindowRect", "GetSystemMetrics"},
+    "KERNEL32.dll": {"Sleep", "lstrcmpW"},
+}
+STRINGS = [
+    ("CompanyName", None),
+    ("FileDescription", "Tarnell Touch Injection module"),
+    ("FileVersion", "1.0.0.13"),
+    ("InternalName", "Morvana.dll"),
+    ("LegalCopyright", None),
+    ("OriginalFilename", "Morvana.dll"),
+    ("ProductName", "Morvana.dll"),
+    ("ProductVersion", "1.0.0.13"),
+]
+MACHINES = {"x86": (0x14C, 0x10B), "x64": (0x8664, 0x20B)}
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def check_exports(pe):
+    directory = pe.DIRECTORY_ENTRY_EXPORT
+    check(directory.name == b"Morvana.dll", f"export directory names {directory.name!r}")
+    found = {symbol.ordinal: (symbol.name or b"").decode() for symbol in directory.symbols}
+    check(found == EXPORTS, f"exports {found}")
+
+
+def check_imports(pe):
+    found = {entry.dll.decode(): {imp.name.decode() for imp in entry.imports if imp.name}
+             for entry in pe.DIRECTORY_ENTRY_IMPORT}
+    check(set(found) == set(IMPORTS), f"imported libraries {sorted(found)}")
+    for dll, names in found.items():
+        check(names == IMPORTS.get(dll, set()), f"{dll} imports {sorted(names)}")
+
+
+def resources(pe):
+    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        for name in kind.directory.entries:
+            for language in name.directory.entries:
+                yield kind.id, name.id, language.id, language.data.struct
+
+
+def check_version(pe):
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    check((fixed.FileVersionMS, fixed.FileVersionLS) == (0x10000, 13), "FILEVERSION")
+    check((fixed.ProductVersionMS, fixed.ProductVersionLS) == (0x10000, 13), "PRODUCTVERSION")
+    check(fixed.FileFlagsMask == 0x3F and fixed.FileFlags == 0, "FILEFLAGSMASK / FILEFLAGS")
+    check(fixed.FileOS == 0x40004 and fixed.FileType == 2 and fixed.FileSubtype == 0, "FILEOS / FILETYPE")
+    check(fixed.FileDateMS == 0 and fixed.FileDateLS == 0, "file date")
+    tables, translations = [], []
+    for info in pe.FileInfo[0]:
+        if info.Key == b"StringFileInfo":
+            tables = info.StringTable
+        elif info.Key == b"VarFileInfo":
+            translations = [var.entry for var in info.Var]
+    check(len(tables) == 1 and tables[0].LangID == b"041104b0", "one string table 041104b0")
+    if tables:
+        entries = [(key.decode(), value.decode()) for key, value in tables[0].entries.items()]
+        check([key for key, _ in entries] == [key for key, _ in STRINGS], f"string keys {entries}")
+        for (key, value), (_, expected) in zip(entries, STRINGS):
+            check(expected is None or value == expected, f"{key} = {value!r}")
+    check(translations == [{b"Translation": "0x0411 0x04b0"}], f"Translation {translations}")
+
+
+def check_manifest(pe, offset, size):
+    text = pe.get_data(offset, size).decode("utf-8")
+    root = ET.fromstring(text)
+    ns1, ns3 = "{urn:schemas-microsoft-com:asm.v1}", "{urn:schemas-microsoft-com:asm.v3}"
+    check(root.tag == ns1 + "assembly" and root.get("manifestVersion") == "1.0", "manifest root")
+    children = list(root)
+    check(len(children) == 1 and children[0].tag == ns3 + "trustInfo", "manifest holds only trustInfo")
+    levels = root.findall(f"{ns3}trustInfo/{ns3}security/{ns3}requestedPrivileges/{ns3}requestedExecutionLevel")
+    check(len(levels) == 1, "one requestedExecutionLevel")
+    if levels:
+        check(levels[0].attrib == {"level": "asInvoker", "uiAccess": "false"}, f"level {levels[0].attrib}")
+
+
+def main(path, machine="x86"):
+    pe = pefile.PE(path)
+    want_machine, want_magic = MACHINES[machine]
+    check(pe.FILE_HEADER.Machine == want_machine, f"machine {pe.FILE_HEADER.Machine:#x}")
+    check(pe.OPTIONAL_HEADER.Magic == want_magic, f"optional header magic {pe.OPTIONAL_HEADER.Magic:#x}")
+    check(pe.FILE_HEADER.Characteristics & 0x2000, "not marked as a DLL")
+    check(pe.OPTIONAL_HEADER.AddressOfEntryPoint != 0, "no entry point")
+    check_exports(pe)
+    check_imports(pe)
+    found = {(kind, name, language): data for kind, name, language, data in resources(pe)}
+    check(set(found) == {(16, 1, 0x0411), (24, 2, 0x0409)}, f"resources (type, id, language) {sorted(found)}")
+    check_version(pe)
+    manifest = found.get((24, 2, 0x0409))
+    if manifest:
+        check_manifest(pe, manifest.OffsetToData, manifest.Size)
+    for message in failures:
+        print("FAIL:", message)
+    print(f"{path}: {'ok' if not failures else f'{len(failures)} problems'}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
