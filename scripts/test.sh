@@ -1,18 +1,11 @@
 #!/usr/bin/env bash
-# Runs every test: the native unit tests against the platform stand-in, then
-# the checks of the built DLL and the end-to-end tests under Wine.
+# Runs every test: each stage in scripts/test.d, in name order (native unit
+# tests, then the DLL and its end-to-end tests under Wine, then the rest).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/scripts/setup.sh"
 cd "$root"
-
-say "native unit tests"
-cmake --preset native >/dev/null
-cmake --build --preset native
-ctest --preset native
-
-build_win32
-say "DLL checks and end-to-end tests under Wine (virtual display $SCREEN)"
-xvfb-run -a -s "$SCREEN" ctest --preset win32
-
+for stage in "$root"/scripts/test.d/*.sh; do
+  source "$stage"
+done
 say "all tests passed"
