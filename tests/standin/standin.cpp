@@ -1,5 +1,7 @@
 #include "standin.h"
 
+#include <valgrind/memcheck.h>
+
 #include <cstring>
 #include <cwchar>
 #include <sstream>
@@ -71,6 +73,10 @@ BOOL WINAPI InitializeTouchInjection(UINT32 maxCount, DWORD dwMode) {
 
 BOOL WINAPI InjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
   Record(Api::InjectTouchInput, count);
+  // Copying undefined bytes is no error to memcheck; handing them to the
+  // platform is, so every byte of the records is checked here (a no-op
+  // outside valgrind).
+  VALGRIND_CHECK_MEM_IS_DEFINED(contacts, count * sizeof(POINTER_TOUCH_INFO));
   currentTrace.frames.emplace_back(contacts, contacts + count);
   return currentDesktop.injectResult;
 }
