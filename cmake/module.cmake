@@ -14,6 +14,11 @@ target_compile_definitions(Morvana PRIVATE
 target_compile_options(Morvana PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:-O2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
   -fno-stack-protector -Wall -Wextra -Werror>)
+# Blocks the module zeroes (its 136-byte records, a class name buffer) are
+# cleared with plain stores: starting `rep stos` costs more than the stores
+# (BENCHMARKS.md). Longer blocks would go to runtime.cpp's memset.
+set(MORVANA_ZEROING -mmemset-strategy=unrolled_loop:1024:noalign$<COMMA>libcall:-1:noalign)
+target_compile_options(Morvana PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MORVANA_ZEROING}>)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/frame/runtime.cpp PROPERTIES
   COMPILE_OPTIONS "-ffreestanding;-fno-tree-loop-distribute-patterns")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/morvana.rc PROPERTIES

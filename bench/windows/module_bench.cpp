@@ -1,0 +1,107 @@
+// Times the built Morvana.dll's steps under Wine against the baseline
+// compiled into this host. Every import of the module points at a free fake
+// (so is the host's own InjectTouchInput, which the baseline calls), so both
+// sides pay the same indirect call into nothing. Each round times every step
+// once, in turn; a step's figure is its median over the rounds.
+//
+// morvana_bench_module_host [quick]: quick runs a few short rounds, only to
+// show that the host works.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cases.h"
+#include "median.h"
+#include "redirect.h"
+
+namespace {
+
+BOOL WINAPI FakeInitializeTouchInjection(UINT32, DWORD) { return TRUE; }
+BOOL WINAPI FakeInjectTouchInput(UINT32, const POINTER_TOUCH_INFO*) { return TRUE; }
+BOOL WINAPI FakeGetCursorPos(LPPOINT) { return TRUE; }
+HWND WINAPI FakeWindowFromPoint(POINT) { return nullptr; }
+HWND WINAPI FakeGetAncestor(HWND, UINT) { return nullptr; }
+int WINAPI FakeGetClassNameW(HWND, LPWSTR, int) { return 0; }
+BOOL WINAPI FakeGetWindowRect(HWND, LPRECT) { return FALSE; }
+int WINAPI FakeGetSystemMetrics(int index) { return index == SM_CXSCREEN ? 1920 : 1080; }
+void WINAPI FakeSleep(DWORD) {}
+int WINAPI FakeLstrcmpW(LPCWSTR, LPCWSTR) { return 1; }
+
+struct Fake {
+  const char* dll;
+  const char* function;
+  void* replacement;
+};
+
+const Fake kFakes[] = {
+    {"user32.dll", "InitializeTouchInjection", reinterpret_cast<void*>(FakeInitializeTouchInjection)},
+    {"user32.dll", "InjectTouchInput", reinterpret_cast<void*>(FakeInjectTouchInput)},
+    {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(FakeGetCursorPos)},
+    {"user32.dll", "WindowFromPoint", reinterpret_cast<void*>(FakeWindowFromPoint)},
+    {"user32.dll", "GetAncestor", reinterpret_cast<void*>(FakeGetAncestor)},
+    {"user32.dll", "GetClassNameW", reinterpret_cast<void*>(FakeGetClassNameW)},
+    {"user32.dll", "GetWindowRect", reinterpret_cast<void*>(FakeGetWindowRect)},
+    {"user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(FakeGetSystemMetrics)},
+    {"kernel32.dll", "Sleep", reinterpret_cast<void*>(FakeSleep)},
+    {"kernel32.dll", "lstrcmpW", reinterpret_cast<void*>(FakeLstrcmpW)},
+};
+
+template <typename Function>
+bool Find(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  if (!function) std::fprintf(stderr, "Morvana.dll has no export %s\n", name);
+  return function != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
+  const int rounds = quick ? 3 : 301;
+  const INT32 callsPerRound = quick ? 50 : 2000;
+
+  HMODULE module = LoadLibraryW(L"Morvana.dll");
+  if (!module) {
+    std::fprintf(stderr, "cannot load Morvana.dll (error %lu)\n", GetLastError());
+    return 1;
+  }
+  for (const Fake& fake : kFakes) {
+    if (!RedirectImport(module, fake.dll, fake.function, fake.replacement)) {
+      std::fprintf(stderr, "Morvana.dll does not import %s from %s\n", fake.function, fake.dll);
+      return 1;
+    }
+  }
+  if (!RedirectImport(GetModuleHandleW(nullptr), "user32.dll", "InjectTouchInput",
+                      reinterpret_cast<void*>(FakeInjectTouchInput))) {
+    std::fprintf(stderr, "the host's own InjectTouchInput import was not found\n");
+    return 1;
+  }
+  Exports exports{};
+  if (!Find(module, "TwoFingerInjection", exports.twoFinger) || !Find(module, "OneFingerInjection", exports.oneFinger) ||
+      !Find(module, "OneFingerInjectionRelative", exports.oneFingerRelative) ||
+      !Find(module, "TwoFingerInjectionAbsolute", exports.twoFingerAbsolute) ||
+      !Find(module, "TwoFingerInjectionTovi", exports.twoFingerTovi))
+    return 1;
+
+  std::vector<std::vector<double>> samples(kBenchCaseCount);
+  volatile BOOL sink = FALSE;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t c = 0; c < kBenchCaseCount; ++c) {
+      const BenchCase& bench = kBenchCases[c];
+      bench.prepare(exports);
+      const LONGLONG start = Now();
+      for (INT32 i = 0; i < callsPerRound; ++i) sink = bench.step(exports, i);
+      samples[c].push_back(Nanoseconds(Now() - start) / callsPerRound);
+    }
+  }
+
+  std::vector<double> medians(kBenchCaseCount);
+  for (std::size_t c = 0; c < kBenchCaseCount; ++c) medians[c] = Median(samples[c]);
+  std::printf("%-46s %10s %8s\n", "step (Morvana.dll under Wine, free fakes)", "ns/call", "ratio");
+  for (std::size_t c = 0; c < kBenchCaseCount; ++c) {
+    std::printf("%-46s %10.2f %8.2f\n", kBenchCases[c].name, medians[c], medians[c] / medians[kBenchCases[c].baseline]);
+  }
+  std::printf("(median of %d interleaved rounds of %d calls per step)\n", rounds, static_cast<int>(callsPerRound));
+  FreeLibrary(module);
+  return sink ? 0 : 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Measures the cost of a gesture step and of the built DLL and prints the
+# tables of BENCHMARKS.md: native timings and instruction counts against a
+# do-nothing platform, DLL sizes and imports, load and call timings of the
+# built DLL under Wine. Extra arguments go to the native Google Benchmark run.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+"$root/scripts/setup.sh"
+cd "$root"
+
+say "building the native benchmarks"
+cmake --preset native >/dev/null
+cmake --build --preset native --target morvana_bench morvana_bench_instructions
+build_win32
+if cmake --list-presets 2>/dev/null | grep -q '"win64"'; then
+  say "building the 64-bit Morvana.dll (for its size)"
+  cmake --preset win64 >/dev/null && cmake --build --preset win64 --target Morvana ||
+    say "the 64-bit build failed; its row stays empty"
+fi
+
+say "native steps against the do-nothing platform (Google Benchmark, median of 5)"
+build/native/bin/morvana_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.1 --benchmark_color=false "$@"
+
+say "instructions per call (callgrind, around the timed calls only)"
+/usr/bin/python3 bench/instructions.py build/native/bin/morvana_bench_instructions
+
+say "the built DLLs"
+/usr/bin/python3 bench/artifact.py "Morvana.dll (32-bit)=build/win32/bin/Morvana.dll" \
+  "Morvana.dll (64-bit)=build/win64/bin/Morvana.dll" "MinimalDll.dll (32-bit)=build/win32/bin/MinimalDll.dll"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "creating the Wine prefix (first run only)"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+fi
+say "Morvana.dll (32-bit) under Wine: steps with free fakes, then load / first call / unload"
+# Wine's helper processes are stopped before the display goes away.
+xvfb-run -a -s "$SCREEN" sh -c 'cd build/win32/bin && wine morvana_bench_module_host.exe && wine morvana_bench_load.exe; status=$?; wineserver -k; exit $status'
