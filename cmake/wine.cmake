@@ -6,7 +6,11 @@ set(MORVANA_WINE_ENVIRONMENT
   WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml=)
 
-if(NOT TEST wine.prefix)
+# Once per build, whichever directory includes this first: if(TEST) only
+# sees the current directory's tests, and two setup fixtures would race.
+get_property(morvana_wine_fixture_added GLOBAL PROPERTY MORVANA_WINE_FIXTURE_ADDED)
+if(NOT morvana_wine_fixture_added)
+  set_property(GLOBAL PROPERTY MORVANA_WINE_FIXTURE_ADDED ON)
   # A persistent server, with the system processes already started, spares
   # every test Wine's start-up and keeps their output off the tests' pipes.
   add_test(NAME wine.prefix

@@ -17,42 +17,65 @@ long long Handle(HWND hwnd) { return static_cast<long long>(reinterpret_cast<ULO
 
 BOOL WINAPI RecordInitializeTouchInjection(UINT32 maxCount, DWORD mode) {
   Record(Api::InitializeTouchInjection, maxCount, mode);
+  if (currentOptions.passInitializeTo) return currentOptions.passInitializeTo(maxCount, mode);
   return currentOptions.initializeResult;
 }
 
 BOOL WINAPI RecordInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
   Record(Api::InjectTouchInput, count);
-  recordedFrames.push_back({std::vector<POINTER_TOUCH_INFO>(contacts, contacts + count), currentOptions.injectResult});
-  return currentOptions.injectResult;
+  const BOOL result =
+      currentOptions.passInjectTo ? currentOptions.passInjectTo(count, contacts) : currentOptions.injectResult;
+  recordedFrames.push_back({std::vector<POINTER_TOUCH_INFO>(contacts, contacts + count), result});
+  return result;
 }
 
 BOOL WINAPI RecordGetCursorPos(LPPOINT point) {
   Record(Api::GetCursorPos);
+  if (const ScriptedDesktop* desktop = currentOptions.desktop) {
+    *point = desktop->cursor;
+    return TRUE;
+  }
   return GetCursorPos(point);
 }
 
 HWND WINAPI RecordWindowFromPoint(POINT point) {
   Record(Api::WindowFromPoint, point.x, point.y);
+  if (currentOptions.desktop) return ScriptedWindow();
   return WindowFromPoint(point);
 }
 
 HWND WINAPI RecordGetAncestor(HWND hwnd, UINT flags) {
   Record(Api::GetAncestor, Handle(hwnd), flags);
+  if (currentOptions.desktop) return hwnd;  // the scripted window is its own root
   return GetAncestor(hwnd, flags);
 }
 
 int WINAPI RecordGetClassNameW(HWND hwnd, LPWSTR name, int capacity) {
   Record(Api::GetClassNameW, Handle(hwnd), capacity);
+  if (const ScriptedDesktop* desktop = currentOptions.desktop) {
+    if (capacity <= 0) return 0;
+    const int length = static_cast<int>(desktop->windowClass.copy(name, static_cast<size_t>(capacity - 1)));
+    name[length] = L'\0';
+    return length;
+  }
   return GetClassNameW(hwnd, name, capacity);
 }
 
 BOOL WINAPI RecordGetWindowRect(HWND hwnd, LPRECT rect) {
   Record(Api::GetWindowRect, Handle(hwnd));
+  if (const ScriptedDesktop* desktop = currentOptions.desktop) {
+    *rect = desktop->windowRect;
+    return TRUE;
+  }
   return GetWindowRect(hwnd, rect);
 }
 
 int WINAPI RecordGetSystemMetrics(int index) {
   Record(Api::GetSystemMetrics, index);
+  if (const ScriptedDesktop* desktop = currentOptions.desktop) {
+    if (index == SM_CXSCREEN) return desktop->width;
+    if (index == SM_CYSCREEN) return desktop->height;
+  }
   return GetSystemMetrics(index);
 }
 

@@ -1,7 +1,8 @@
 // Records every platform call a loaded Morvana module makes. The touch
 // injection calls are answered here; the desktop queries and Sleep are
 // passed on to the real functions, so cursor, windows and delays stay real
-// while their order and arguments become visible.
+// while their order and arguments become visible, unless the options ask
+// for a scripted desktop or for injection on the real platform.
 #pragma once
 
 #include <windows.h>
@@ -41,10 +42,33 @@ struct Frame {
   BOOL result;
 };
 
+// A desktop answered by the recorder in place of the real one (the trace
+// tool's dry run): the primary screen's size, the cursor, and the one root
+// window found under the cursor wherever it is.
+struct ScriptedDesktop {
+  int width = 1920;
+  int height = 1080;
+  POINT cursor{};
+  std::wstring windowClass = L"#32769";  // the desktop window's class
+  RECT windowRect{0, 0, 1920, 1080};
+};
+
+// The handle the scripted desktop gives its window.
+inline HWND ScriptedWindow() { return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x5C1A)); }
+
+using InitializeTouchInjectionFn = BOOL(WINAPI*)(UINT32, DWORD);
+using InjectTouchInputFn = BOOL(WINAPI*)(UINT32, const POINTER_TOUCH_INFO*);
+
 struct Options {
   BOOL initializeResult = TRUE;
   BOOL injectResult = TRUE;
   bool passSleepOn = true;  // false: Sleep returns at once
+  // Set: the desktop queries are answered from it instead of being passed on.
+  const ScriptedDesktop* desktop = nullptr;
+  // Set: touch injection is passed on to these (the platform's own, on a
+  // machine that has it) and their answers replace the two results above.
+  InitializeTouchInjectionFn passInitializeTo = nullptr;
+  InjectTouchInputFn passInjectTo = nullptr;
 };
 
 Options& options();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Morvana.dll and plays a demonstration host's gestures through it
-# under Wine on a virtual 1920x1080 display, printing every injected frame.
+# Builds Morvana.dll and morvana-trace, then traces the bundled demonstration
+# gestures through the module under Wine: prints every injected frame with the
+# platform-rule warnings and draws the contact paths (build/demo/trace.svg,
+# and trace.png beside it).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/scripts/setup.sh"
@@ -12,6 +14,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
 fi
-say "running the demonstration host under Wine"
+mkdir -p build/demo
+say "tracing tools/trace/demo.gesture under Wine"
 # Wine's helper processes are stopped before the display goes away.
-xvfb-run -a -s "$SCREEN" sh -c 'wine build/win32/bin/morvana_demo.exe; status=$?; wineserver -k; exit $status'
+xvfb-run -a -s "$SCREEN" bash -c \
+  'set -o pipefail; wine build/win32/bin/morvana-trace.exe --svg build/demo/trace.svg tools/trace/demo.gesture | tr -d "\r"; status=$?; wineserver -k; exit $status'
+rsvg-convert build/demo/trace.svg -o build/demo/trace.png
+say "picture: $root/build/demo/trace.svg (rendered: build/demo/trace.png)"

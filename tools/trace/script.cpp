@@ -1,0 +1,198 @@
+#include "script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace trace {
+namespace {
+
+const ExportInfo kExports[kExportCount] = {
+    {"TwoFingerInjection", 1, 6, {"x0", "y0", "x1", "y1", "phase", "mode"}, 5, 7},
+    {"OneFingerInjection", 2, 4, {"dx", "dy", "phase", "mode"}, 3, 3},
+    {"OneFingerInjectionRelative", 3, 4, {"x", "y", "phase", "mode"}, 3, 3},
+    {"TwoFingerInjectionAbsolute", 4, 6, {"x0", "y0", "x1", "y1", "phase", "mode"}, 5, 3},
+    {"TwoFingerInjectionTovi", 5, 6, {"x0", "y0", "x1", "y1", "phase", "ignored"}, -1, 0},
+};
+
+const char* const kPhaseNames[] = {"down", "move", "up"};
+const char* const kModeNames[] = {"free", "vertical", "horizontal", "step-up", "step-down", "step-left", "step-right"};
+
+struct Failure {
+  std::string message;
+};
+
+// Splits a line into words; a word in double quotes may hold spaces, and
+// an unquoted '#' starts a comment.
+bool Split(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      const size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) {
+        error = "expected a closing \" after " + line.substr(i);
+        return false;
+      }
+      words.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = i;
+      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '#')
+        ++end;
+      words.push_back(line.substr(i, end - i));
+      i = end;
+    }
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& word, INT32& value) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long parsed = std::strtoll(word.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+  value = static_cast<INT32>(parsed);
+  return true;
+}
+
+INT32 Number(const std::string& word, const char* what) {
+  INT32 value = 0;
+  if (!ParseNumber(word, value))
+    throw Failure{std::string("expected a 32-bit integer for ") + what + ", got \"" + word + "\""};
+  return value;
+}
+
+INT32 Named(const std::string& word, const char* what, const char* const* names, int count, const char* kind) {
+  for (int i = 0; i < count; ++i)
+    if (word == names[i]) return i;
+  INT32 value = 0;
+  if (ParseNumber(word, value)) return value;
+  std::string choices;
+  for (int i = 0; i < count; ++i) choices += std::string(names[i]) + ", ";
+  throw Failure{std::string("expected a ") + kind + " (" + choices + "or a number) for " + what + ", got \"" + word +
+                "\""};
+}
+
+void ExpectCount(const std::vector<std::string>& words, size_t count, const char* usage) {
+  if (words.size() - 1 != count)
+    throw Failure{words[0] + " takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") + " (" + usage +
+                  "), got " + std::to_string(words.size() - 1)};
+}
+
+Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
+  Command command{};
+  const std::string& name = words[0];
+  for (int e = 0; e < kExportCount; ++e) {
+    const ExportInfo& info = kExports[e];
+    if (name != info.name) continue;
+    std::string usage;
+    for (int a = 0; a < info.argumentCount; ++a) usage += std::string(a ? " " : "") + info.argumentNames[a];
+    ExpectCount(words, info.argumentCount, usage.c_str());
+    command.kind = CommandKind::Call;
+    command.exportIndex = e;
+    const int phaseIndex = info.argumentCount == 6 ? 4 : 2;
+    for (int a = 0; a < info.argumentCount; ++a) {
+      const std::string& word = words[a + 1];
+      const char* what = info.argumentNames[a];
+      if (a == phaseIndex)
+        command.arguments[a] = Named(word, what, kPhaseNames, 3, "phase");
+      else if (a == info.modeIndex)
+        command.arguments[a] = Named(word, what, kModeNames, info.namedModes, "mode");
+      else
+        command.arguments[a] = Number(word, what);
+    }
+    return command;
+  }
+  if (name == "cursor") {
+    ExpectCount(words, 2, "x y");
+    command.kind = CommandKind::Cursor;
+    command.arguments[0] = Number(words[1], "x");
+    command.arguments[1] = Number(words[2], "y");
+  } else if (name == "pause") {
+    ExpectCount(words, 1, "milliseconds");
+    command.kind = CommandKind::Pause;
+    command.arguments[0] = Number(words[1], "milliseconds");
+    if (command.arguments[0] < 0) throw Failure{"expected 0 or more milliseconds, got " + words[1]};
+  } else if (name == "screen" || name == "window") {
+    if (injecting) throw Failure{name + " sets up a dry run, and --inject plays on the real desktop"};
+    if (name == "screen") {
+      ExpectCount(words, 2, "width height");
+      command.kind = CommandKind::Screen;
+      command.arguments[0] = Number(words[1], "width");
+      command.arguments[1] = Number(words[2], "height");
+      if (command.arguments[0] < 1 || command.arguments[1] < 1)
+        throw Failure{"expected a screen of at least 1 x 1 pixels, got " + words[1] + " x " + words[2]};
+    } else {
+      ExpectCount(words, 5, "class left top right bottom");
+      command.kind = CommandKind::Window;
+      command.windowClass.assign(words[1].begin(), words[1].end());
+      command.rect = {Number(words[2], "left"), Number(words[3], "top"), Number(words[4], "right"),
+                      Number(words[5], "bottom")};
+    }
+  } else if (name == "desktop") {
+    if (words.size() != 2 || words[1] != "real") throw Failure{"expected \"desktop real\""};
+    command.kind = CommandKind::RealDesktop;
+  } else {
+    std::string exports;
+    for (const ExportInfo& info : kExports) exports += std::string(", ") + info.name;
+    throw Failure{"unknown command \"" + name + "\"; expected cursor, pause, screen, window, desktop" + exports};
+  }
+  return command;
+}
+
+}  // namespace
+
+const ExportInfo& Export(int index) { return kExports[index]; }
+
+const char* PhaseName(INT32 phase) { return phase >= 0 && phase < 3 ? kPhaseNames[phase] : nullptr; }
+
+const char* ModeName(const ExportInfo& e, INT32 mode) {
+  return mode >= 0 && mode < e.namedModes ? kModeNames[mode] : nullptr;
+}
+
+Script ParseScript(const std::string& text, bool injecting) {
+  Script script;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    std::vector<std::string> words;
+    std::string error;
+    if (Split(line, words, error)) {
+      if (words.empty()) continue;
+      try {
+        Command command = ParseCommand(words, injecting);
+        command.line = number;
+        script.commands.push_back(command);
+        continue;
+      } catch (const Failure& failure) {
+        error = failure.message;
+      }
+    }
+    script.ok = false;
+    script.error = "line " + std::to_string(number) + ": " + error;
+    script.commands.clear();
+    return script;
+  }
+  return script;
+}
+
+std::string DescribeCall(const Command& call) {
+  const ExportInfo& info = kExports[call.exportIndex];
+  const int phaseIndex = info.argumentCount == 6 ? 4 : 2;
+  std::string text = std::string(info.name) + "(";
+  for (int a = 0; a < info.argumentCount; ++a) {
+    const INT32 value = call.arguments[a];
+    const char* name = a == phaseIndex ? PhaseName(value) : a == info.modeIndex ? ModeName(info, value) : nullptr;
+    text += std::string(a ? ", " : "") + info.argumentNames[a] + "=" + (name ? name : std::to_string(value));
+  }
+  return text + ")";
+}
+
+}  // namespace trace
