@@ -25,7 +25,9 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/res/morvana.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/manifest.xml)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(MORVANA_ENTRY _DllMain@12)
-  target_link_options(Morvana PRIVATE -Wl,--enable-stdcall-fixup)
+  # dllexport of a stdcall function exports "Name@N" beside the .def's
+  # "Name" at a further ordinal; --kill-at keeps the five plain names alone.
+  target_link_options(Morvana PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
 else()
   set(MORVANA_ENTRY DllMain)
 endif()

@@ -28,6 +28,8 @@ function(morvana_wine_test name program)
   add_test(NAME ${name} COMMAND ${program} ${ARGN})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${MORVANA_WINE_ENVIRONMENT}" FIXTURES_REQUIRED wineprefix TIMEOUT 120
+    # A program that does not apply to this build exits with 77 (e2e::kSkipExitCode).
+    SKIP_RETURN_CODE 77
     # One cursor and one display: scenarios must not overlap.
     RESOURCE_LOCK desktop)
 endfunction()

@@ -11,12 +11,14 @@
 
 #include <windows.h>
 
-/* MORVANA_API: set by the build. Building the DLL exports, a host imports;
- * MORVANA_STATIC (the module's own native test build) declares plainly. */
+/* MORVANA_API: set by the build. Building the DLL exports (the 32-bit link
+ * strips the stdcall "@N" suffix that dllexport would otherwise export beside
+ * each name), a host imports; MORVANA_STATIC (the module's own native test
+ * build) declares plainly. */
 #if defined(MORVANA_STATIC)
 #define MORVANA_API
 #elif defined(MORVANA_BUILDING)
-#define MORVANA_API
+#define MORVANA_API __declspec(dllexport)
 #else
 #define MORVANA_API __declspec(dllimport)
 #endif

@@ -46,6 +46,11 @@ enum class Form { Full, Bare };
 
 // Failure reporting: a scenario fails when any check fails.
 void Fail(const char* file, int line, const std::string& message);
+// Marks the running scenario as not applicable to this build; a run whose
+// scenarios were all skipped exits with kSkipExitCode, which ctest reports as skipped.
+constexpr int kSkipExitCode = 77;
+void Skip(const std::string& reason);
+
 #define E2E_CHECK(condition, message)                            \
   do {                                                           \
     if (!(condition)) ::e2e::Fail(__FILE__, __LINE__, (message)); \

@@ -11,6 +11,7 @@ namespace {
 
 Module loaded;
 int failures = 0;
+bool skipped = false;
 const char* current = "";
 
 std::vector<Scenario>& Scenarios() {
@@ -69,6 +70,11 @@ void Fail(const char* file, int line, const std::string& message) {
   const char* base = std::strrchr(file, '/');
   std::printf("  %s: %s:%d: %s\n", current, base ? base + 1 : file, line, message.c_str());
   ++failures;
+}
+
+void Skip(const std::string& reason) {
+  std::printf("  %s: skipped: %s\n", current, reason.c_str());
+  skipped = true;
 }
 
 void CheckFrame(const char* file, int line, size_t index, std::initializer_list<ExpectedContact> expected,
@@ -194,7 +200,7 @@ int main(int argc, char** argv) {
     for (const Scenario& scenario : Scenarios()) std::printf("%s\n", scenario.name);
     return 0;
   }
-  int passed = 0, failed = 0, ran = 0;
+  int passed = 0, failed = 0, skips = 0, ran = 0;
   for (const Scenario& scenario : Scenarios()) {
     if (argc > 1 && std::strcmp(argv[1], scenario.name) != 0) continue;
     ++ran;
@@ -202,8 +208,14 @@ int main(int argc, char** argv) {
     const int before = failures;
     recorder::Clear();
     recorder::options() = {};
+    skipped = false;
     scenario.run();
     const bool ok = failures == before;
+    if (ok && skipped) {
+      std::printf("SKIP: %s\n", scenario.name);
+      ++skips;
+      continue;
+    }
     std::printf("%s: %s\n", ok ? "PASS" : "FAIL", scenario.name);
     (ok ? passed : failed)++;
   }
@@ -211,6 +223,7 @@ int main(int argc, char** argv) {
     std::printf("no scenario named %s\n", argc > 1 ? argv[1] : "");
     return 2;
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
-  return failed ? 1 : 0;
+  std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skips);
+  if (failed) return 1;
+  return passed == 0 ? kSkipExitCode : 0;
 }

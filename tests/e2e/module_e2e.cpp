@@ -8,6 +8,7 @@
 
 namespace {
 
+#if defined(__i386__)
 // Calls `fn` with `count` 32-bit arguments and returns how many bytes of
 // arguments it removed from the stack on return: 4 × count for stdcall.
 __attribute__((noinline)) int CalleePoppedBytes(void* fn, int count, const INT32* args) {
@@ -32,6 +33,7 @@ __attribute__((noinline)) int CalleePoppedBytes(void* fn, int count, const INT32
       : "memory", "cc");
   return 4 * count - (before - after);
 }
+#endif
 
 std::wstring QueryString(const std::vector<BYTE>& info, const wchar_t* key) {
   std::wstring path = std::wstring(L"\\StringFileInfo\\041104b0\\") + key;
@@ -46,6 +48,9 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 }  // namespace
 
 E2E_SCENARIO(ExportsPopTheirOwnArguments) {
+#if !defined(__i386__)
+  e2e::Skip("x86-64 has a single calling convention, in which the caller owns the stack");
+#else
   const e2e::Module& m = e2e::module();
   recorder::options().passSleepOn = false;
   const INT32 four[] = {0, 0, 7, 0};  // an undefined phase: no waiting, one frame
@@ -66,6 +71,7 @@ E2E_SCENARIO(ExportsPopTheirOwnArguments) {
     const int popped = CalleePoppedBytes(e.fn, e.count, e.count == 4 ? four : six);
     E2E_CHECK(popped == 4 * e.count, std::string(e.name) + " popped " + std::to_string(popped) + " bytes");
   }
+#endif
 }
 
 E2E_SCENARIO(VersionResourceReadsBackThroughThePlatform) {

@@ -1,0 +1,61 @@
+# The host kit: import libraries made from the module-definition file, and an
+# installed tree that 32-bit and 64-bit builds share without colliding:
+#   include/morvana.h
+#   bin/<arch>/Morvana.dll
+#   lib/<arch>/libMorvana.dll.a  Morvana.lib  Morvana.def
+#   lib/cmake/Morvana/MorvanaConfig.cmake  MorvanaConfigVersion.cmake
+# with <arch> x86 or x64; the package config picks the consumer's.
+include(CMakePackageConfigHelpers)
+# The C host of the examples and the header check.
+enable_language(C)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(MORVANA_ARCH x64)
+  set(MORVANA_LLVM_MACHINE i386:x86-64)
+  set(MORVANA_KILL_AT "")
+else()
+  set(MORVANA_ARCH x86)
+  set(MORVANA_LLVM_MACHINE i386)
+  set(MORVANA_KILL_AT -k)
+endif()
+
+# A 32-bit host calls "_Name@N" (N: bytes of arguments) through "__imp__Name@N";
+# the import libraries map those to the plain names the DLL exports (-k).
+set(MORVANA_STDCALL_ARGUMENT_BYTES
+  TwoFingerInjection=24 OneFingerInjection=16 OneFingerInjectionRelative=16
+  TwoFingerInjectionAbsolute=24 TwoFingerInjectionTovi=24)
+set(MORVANA_IMPORT_DEF ${CMAKE_BINARY_DIR}/Morvana.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/morvana.def)
+file(READ ${CMAKE_SOURCE_DIR}/res/morvana.def MORVANA_DEF_TEXT)
+if(MORVANA_ARCH STREQUAL x86)
+  foreach(entry IN LISTS MORVANA_STDCALL_ARGUMENT_BYTES)
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 name)
+    list(GET entry 1 bytes)
+    string(REGEX REPLACE "([ \t])${name}([ \t]+@)" "\\1${name}@${bytes}\\2" MORVANA_DEF_TEXT "${MORVANA_DEF_TEXT}")
+  endforeach()
+endif()
+file(WRITE ${MORVANA_IMPORT_DEF} "${MORVANA_DEF_TEXT}")
+
+find_program(MORVANA_LLVM_DLLTOOL NAMES llvm-dlltool REQUIRED)
+set(MORVANA_MSVC_IMPLIB ${CMAKE_BINARY_DIR}/Morvana.lib)
+# ld's own import library names the undecorated symbols, which a 32-bit host
+# compiled against the header cannot link to: both come from the .def instead.
+add_custom_command(TARGET Morvana POST_BUILD
+  COMMAND ${CMAKE_DLLTOOL} ${MORVANA_KILL_AT} -d ${MORVANA_IMPORT_DEF} -D Morvana.dll -l $<TARGET_LINKER_FILE:Morvana>
+  COMMAND ${MORVANA_LLVM_DLLTOOL} -m ${MORVANA_LLVM_MACHINE} ${MORVANA_KILL_AT} -d ${MORVANA_IMPORT_DEF}
+          -D Morvana.dll -l ${MORVANA_MSVC_IMPLIB}
+  BYPRODUCTS ${MORVANA_MSVC_IMPLIB}
+  VERBATIM)
+
+target_include_directories(Morvana INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>)
+add_library(Morvana::Morvana ALIAS Morvana)
+
+install(TARGETS Morvana RUNTIME DESTINATION bin/${MORVANA_ARCH} ARCHIVE DESTINATION lib/${MORVANA_ARCH})
+install(FILES ${MORVANA_MSVC_IMPLIB} ${MORVANA_IMPORT_DEF} DESTINATION lib/${MORVANA_ARCH})
+install(FILES ${CMAKE_SOURCE_DIR}/include/morvana.h DESTINATION include)
+# Both builds write the same config and version files: neither names an architecture.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/MorvanaConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/package/MorvanaConfig.cmake ${CMAKE_BINARY_DIR}/MorvanaConfigVersion.cmake
+  DESTINATION lib/cmake/Morvana)

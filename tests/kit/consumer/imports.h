@@ -1,0 +1,4 @@
+#ifndef MORVANA_CONSUMER_IMPORTS_H
+#define MORVANA_CONSUMER_IMPORTS_H
+int MorvanaImportsResolved(void);
+#endif

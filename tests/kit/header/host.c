@@ -1,0 +1,15 @@
+/* A C host of the public header, built as C99, C11 and C17 with every
+ * warning an error: each export and named value is used as a host would. */
+#include <morvana.h>
+
+int main(void) {
+  BOOL (WINAPI *two)(INT32, INT32, INT32, INT32, INT32, INT32) = TwoFingerInjection;
+  BOOL (WINAPI *one)(INT32, INT32, INT32, INT32) = OneFingerInjection;
+  enum MorvanaPhase phase = PhaseDown;
+  enum MorvanaMode mode = ModeStepRight;
+  BOOL ok = two(200, 0, 0, 0, phase, ModeFree) && one(1, 2, PhaseMove, ModeVertical) &&
+            OneFingerInjectionRelative(3, 4, PhaseUp, ModeHorizontal) &&
+            TwoFingerInjectionAbsolute(1, 2, 3, 4, PhaseMove, mode) &&
+            TwoFingerInjectionTovi(1, 2, 3, 4, PhaseMove, ModeStepUp + ModeStepDown + ModeStepLeft);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,83 @@
+// Runs one example's pinch with the module's touch injection redirected to
+// the recorder: the example links Morvana.dll through its import library, so
+// the module is loaded before main; the launcher redirects it, puts the
+// cursor at the screen's centre, calls the example and checks every frame.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pinch.h"
+#include "recorder.h"
+
+namespace {
+
+constexpr POINT kCursor = {960, 540};
+constexpr UINT32 kDownFlags = POINTER_FLAG_DOWN | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
+constexpr UINT32 kMoveFlags = POINTER_FLAG_UPDATE | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
+constexpr UINT32 kUpFlags = POINTER_FLAG_UP;
+
+struct Expected {
+  UINT32 flags;
+  LONG halfSeparation;  // contacts at the cursor's x minus and plus this
+};
+
+// Down 200 apart, five moves spreading 20 a step, up where the last move was.
+constexpr Expected kFrames[] = {{kDownFlags, 100}, {kMoveFlags, 110}, {kMoveFlags, 120}, {kMoveFlags, 130},
+                                {kMoveFlags, 140}, {kMoveFlags, 150}, {kUpFlags, 150}};
+
+int failures = 0;
+
+void Check(bool condition, const std::string& message) {
+  if (condition) return;
+  std::printf("FAIL: %s\n", message.c_str());
+  ++failures;
+}
+
+bool PutCursorAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  for (int i = 0; i < 100; ++i) {
+    POINT now;
+    if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+}  // namespace
+
+int main() {
+  HMODULE module = GetModuleHandleW(L"Morvana.dll");
+  std::string error;
+  if (!module || !recorder::Attach(module, &error)) {
+    std::printf("FAIL: cannot redirect Morvana.dll: %s\n", module ? error.c_str() : "not loaded");
+    return 1;
+  }
+  if (!PutCursorAt(kCursor)) {
+    std::printf("FAIL: the cursor did not reach the screen's centre\n");
+    return 1;
+  }
+  Check(PinchAroundCursor() != 0, "the example reports a refused frame");
+
+  const auto& frames = recorder::frames();
+  const size_t expectedCount = sizeof kFrames / sizeof kFrames[0];
+  Check(frames.size() == expectedCount, std::to_string(frames.size()) + " frames injected, expected " +
+                                            std::to_string(expectedCount));
+  for (size_t i = 0; i < frames.size() && i < expectedCount; ++i) {
+    const auto& contacts = frames[i].contacts;
+    Check(contacts.size() == 2, "frame " + std::to_string(i) + " has " + std::to_string(contacts.size()) + " contacts");
+    for (size_t id = 0; id < contacts.size() && id < 2; ++id) {
+      const POINTER_INFO& got = contacts[id].pointerInfo;
+      const LONG x = id == 0 ? kCursor.x - kFrames[i].halfSeparation : kCursor.x + kFrames[i].halfSeparation;
+      char text[160];
+      std::snprintf(text, sizeof text, "frame %u contact %u: id %u flags 0x%x at (%ld, %ld), expected flags 0x%x at (%ld, %ld)",
+                    unsigned(i), unsigned(id), got.pointerId, got.pointerFlags, long(got.ptPixelLocation.x),
+                    long(got.ptPixelLocation.y), kFrames[i].flags, long(x), long(kCursor.y));
+      Check(got.pointerType == PT_TOUCH && got.pointerId == id && got.pointerFlags == kFrames[i].flags &&
+                got.ptPixelLocation.x == x && got.ptPixelLocation.y == kCursor.y,
+            text);
+    }
+  }
+  std::printf("%s: the example's pinch, %u frames\n", failures ? "FAIL" : "PASS", unsigned(frames.size()));
+  return failures ? 1 : 0;
+}
