@@ -13,8 +13,10 @@ if(NOT morvana_wine_fixture_added)
   set_property(GLOBAL PROPERTY MORVANA_WINE_FIXTURE_ADDED ON)
   # A persistent server, with the system processes already started, spares
   # every test Wine's start-up and keeps their output off the tests' pipes.
+  # A server left over from an interrupted run is stopped first, or the
+  # wait for prefix creation would never end.
   add_test(NAME wine.prefix
-    COMMAND sh -c "wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null")
+    COMMAND sh -c "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null")
   set_tests_properties(wine.prefix PROPERTIES
     ENVIRONMENT "${MORVANA_WINE_ENVIRONMENT}" FIXTURES_SETUP wineprefix)
   add_test(NAME wine.stop COMMAND wineserver -k)
