@@ -91,28 +91,6 @@ int WINAPI RecordLstrcmpW(LPCWSTR a, LPCWSTR b) {
 
 }  // namespace
 
-const char* ApiName(Api api) {
-  switch (api) {
-    case Api::InitializeTouchInjection: return "InitializeTouchInjection";
-    case Api::InjectTouchInput: return "InjectTouchInput";
-    case Api::GetCursorPos: return "GetCursorPos";
-    case Api::WindowFromPoint: return "WindowFromPoint";
-    case Api::GetAncestor: return "GetAncestor";
-    case Api::GetClassNameW: return "GetClassNameW";
-    case Api::GetWindowRect: return "GetWindowRect";
-    case Api::GetSystemMetrics: return "GetSystemMetrics";
-    case Api::Sleep: return "Sleep";
-    case Api::lstrcmpW: return "lstrcmpW";
-  }
-  return "?";
-}
-
-std::string Describe(const Call& call) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%s(%lld, %lld)", ApiName(call.api), call.a, call.b);
-  return text;
-}
-
 Options& options() { return currentOptions; }
 std::vector<Call>& calls() { return recordedCalls; }
 std::vector<Frame>& frames() { return recordedFrames; }

@@ -7,35 +7,18 @@
 
 #include <windows.h>
 
+#include "platform_calls.h"
+
 #include <string>
 #include <vector>
 
 namespace recorder {
 
-enum class Api {
-  InitializeTouchInjection,
-  InjectTouchInput,
-  GetCursorPos,
-  WindowFromPoint,
-  GetAncestor,
-  GetClassNameW,
-  GetWindowRect,
-  GetSystemMetrics,
-  Sleep,
-  lstrcmpW,
-};
+using platform_calls::Api;
+using platform_calls::ApiName;
+using platform_calls::Call;
+using platform_calls::Describe;
 
-const char* ApiName(Api api);
-
-// A call with the arguments that matter (handles as numbers).
-struct Call {
-  Api api;
-  long long a = 0;
-  long long b = 0;
-  bool operator==(const Call&) const = default;
-};
-
-std::string Describe(const Call& call);
 
 struct Frame {
   std::vector<POINTER_TOUCH_INFO> contacts;

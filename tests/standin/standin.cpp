@@ -32,28 +32,6 @@ void Reset() {
   currentTrace = Trace{};
 }
 
-const char* ApiName(Api api) {
-  switch (api) {
-    case Api::InitializeTouchInjection: return "InitializeTouchInjection";
-    case Api::InjectTouchInput: return "InjectTouchInput";
-    case Api::GetCursorPos: return "GetCursorPos";
-    case Api::WindowFromPoint: return "WindowFromPoint";
-    case Api::GetAncestor: return "GetAncestor";
-    case Api::GetClassNameW: return "GetClassNameW";
-    case Api::GetWindowRect: return "GetWindowRect";
-    case Api::GetSystemMetrics: return "GetSystemMetrics";
-    case Api::Sleep: return "Sleep";
-    case Api::lstrcmpW: return "lstrcmpW";
-  }
-  return "?";
-}
-
-std::string Describe(const Call& call) {
-  std::ostringstream out;
-  out << ApiName(call.api) << "(" << call.a << ", " << call.b << ")";
-  return out.str();
-}
-
 std::string Describe(const std::vector<Call>& calls) {
   std::string text;
   for (const Call& call : calls) text += "  " + Describe(call) + "\n";

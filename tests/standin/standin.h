@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform_calls.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -12,31 +14,11 @@
 
 namespace standin {
 
-enum class Api {
-  InitializeTouchInjection,
-  InjectTouchInput,
-  GetCursorPos,
-  WindowFromPoint,
-  GetAncestor,
-  GetClassNameW,
-  GetWindowRect,
-  GetSystemMetrics,
-  Sleep,
-  lstrcmpW,
-};
+using platform_calls::Api;
+using platform_calls::ApiName;
+using platform_calls::Call;
+using platform_calls::Describe;
 
-const char* ApiName(Api api);
-
-// One platform call with the arguments that matter: window handles are the
-// scripted window ids, points and counts are plain numbers.
-struct Call {
-  Api api;
-  int64_t a = 0;
-  int64_t b = 0;
-  bool operator==(const Call&) const = default;
-};
-
-std::string Describe(const Call& call);
 std::string Describe(const std::vector<Call>& calls);
 
 struct Window {
