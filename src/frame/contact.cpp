@@ -6,7 +6,9 @@ namespace {
 
 constexpr UINT32 kFullTouchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
 constexpr UINT32 kOrientation = 90;
-constexpr UINT32 kPressure = 32000;  // the platform's full range, not scaled down
+// Deliberately not scaled into the 0 to 1024 range that the platform
+// documents for touch pressure: every full-form contact carries 32000.
+constexpr UINT32 kPressure = 32000;
 constexpr INT32 kContactHalfSize = 2;
 
 }  // namespace
