@@ -31,7 +31,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(MORVANA_ENTRY DllMain)
 endif()
-target_link_options(Morvana PRIVATE -nostdlib -Wl,-e,${MORVANA_ENTRY} -s)
+# A DLL with no console of its own: the usual GUI subsystem in its header.
+target_link_options(Morvana PRIVATE -nostdlib -Wl,-e,${MORVANA_ENTRY} -Wl,--subsystem,windows -s)
 # Only the two system libraries; CMake's default list would add the rest.
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 target_link_libraries(Morvana PRIVATE user32 kernel32)

@@ -102,6 +102,7 @@ def main(path, machine="x86"):
     check(pe.OPTIONAL_HEADER.Magic == want_magic, f"optional header magic {pe.OPTIONAL_HEADER.Magic:#x}")
     check(pe.FILE_HEADER.Characteristics & 0x2000, "not marked as a DLL")
     check(pe.OPTIONAL_HEADER.AddressOfEntryPoint != 0, "no entry point")
+    check(pe.OPTIONAL_HEADER.Subsystem == 2, f"subsystem {pe.OPTIONAL_HEADER.Subsystem}, not Windows GUI")
     check_exports(pe)
     check_imports(pe)
     found = {(kind, name, language): data for kind, name, language, data in resources(pe)}
