@@ -47,6 +47,16 @@ inline void PlaceContact(POINTER_TOUCH_INFO& record, INT32 x, INT32 y) {
   record.pointerInfo.ptPixelLocation.y = y;
 }
 
+// Where the two contacts of a pair go: contact 0 at (x0, y0), contact 1 at (x1, y1).
+struct PairPositions {
+  INT32 x0, y0, x1, y1;
+};
+
+inline void PlacePair(ContactFrame<2>& frame, const PairPositions& at) {
+  PlaceContact(frame.contacts[0], at.x0, at.y0);
+  PlaceContact(frame.contacts[1], at.x1, at.y1);
+}
+
 template <UINT32 Count>
 BOOL SubmitFrame(ContactFrame<Count>& frame) {
   return SubmitFrame(frame.contacts, Count);

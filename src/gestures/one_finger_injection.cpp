@@ -1,6 +1,7 @@
 // One contact placed relative to the mouse cursor.
 #include "contact.h"
 #include "morvana.h"
+#include "move_mode.h"
 #include "state.h"
 #include "wrap.h"
 
@@ -9,15 +10,6 @@ OneFingerInjectionState oneFingerInjectionState;
 namespace {
 
 constexpr DWORD kSettleDelayMs = 40;
-
-POINT MovePosition(const OneFingerInjectionState& state, POINT cursor, INT32 dx, INT32 dy, INT32 mode) {
-  switch (mode) {
-    case ModeFree: return {WrapAdd(cursor.x, dx), WrapAdd(cursor.y, dy)};
-    case ModeVertical: return {state.anchorX, WrapAdd(cursor.y, dy)};
-    case ModeHorizontal: return {WrapAdd(cursor.x, dx), state.anchorY};
-    default: return {0, 0};
-  }
-}
 
 }  // namespace
 
@@ -42,7 +34,8 @@ extern "C" BOOL WINAPI OneFingerInjection(INT32 dx, INT32 dy, INT32 phase, INT32
       break;
     }
     case PhaseMove: {
-      const POINT at = MovePosition(state, cursor, dx, dy, mode);
+      // The free axis follows the cursor; a held axis stays at the down position.
+      const POINT at = MoveByMode(cursor, {state.anchorX, state.anchorY}, dx, dy, mode);
       PlaceContact(contact, at.x, at.y);
       state.lastX = at.x;
       state.lastY = at.y;

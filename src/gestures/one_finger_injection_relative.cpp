@@ -1,24 +1,14 @@
 // One contact that starts at an absolute point and moves by offsets from it.
 #include "contact.h"
 #include "morvana.h"
+#include "move_mode.h"
 #include "state.h"
-#include "wrap.h"
 
 OneFingerInjectionRelativeState oneFingerInjectionRelativeState;
 
 namespace {
 
 constexpr DWORD kSettleDelayMs = 20;
-
-// Offsets are always taken from the start, so repeated moves never accumulate.
-POINT MovePosition(const OneFingerInjectionRelativeState& state, INT32 x, INT32 y, INT32 mode) {
-  switch (mode) {
-    case ModeFree: return {WrapAdd(state.startX, x), WrapAdd(state.startY, y)};
-    case ModeVertical: return {state.startX, WrapAdd(state.startY, y)};
-    case ModeHorizontal: return {WrapAdd(state.startX, x), state.startY};
-    default: return {0, 0};
-  }
-}
 
 }  // namespace
 
@@ -39,7 +29,9 @@ extern "C" BOOL WINAPI OneFingerInjectionRelative(INT32 x, INT32 y, INT32 phase,
       state.startY = y;
       break;
     case PhaseMove: {
-      const POINT at = MovePosition(state, x, y, mode);
+      // Offsets are always taken from the start, so repeated moves never accumulate.
+      const POINT start{state.startX, state.startY};
+      const POINT at = MoveByMode(start, start, x, y, mode);
       PlaceContact(contact, at.x, at.y);
       state.lastX = at.x;
       state.lastY = at.y;

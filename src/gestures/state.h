@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include "contact.h"
+#include "wrap.h"
+
 struct OneFingerInjectionState {
   INT32 anchorX;  // contact as placed by the latest down call
   INT32 anchorY;
@@ -55,6 +58,32 @@ struct TwoFingerInjectionToviState {
   INT32 lastX1;
   INT32 lastY1;
 };
+
+// The two-finger records share the names of their start, span and last
+// fields; these write and read them alike.
+template <typename PairState>
+PairPositions LastPositions(const PairState& state) {
+  return {state.lastX0, state.lastY0, state.lastX1, state.lastY1};
+}
+
+template <typename PairState>
+void RecordLastPositions(PairState& state, const PairPositions& at) {
+  state.lastX0 = at.x0;
+  state.lastY0 = at.y0;
+  state.lastX1 = at.x1;
+  state.lastY1 = at.y1;
+}
+
+// The spans are written with the start, so each always matches it.
+template <typename PairState>
+void RecordStartPositions(PairState& state, const PairPositions& at) {
+  state.startX0 = at.x0;
+  state.startX1 = at.x1;
+  state.startY0 = at.y0;
+  state.startY1 = at.y1;
+  state.spanX = WrapSub(at.x1, at.x0);
+  state.spanY = WrapSub(at.y1, at.y0);
+}
 
 extern OneFingerInjectionState oneFingerInjectionState;
 extern OneFingerInjectionRelativeState oneFingerInjectionRelativeState;

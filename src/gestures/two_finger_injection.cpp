@@ -17,35 +17,6 @@ constexpr INT32 kStepPixels = 4;
 constexpr INT32 kSameDirectionLimit = 5;
 constexpr int kClassNameCapacity = 260;
 
-struct Pair {
-  INT32 x0, y0, x1, y1;
-};
-
-Pair LastPositions(const TwoFingerInjectionState& state) {
-  return {state.lastX0, state.lastY0, state.lastX1, state.lastY1};
-}
-
-void RecordLast(TwoFingerInjectionState& state, const Pair& at) {
-  state.lastX0 = at.x0;
-  state.lastY0 = at.y0;
-  state.lastX1 = at.x1;
-  state.lastY1 = at.y1;
-}
-
-void RecordStart(TwoFingerInjectionState& state, const Pair& at) {
-  state.startX0 = at.x0;
-  state.startX1 = at.x1;
-  state.startY0 = at.y0;
-  state.startY1 = at.y1;
-  state.spanX = WrapSub(at.x1, at.x0);
-  state.spanY = WrapSub(at.y1, at.y0);
-}
-
-void PlacePair(ContactFrame<2>& frame, const Pair& at) {
-  PlaceContact(frame.contacts[0], at.x0, at.y0);
-  PlaceContact(frame.contacts[1], at.x1, at.y1);
-}
-
 bool StartedWider(const TwoFingerInjectionState& state) {
   return WrapAbs(WrapSub(state.startX1, state.startX0)) > WrapAbs(WrapSub(state.startY1, state.startY0));
 }
@@ -61,12 +32,12 @@ bool RootUnderCursorIsDirect3D() {
   return lstrcmpW(className, L"Direct3DWindowClass") == 0;
 }
 
-Pair DownPositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0) {
+PairPositions DownPositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0) {
   POINT cursor{0, 0};  // stays at the origin if the query fails
   GetCursorPos(&cursor);
   const INT32 hx = Halve(x0);
   const INT32 hy = Halve(y0);
-  Pair at{WrapSub(cursor.x, hx), WrapSub(cursor.y, hy), WrapAdd(cursor.x, hx), WrapAdd(cursor.y, hy)};
+  PairPositions at{WrapSub(cursor.x, hx), WrapSub(cursor.y, hy), WrapAdd(cursor.x, hx), WrapAdd(cursor.y, hy)};
   if (RootUnderCursorIsDirect3D()) {
     // Contact 0 joins contact 1 on the axis along which the pair lies
     // farther apart; a square pair lines up vertically.
@@ -85,13 +56,13 @@ bool SameDirection(INT32 d0, INT32 d1) {
          (d0 < -kSameDirectionLimit && d1 < -kSameDirectionLimit);
 }
 
-Pair Pinch(const TwoFingerInjectionState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+PairPositions Pinch(const TwoFingerInjectionState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
   // Over a Direct3D window contact 0 stays on contact 1's line.
   const bool aligned = state.direct3DTarget != 0;
-  const Pair at = StartedWider(state)
-                      ? Pair{x0, aligned ? state.startY1 : state.startY0, x1, state.startY1}
-                      : Pair{aligned ? state.startX1 : state.startX0, y0, state.startX1, y1};
-  const Pair last = LastPositions(state);
+  const PairPositions at = StartedWider(state)
+                      ? PairPositions{x0, aligned ? state.startY1 : state.startY0, x1, state.startY1}
+                      : PairPositions{aligned ? state.startX1 : state.startX0, y0, state.startX1, y1};
+  const PairPositions last = LastPositions(state);
   if (SameDirection(WrapSub(at.x0, last.x0), WrapSub(at.x1, last.x1)) ||
       SameDirection(WrapSub(at.y0, last.y0), WrapSub(at.y1, last.y1))) {
     return last;
@@ -101,7 +72,7 @@ Pair Pinch(const TwoFingerInjectionState& state, INT32 x0, INT32 y0, INT32 x1, I
 
 // The whole pair 4 pixels further from its start per stepping call since the
 // last up call, whichever directions the earlier steps took.
-Pair Step(TwoFingerInjectionState& state, INT32 directionX, INT32 directionY) {
+PairPositions Step(TwoFingerInjectionState& state, INT32 directionX, INT32 directionY) {
   state.stepCount = WrapAdd(state.stepCount, 1);
   const INT32 distance = WrapMul(kStepPixels, state.stepCount);
   const INT32 dx = WrapMul(directionX, distance);
@@ -110,7 +81,7 @@ Pair Step(TwoFingerInjectionState& state, INT32 directionX, INT32 directionY) {
           WrapAdd(state.startY1, dy)};
 }
 
-Pair MovePositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 mode) {
+PairPositions MovePositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 mode) {
   switch (mode) {
     case ModeFree: return Pinch(state, x0, y0, x1, y1);
     case ModeVertical: return {state.startX0, y0, state.startX1, WrapAdd(y0, state.spanY)};
@@ -134,15 +105,15 @@ extern "C" BOOL WINAPI TwoFingerInjection(INT32 x0, INT32 y0, INT32 x1, INT32 y1
 
   switch (phase) {
     case PhaseDown: {
-      const Pair at = DownPositions(state, x0, y0);
-      RecordStart(state, at);
-      RecordLast(state, at);
+      const PairPositions at = DownPositions(state, x0, y0);
+      RecordStartPositions(state, at);
+      RecordLastPositions(state, at);
       PlacePair(frame, at);
       break;
     }
     case PhaseMove: {
-      const Pair at = MovePositions(state, x0, y0, x1, y1, mode);
-      RecordLast(state, at);
+      const PairPositions at = MovePositions(state, x0, y0, x1, y1, mode);
+      RecordLastPositions(state, at);
       PlacePair(frame, at);
       break;
     }

@@ -11,33 +11,16 @@ namespace {
 
 constexpr DWORD kSettleDelayMs = 20;
 
-struct PairPosition {
-  POINT contact0;
-  POINT contact1;
-};
-
 // Pans start from the start and span fields, never from the last positions,
 // so a pan after free moves restores the shape of the down call.
-PairPosition MovePosition(const TwoFingerInjectionAbsoluteState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1,
-                          INT32 mode) {
+PairPositions MovePosition(const TwoFingerInjectionAbsoluteState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1,
+                           INT32 mode) {
   switch (mode) {
-    case ModeFree: return {{x0, y0}, {x1, y1}};
-    case ModeVertical: return {{state.startX0, y0}, {state.startX1, WrapAdd(y0, state.spanY)}};
-    case ModeHorizontal: return {{x0, state.startY0}, {WrapAdd(x0, state.spanX), state.startY1}};
-    default: return {{0, 0}, {0, 0}};
+    case ModeFree: return {x0, y0, x1, y1};
+    case ModeVertical: return {state.startX0, y0, state.startX1, WrapAdd(y0, state.spanY)};
+    case ModeHorizontal: return {x0, state.startY0, WrapAdd(x0, state.spanX), state.startY1};
+    default: return {0, 0, 0, 0};
   }
-}
-
-void PlacePair(ContactFrame<2>& frame, const PairPosition& at) {
-  PlaceContact(frame.contacts[0], at.contact0.x, at.contact0.y);
-  PlaceContact(frame.contacts[1], at.contact1.x, at.contact1.y);
-}
-
-void RecordLast(TwoFingerInjectionAbsoluteState& state, const PairPosition& at) {
-  state.lastX0 = at.contact0.x;
-  state.lastY0 = at.contact0.y;
-  state.lastX1 = at.contact1.x;
-  state.lastY1 = at.contact1.y;
 }
 
 // The down frame is always kept on screen; later frames only while panning.
@@ -58,25 +41,20 @@ extern "C" BOOL WINAPI TwoFingerInjectionAbsolute(INT32 x0, INT32 y0, INT32 x1, 
 
   switch (phase) {
     case PhaseDown: {
-      const PairPosition at{{x0, y0}, {x1, y1}};
+      const PairPositions at{x0, y0, x1, y1};
       PlacePair(frame, at);
-      state.startX0 = x0;
-      state.startX1 = x1;
-      state.startY0 = y0;
-      state.startY1 = y1;
-      state.spanX = WrapSub(x1, x0);
-      state.spanY = WrapSub(y1, y0);
-      RecordLast(state, at);
+      RecordStartPositions(state, at);
+      RecordLastPositions(state, at);
       break;
     }
     case PhaseMove: {
-      const PairPosition at = MovePosition(state, x0, y0, x1, y1, mode);
+      const PairPositions at = MovePosition(state, x0, y0, x1, y1, mode);
       PlacePair(frame, at);
-      RecordLast(state, at);
+      RecordLastPositions(state, at);
       break;
     }
     case PhaseUp:
-      PlacePair(frame, {{state.lastX0, state.lastY0}, {state.lastX1, state.lastY1}});
+      PlacePair(frame, LastPositions(state));
       break;
     default:
       break;

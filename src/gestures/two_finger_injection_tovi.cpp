@@ -28,12 +28,9 @@ void PlaceOnCentre(TwoFingerInjectionToviState& state, ContactFrame<2>& frame, I
                    INT32 y1, INT32 midX, INT32 midY) {
   const INT32 offsetX = WrapSub(state.centreX, midX);
   const INT32 offsetY = WrapSub(state.centreY, midY);
-  state.lastX0 = WrapAdd(x0, offsetX);
-  state.lastY0 = WrapAdd(y0, offsetY);
-  state.lastX1 = WrapAdd(x1, offsetX);
-  state.lastY1 = WrapAdd(y1, offsetY);
-  PlaceContact(frame.contacts[0], state.lastX0, state.lastY0);
-  PlaceContact(frame.contacts[1], state.lastX1, state.lastY1);
+  const PairPositions at{WrapAdd(x0, offsetX), WrapAdd(y0, offsetY), WrapAdd(x1, offsetX), WrapAdd(y1, offsetY)};
+  RecordLastPositions(state, at);
+  PlacePair(frame, at);
 }
 
 // Shift along one axis that brings both coordinates onto [0, size). When the
@@ -87,8 +84,7 @@ extern "C" BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT3
       PlaceOnCentre(state, frame, x0, y0, x1, y1, midX, midY);
       break;
     case PhaseUp:
-      PlaceContact(frame.contacts[0], state.lastX0, state.lastY0);
-      PlaceContact(frame.contacts[1], state.lastX1, state.lastY1);
+      PlacePair(frame, LastPositions(state));
       break;
     default:
       break;
@@ -104,10 +100,7 @@ extern "C" BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT3
   // The shift stays in force: later moves land on the shifted centre.
   const POINT& p0 = frame.contacts[0].pointerInfo.ptPixelLocation;
   const POINT& p1 = frame.contacts[1].pointerInfo.ptPixelLocation;
-  state.lastX0 = p0.x;
-  state.lastY0 = p0.y;
-  state.lastX1 = p1.x;
-  state.lastY1 = p1.y;
+  RecordLastPositions(state, {p0.x, p0.y, p1.x, p1.y});
   state.centreX = WrapAdd(state.centreX, shift.x);
   state.centreY = WrapAdd(state.centreY, shift.y);
   return SubmitFrame(frame);
