@@ -10,6 +10,7 @@ namespace {
 Options currentOptions;
 std::vector<Call> recordedCalls;
 std::vector<Frame> recordedFrames;
+std::vector<Initialization> recordedInitializations;
 
 void Record(Api api, long long a = 0, long long b = 0) { recordedCalls.push_back({api, a, b}); }
 
@@ -17,15 +18,39 @@ long long Handle(HWND hwnd) { return static_cast<long long>(reinterpret_cast<ULO
 
 BOOL WINAPI RecordInitializeTouchInjection(UINT32 maxCount, DWORD mode) {
   Record(Api::InitializeTouchInjection, maxCount, mode);
+  touch_model::Answer predicted;
+  if (currentOptions.model) {
+    const double now = NowMs();
+    predicted = currentOptions.model->Initialize(maxCount, mode, now);
+    recordedInitializations.push_back({maxCount, mode, now, predicted});
+  }
   if (currentOptions.passInitializeTo) return currentOptions.passInitializeTo(maxCount, mode);
+  if (currentOptions.model) {
+    if (!predicted.result) SetLastError(predicted.error);
+    return predicted.result;
+  }
   return currentOptions.initializeResult;
 }
 
 BOOL WINAPI RecordInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
   Record(Api::InjectTouchInput, count);
-  const BOOL result =
-      currentOptions.passInjectTo ? currentOptions.passInjectTo(count, contacts) : currentOptions.injectResult;
-  recordedFrames.push_back({std::vector<POINTER_TOUCH_INFO>(contacts, contacts + count), result});
+  Frame frame{std::vector<POINTER_TOUCH_INFO>(contacts, contacts + count), TRUE};
+  frame.timeMs = NowMs();
+  if (currentOptions.model) frame.predicted = currentOptions.model->Inject(contacts, count, frame.timeMs);
+  if (currentOptions.passInjectTo) {
+    frame.result = currentOptions.passInjectTo(count, contacts);
+    // Kept before anything else can touch it, and handed back as it was.
+    frame.lastError = GetLastError();
+  } else if (currentOptions.model) {
+    frame.result = frame.predicted.result;
+    frame.lastError = frame.predicted.error;
+  } else {
+    frame.result = currentOptions.injectResult;
+  }
+  const BOOL result = frame.result;
+  const DWORD lastError = frame.lastError;
+  recordedFrames.push_back(std::move(frame));
+  if (currentOptions.passInjectTo || (currentOptions.model && !result)) SetLastError(lastError);
   return result;
 }
 
@@ -82,6 +107,7 @@ int WINAPI RecordGetSystemMetrics(int index) {
 void WINAPI RecordSleep(DWORD milliseconds) {
   Record(Api::Sleep, milliseconds);
   if (currentOptions.passSleepOn) Sleep(milliseconds);
+  if (currentOptions.clockMs) *currentOptions.clockMs += milliseconds;
 }
 
 int WINAPI RecordLstrcmpW(LPCWSTR a, LPCWSTR b) {
@@ -94,10 +120,24 @@ int WINAPI RecordLstrcmpW(LPCWSTR a, LPCWSTR b) {
 Options& options() { return currentOptions; }
 std::vector<Call>& calls() { return recordedCalls; }
 std::vector<Frame>& frames() { return recordedFrames; }
+std::vector<Initialization>& initializations() { return recordedInitializations; }
 
 void Clear() {
   recordedCalls.clear();
   recordedFrames.clear();
+  recordedInitializations.clear();
+}
+
+double NowMs() {
+  if (currentOptions.clockMs) return *currentOptions.clockMs;
+  static LARGE_INTEGER frequency{}, origin{};
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  if (!frequency.QuadPart) {
+    QueryPerformanceFrequency(&frequency);
+    origin = now;
+  }
+  return double(now.QuadPart - origin.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
 bool Attach(HMODULE module, std::string* error) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform_calls.h"
+#include "touch_injection_model.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +24,17 @@ using platform_calls::Describe;
 struct Frame {
   std::vector<POINTER_TOUCH_INFO> contacts;
   BOOL result;
+  DWORD lastError = 0;  // the thread's last error as the call left it, when refused
+  double timeMs = 0;    // on the recorder's clock
+  touch_model::Answer predicted;  // the rule model's answer, when a model is set
+};
+
+// An InitializeTouchInjection call as the rule model saw it.
+struct Initialization {
+  UINT32 maxCount;
+  DWORD mode;
+  double timeMs;
+  touch_model::Answer predicted;
 };
 
 // A desktop answered by the recorder in place of the real one (the trace
@@ -52,12 +64,23 @@ struct Options {
   // machine that has it) and their answers replace the two results above.
   InitializeTouchInjectionFn passInitializeTo = nullptr;
   InjectTouchInputFn passInjectTo = nullptr;
+  // Set: every touch-injection call is checked against the platform's rules,
+  // and, unless the calls are passed on, answered as the model predicts
+  // (result and last error) instead of with the two results above.
+  touch_model::Model* model = nullptr;
+  // Set: the clock of the model, in milliseconds, which a Sleep that is not
+  // passed on advances; otherwise the real time since the first call.
+  double* clockMs = nullptr;
 };
 
 Options& options();
 std::vector<Call>& calls();
 std::vector<Frame>& frames();
+std::vector<Initialization>& initializations();  // when a model is set
 void Clear();
+
+// The recorder's clock: *options().clockMs, or the real time in milliseconds.
+double NowMs();
 
 // Redirects the module's imports to the recorders. The touch injection
 // imports must be redirected (Wine aborts in them); fails with a message otherwise.

@@ -37,7 +37,7 @@ def run(script_text=None, script_path=None, args=()):
     return done.returncode, normal(done.stdout), normal(done.stderr)
 
 
-FRAME = re.compile(r"^  frame (\d+): ")
+FRAME = re.compile(r"^  frame (\d+) at t=")
 CONTACT = re.compile(r"^    contact (\d+)  (\S+)\s+at \((-?\d+), (-?\d+)\)")
 WARNING = re.compile(r"^    warning: (.*)$")
 
@@ -96,60 +96,194 @@ def check_malformed():
         fail(f"screen with --inject: exit {code}, stderr {err.strip()!r}")
 
 
-# Each case: a sequence, and the (frame index, warning start) it must draw: one
-# frame breaks the rule, the frames around it come close without breaking it.
+# Each case: a rule, a call sequence that breaks it once, and its nearest
+# correct twin, which breaks nothing. The breaking sequence must draw exactly
+# the rules listed (the first being the one it is about: a second contact, or
+# a frame before any start of injection, cannot arrive through the exports
+# without also moving a contact that is not touching), and the call that drew
+# the first warning must return FALSE with the code listed (None: nothing is
+# refused by the warning itself).
+HOLD = """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+{}
+OneFingerInjection 0 0 move free
+pause 50
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+"""
 RULES = [
-    ("up away from the contact's last frame", """
+    ("no InitializeTouchInjection yet", 5, ["not a documented transition"], """
+cursor 500 500
+OneFingerInjection 10 0 move free
+""", """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 10 0 move free
 OneFingerInjection 0 0 up free
+"""),
+    ("more contacts than maxCount", 87, ["not a documented transition"], """
+cursor 500 500
 OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+TwoFingerInjectionAbsolute 500 500 600 600 move free
 OneFingerInjection 0 0 up free
-""", [(4, "contact 0 lifts at (510, 500), but its last frame had it at (500, 500)")]),
-    ("location outside the desktop", """
+""", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+"""),
+    ("an active contact left out", 87, [], """
+cursor 960 540
+TwoFingerInjection 200 0 0 0 down free
+OneFingerInjection 0 0 move free
+TwoFingerInjection 0 0 0 0 up free
+""", """
+cursor 960 540
+TwoFingerInjection 200 0 0 0 down free
+TwoFingerInjection 850 0 1070 0 move free
+TwoFingerInjection 0 0 0 0 up free
+"""),
+    ("off the desktop", 87, [], """
+screen 800 600
+cursor 700 0
+OneFingerInjection 0 0 down free
+OneFingerInjection 100 599 move free
+OneFingerInjection 99 599 move free
+OneFingerInjection 0 0 up free
+""", """
 screen 800 600
 cursor 700 0
 OneFingerInjection 0 0 down free
 OneFingerInjection 99 599 move free
-OneFingerInjection 100 599 move free
 OneFingerInjection 99 599 move free
 OneFingerInjection 0 0 up free
-""", [(2, "contact 0 at (800, 599) lies outside the desktop (0, 0)-(800, 600)")]),
-    ("more contacts than the start of injection allowed", """
+"""),
+    ("undocumented pointer flags", 87, [], """
 cursor 500 500
 OneFingerInjection 0 0 down free
-TwoFingerInjectionAbsolute 100 100 200 200 move free
-TwoFingerInjectionAbsolute 100 100 200 200 down free
-TwoFingerInjectionAbsolute 110 100 210 200 move free
-""", [(1, "2 contacts, but the last InitializeTouchInjection allowed 1")]),
-    ("frame before any start of injection", """
-OneFingerInjectionRelative 10 10 move free
-OneFingerInjectionRelative 10 10 down free
-OneFingerInjectionRelative 20 0 move free
-""", [(0, "injected before any InitializeTouchInjection")]),
-    ("a clean pinch and drag", """
-cursor 960 540
-TwoFingerInjection 200 0 0 0 down free
-TwoFingerInjection 800 0 1120 0 move free
-TwoFingerInjection 0 0 0 0 up free
-OneFingerInjection 0 0 down free
-OneFingerInjection 30 30 move free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 7 free
 OneFingerInjection 0 0 up free
-""", []),
+""", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+"""),
+    ("not a documented transition", 87, [], """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+OneFingerInjection 0 0 up free
+""", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+"""),
+    ("up away from the last location", 87, [], """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 up free
+""", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+"""),
+    # A press held with 50 ms pauses passes; a 150 ms gap expires it once,
+    # and the frames after it only draw notes.
+    ("input expired", 1460, [], HOLD.format("pause 150"), HOLD.format("pause 50")),
+    ("frames too close", 21, [], """
+cursor 500 500
+OneFingerInjection 0 0 down free
+pace 0
+OneFingerInjection 0 0 move free
+pace 10
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+""", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+"""),
+    ("display change", None, [], """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+screen 1280 720
+OneFingerInjection 0 0 up free
+""", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+screen 1280 720
+"""),
+    ("contacts still active", None, [], """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+""", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+"""),
+    ("gesture started before the last one ended", None, ["not a documented transition"], """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjectionRelative 500 500 down free
+OneFingerInjectionRelative 0 0 move free
+OneFingerInjectionRelative 0 0 up free
+""", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+OneFingerInjectionRelative 500 500 down free
+OneFingerInjectionRelative 0 0 move free
+OneFingerInjectionRelative 0 0 up free
+"""),
 ]
+
+ANY_WARNING = re.compile(r"^\s+warning: (.*)$")
+CALL_LINE = re.compile(r"^line \d+: \w+\(.*\) -> (TRUE|FALSE)(?:, last error (\d+))?")
+
+
+def warnings_of(listing):
+    """Every warning of a listing, with the result of the call above it: [(text, result, code)]."""
+    found, result, code = [], None, None
+    for line in listing.splitlines():
+        if m := CALL_LINE.match(line):
+            result, code = m[1], m[2] and int(m[2])
+        elif m := ANY_WARNING.match(line):
+            found.append((m[1], result, code))
+    return found
 
 
 def check_rules():
-    for name, script, expected in RULES:
-        code, out, err = run(script)
-        frames = parse_listing(out)
-        found = [(i, w) for i, f in sorted(frames.items()) for w in f["warnings"]]
-        if code != 0 or found != expected:
-            fail(f"{name}: exit {code}, warnings {found}, expected {expected}; stderr {err.strip()!r}")
-        strict, _, _ = run(script, args=["--strict"])
-        if strict != (1 if expected else 0):
-            fail(f"{name}: --strict exits with {strict}")
+    for rule, code, also, breaking, twin in RULES:
+        status, out, err = run(breaking, args=["--strict"])
+        found = warnings_of(out)
+        rules = [text.split(":")[0] for text, _, _ in found]
+        if rules != [rule] + also or status != 1:
+            fail(f"{rule}: exit {status}, warnings {[t for t, _, _ in found]}; stderr {err.strip()!r}")
+        elif code is not None and (found[0][1:] != ("FALSE", code) or f"refused with " not in found[0][0]
+                                   or f" ({code}" not in found[0][0].split("refused with ")[1]):
+            fail(f"{rule}: the call answered {found[0][1:]}, expected FALSE with {code}: {found[0][0]}")
+        status, out, err = run(twin, args=["--strict"])
+        if status != 0 or warnings_of(out):
+            fail(f"{rule}, the correct twin: exit {status}, warnings {[t for t, _, _ in warnings_of(out)]}")
 
 
 def strokes_of(frames):

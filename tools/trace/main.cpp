@@ -1,7 +1,8 @@
-// morvana-trace: plays a gesture script through a Morvana.dll, prints every
-// frame the module injects and checks it against the platform's documented
-// rules for injected touch frames. The module's touch-injection imports are
-// redirected to the recorder; only --inject passes the frames on.
+// morvana-trace: plays a gesture script through a Morvana.dll on a timeline,
+// prints every frame the module injects and what the platform's rule model
+// answers it. The module's touch-injection imports are redirected to the
+// recorder; in a dry run the model answers them, and only --inject passes
+// the frames on to the platform.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,8 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "listing.h"
 #include "recorder.h"
 #include "script.h"
+#include "touch_injection_model.h"
 #include "trace.h"
 
 namespace {
@@ -24,20 +27,29 @@ constexpr int kExitUsage = 2;     // bad command line or script
 constexpr int kExitModule = 3;    // the module could not be loaded or lacks an export
 
 const char kUsage[] =
-    "usage: morvana-trace [--dll PATH] [--svg FILE] [--strict] [--inject] SCRIPT\n"
+    "usage: morvana-trace [--dll PATH] [--svg FILE] [--strict] [--pace MS] [--inject] SCRIPT\n"
     "  --dll PATH  the Morvana.dll to play through (default: the one beside morvana-trace)\n"
     "  --svg FILE  draw the screen and each contact's path\n"
-    "  --strict    exit with 1 when any frame drew a warning\n"
+    "  --strict    exit with 1 when anything drew a warning\n"
+    "  --pace MS   each call starts MS milliseconds after the previous one returned (default 10)\n"
     "  --inject    also pass each frame on to the platform's touch injection (real desktop)\n";
+
+constexpr int kDefaultPaceMs = 10;  // a host loop's step
 
 struct Run {
   recorder::ScriptedDesktop scripted;
   bool windowFollowsScreen = true;  // no window line yet: the desktop window covers the screen
   bool dryRun = true;
-  trace::RuleState rules;
+  bool inject = false;
+  touch_model::Model model;
+  double clockMs = 0;  // the timeline of a dry run
+  int paceMs = kDefaultPaceMs;
+  bool calledBefore = false;
   std::vector<trace::TracedFrame> frames;
   size_t callsSeen = 0;
+  size_t initializationsSeen = 0;
   int warnings = 0;
+  int refused = 0;
 };
 
 RECT Desktop(const Run& run) {
@@ -66,31 +78,57 @@ void PrintDesktop(const Run& run) {
   }
 }
 
+void PrintWarnings(Run& run, const std::vector<touch_model::Finding>& findings) {
+  for (const touch_model::Finding& f : findings) std::printf("  %s\n", touch_model::Describe(f).c_str());
+  run.warnings += int(findings.size());
+}
+
 // Walks the module's touch-injection calls since the last look, in order.
 void TakeNewFrames(Run& run, const trace::Command& call, const std::string& described) {
   const auto& calls = recorder::calls();
-  size_t frameIndex = run.frames.size();
   for (; run.callsSeen < calls.size(); ++run.callsSeen) {
     const recorder::Call& c = calls[run.callsSeen];
     if (c.api == recorder::Api::InitializeTouchInjection) {
-      trace::NoteInitialize(run.rules, UINT32(c.a));
-      std::printf("  InitializeTouchInjection(maxCount=%lld, feedback=%s)\n", c.a,
-                  c.b == TOUCH_FEEDBACK_NONE ? "NONE" : std::to_string(c.b).c_str());
+      const recorder::Initialization& init = recorder::initializations()[run.initializationsSeen++];
+      std::fputs(listing::InitializeLines(init.maxCount, init.mode, init.predicted).c_str(), stdout);
+      run.warnings += int(init.predicted.warnings.size());
     } else if (c.api == recorder::Api::InjectTouchInput) {
-      const recorder::Frame& injected = recorder::frames()[frameIndex];
-      trace::TracedFrame frame{int(frameIndex), call.line, described, injected.contacts, injected.result, {}};
-      frame.warnings = trace::CheckFrame(run.rules, frame.contacts, Desktop(run));
-      run.warnings += int(frame.warnings.size());
-      std::fputs(trace::DescribeFrame(frame).c_str(), stdout);
-      run.frames.push_back(frame);
-      ++frameIndex;
+      const recorder::Frame& injected = recorder::frames()[run.frames.size()];
+      trace::TracedFrame frame{{}, call.line, described};
+      listing::FrameEntry& entry = frame.entry;
+      entry.index = int(run.frames.size());
+      entry.timeMs = injected.timeMs;
+      entry.contacts = injected.contacts;
+      entry.predicted = injected.predicted;
+      entry.platformAnswered = run.inject;
+      entry.platformResult = injected.result;
+      entry.platformError = injected.lastError;
+      entry.explanations = listing::ExplainFrame(call.exportIndex, call.arguments, entry.contacts,
+                                                 run.frames.empty() ? nullptr : &run.frames.back().entry.contacts);
+      run.warnings += int(entry.predicted.warnings.size());
+      if (!injected.result) ++run.refused;
+      std::fputs(listing::FrameLines(entry).c_str(), stdout);
+      run.frames.push_back(std::move(frame));
     }
   }
 }
 
+// The PE machine of a module file: 0x14c (x86), 0x8664 (x64); 0 when unreadable.
+WORD ModuleMachine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  IMAGE_DOS_HEADER dos{};
+  if (!file.read(reinterpret_cast<char*>(&dos), sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) return 0;
+  DWORD signature = 0;
+  IMAGE_FILE_HEADER header{};
+  file.seekg(dos.e_lfanew);
+  if (!file.read(reinterpret_cast<char*>(&signature), sizeof signature) || signature != IMAGE_NT_SIGNATURE) return 0;
+  if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return 0;
+  return header.Machine;
+}
+
 BOOL Call(FARPROC fn, const trace::Command& call) {
   const INT32* a = call.arguments;
-  if (trace::Export(call.exportIndex).argumentCount == 6)
+  if (listing::Export(call.exportIndex).argumentCount == 6)
     return reinterpret_cast<SixArgumentFn>(reinterpret_cast<void*>(fn))(a[0], a[1], a[2], a[3], a[4], a[5]);
   return reinterpret_cast<FourArgumentFn>(reinterpret_cast<void*>(fn))(a[0], a[1], a[2], a[3]);
 }
@@ -108,10 +146,19 @@ std::string DefaultModulePath() {
 int main(int argc, char** argv) {
   std::string modulePath, svgPath, scriptPath;
   bool strict = false, inject = false;
+  int paceMs = kDefaultPaceMs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--dll" || arg == "--svg") && i + 1 < argc) {
       (arg == "--dll" ? modulePath : svgPath) = argv[++i];
+    } else if (arg == "--pace" && i + 1 < argc) {
+      char* end = nullptr;
+      const long value = std::strtol(argv[++i], &end, 10);
+      if (*end || value < 0 || value > 60000) {
+        std::fprintf(stderr, "morvana-trace: --pace takes 0 to 60000 milliseconds, got %s\n", argv[i]);
+        return kExitUsage;
+      }
+      paceMs = int(value);
     } else if (arg == "--strict") {
       strict = true;
     } else if (arg == "--inject") {
@@ -147,14 +194,28 @@ int main(int argc, char** argv) {
   if (modulePath.empty()) modulePath = DefaultModulePath();
   HMODULE module = LoadLibraryA(modulePath.c_str());
   if (!module) {
-    std::fprintf(stderr, "morvana-trace: cannot load %s (error %lu)\n", modulePath.c_str(), GetLastError());
+    const DWORD error = GetLastError();
+    constexpr WORD kOwnMachine = sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+    const WORD machine = ModuleMachine(modulePath);
+    if (machine == IMAGE_FILE_MACHINE_AMD64 || machine == IMAGE_FILE_MACHINE_I386) {
+      if (machine != kOwnMachine) {
+        const bool module64 = machine == IMAGE_FILE_MACHINE_AMD64;
+        std::fprintf(stderr,
+                     "morvana-trace: %s is a %s module, and this morvana-trace is %s: a process loads only modules "
+                     "of its own architecture; use the morvana-trace beside the %s Morvana.dll (bin/%s)\n",
+                     modulePath.c_str(), module64 ? "64-bit" : "32-bit", module64 ? "32-bit" : "64-bit",
+                     module64 ? "64-bit" : "32-bit", module64 ? "x64" : "x86");
+        return kExitModule;
+      }
+    }
+    std::fprintf(stderr, "morvana-trace: cannot load %s (error %lu)\n", modulePath.c_str(), error);
     return kExitModule;
   }
-  FARPROC exports[trace::kExportCount];
-  for (int e = 0; e < trace::kExportCount; ++e) {
-    exports[e] = GetProcAddress(module, trace::Export(e).name);
+  FARPROC exports[listing::kExportCount];
+  for (int e = 0; e < listing::kExportCount; ++e) {
+    exports[e] = GetProcAddress(module, listing::Export(e).name);
     if (!exports[e]) {
-      std::fprintf(stderr, "morvana-trace: %s does not export %s\n", modulePath.c_str(), trace::Export(e).name);
+      std::fprintf(stderr, "morvana-trace: %s does not export %s\n", modulePath.c_str(), listing::Export(e).name);
       return kExitModule;
     }
   }
@@ -165,8 +226,14 @@ int main(int argc, char** argv) {
   }
 
   Run run;
+  run.paceMs = paceMs;
+  run.inject = inject;
   recorder::Options& options = recorder::options();
-  options.passSleepOn = inject;  // the settle delays only matter to a real platform
+  options.model = &run.model;
+  // A dry run keeps its own timeline, on which the settle delays count
+  // without being waited; with --inject they are waited and the times measured.
+  options.passSleepOn = inject;
+  options.clockMs = inject ? nullptr : &run.clockMs;
   if (inject) {
     HMODULE user32 = GetModuleHandleA("user32.dll");
     options.passInitializeTo = reinterpret_cast<recorder::InitializeTouchInjectionFn>(
@@ -180,6 +247,7 @@ int main(int argc, char** argv) {
     run.dryRun = false;
   }
   options.desktop = run.dryRun ? &run.scripted : nullptr;
+  run.model = touch_model::Model(Desktop(run));
   PrintDesktop(run);
 
   for (const trace::Command& command : script.commands) {
@@ -194,15 +262,24 @@ int main(int argc, char** argv) {
       case trace::CommandKind::Pause:
         std::printf("line %d: pause %d ms\n", command.line, command.arguments[0]);
         if (inject) Sleep(DWORD(command.arguments[0]));
+        run.clockMs += command.arguments[0];
         break;
-      case trace::CommandKind::Screen:
+      case trace::CommandKind::Pace:
+        std::printf("line %d: pace %d ms\n", command.line, command.arguments[0]);
+        run.paceMs = command.arguments[0];
+        break;
+      case trace::CommandKind::Screen: {
+        const bool changed = run.scripted.width != command.arguments[0] || run.scripted.height != command.arguments[1];
         run.dryRun = true;
         run.scripted.width = command.arguments[0];
         run.scripted.height = command.arguments[1];
         if (run.windowFollowsScreen) run.scripted.windowRect = {0, 0, run.scripted.width, run.scripted.height};
         options.desktop = &run.scripted;
         std::printf("line %d: screen %d x %d\n", command.line, run.scripted.width, run.scripted.height);
+        // A new resolution is a display change: it cancels what is active.
+        if (changed) PrintWarnings(run, run.model.ChangeDisplay(Desktop(run), recorder::NowMs()));
         break;
+      }
       case trace::CommandKind::Window:
         run.dryRun = true;
         run.windowFollowsScreen = false;
@@ -213,25 +290,45 @@ int main(int argc, char** argv) {
                     Narrow(command.windowClass).c_str(), long(command.rect.left), long(command.rect.top),
                     long(command.rect.right), long(command.rect.bottom));
         break;
-      case trace::CommandKind::RealDesktop:
+      case trace::CommandKind::RealDesktop: {
+        const RECT before = Desktop(run);
         run.dryRun = false;
         options.desktop = nullptr;
         std::printf("line %d: desktop real\n", command.line);
         PrintDesktop(run);
+        const RECT after = Desktop(run);
+        if (before.left != after.left || before.top != after.top || before.right != after.right ||
+            before.bottom != after.bottom)
+          PrintWarnings(run, run.model.ChangeDisplay(after, recorder::NowMs()));
         break;
+      }
       case trace::CommandKind::Call: {
-        const std::string described = trace::DescribeCall(command);
-        const size_t framesBefore = run.frames.size();
+        if (run.calledBefore) {
+          if (inject) Sleep(DWORD(run.paceMs));
+          run.clockMs += run.paceMs;
+        }
+        run.calledBefore = true;
+        const std::string described = listing::DescribeCall(command.exportIndex, command.arguments);
+        const size_t framesBefore = recorder::frames().size();
+        SetLastError(0);
         const BOOL result = Call(exports[command.exportIndex], command);
-        std::printf("line %d: %s -> %s\n", command.line, described.c_str(), result ? "TRUE" : "FALSE");
+        const DWORD lastError = GetLastError();
+        const bool submitted = recorder::frames().size() != framesBefore;
+        std::printf("line %d: %s%s\n", command.line, described.c_str(),
+                    result || submitted ? listing::Result(result, lastError).c_str()
+                                        : " -> FALSE, no frame submitted (no error of its own)");
         TakeNewFrames(run, command, described);
-        if (run.frames.size() == framesBefore) std::printf("  no frame\n");
         break;
       }
     }
   }
 
-  std::printf("%u frames, %d warning%s\n", unsigned(run.frames.size()), run.warnings, run.warnings == 1 ? "" : "s");
+  const std::vector<touch_model::Finding> ending = run.model.Finish();
+  if (!ending.empty()) {
+    std::printf("end of script:\n");
+    PrintWarnings(run, ending);
+  }
+  std::printf("%s\n", listing::Summary(int(run.frames.size()), run.refused, run.warnings).c_str());
   if (!svgPath.empty()) {
     const int width = run.dryRun ? run.scripted.width : GetSystemMetrics(SM_CXSCREEN);
     const int height = run.dryRun ? run.scripted.height : GetSystemMetrics(SM_CYSCREEN);

@@ -8,16 +8,7 @@
 namespace trace {
 namespace {
 
-const ExportInfo kExports[kExportCount] = {
-    {"TwoFingerInjection", 1, 6, {"x0", "y0", "x1", "y1", "phase", "mode"}, 5, 7},
-    {"OneFingerInjection", 2, 4, {"dx", "dy", "phase", "mode"}, 3, 3},
-    {"OneFingerInjectionRelative", 3, 4, {"x", "y", "phase", "mode"}, 3, 3},
-    {"TwoFingerInjectionAbsolute", 4, 6, {"x0", "y0", "x1", "y1", "phase", "mode"}, 5, 3},
-    {"TwoFingerInjectionTovi", 5, 6, {"x0", "y0", "x1", "y1", "phase", "ignored"}, -1, 0},
-};
-
-const char* const kPhaseNames[] = {"down", "move", "up"};
-const char* const kModeNames[] = {"free", "vertical", "horizontal", "step-up", "step-down", "step-left", "step-right"};
+using listing::ExportInfo;
 
 struct Failure {
   std::string message;
@@ -69,13 +60,15 @@ INT32 Number(const std::string& word, const char* what) {
   return value;
 }
 
-INT32 Named(const std::string& word, const char* what, const char* const* names, int count, const char* kind) {
+// A phase or mode given by name (`nameOf` its names, 0 to count - 1) or by number.
+template <typename NameOf>
+INT32 Named(const std::string& word, const char* what, NameOf nameOf, int count, const char* kind) {
   for (int i = 0; i < count; ++i)
-    if (word == names[i]) return i;
+    if (word == nameOf(i)) return i;
   INT32 value = 0;
   if (ParseNumber(word, value)) return value;
   std::string choices;
-  for (int i = 0; i < count; ++i) choices += std::string(names[i]) + ", ";
+  for (int i = 0; i < count; ++i) choices += std::string(nameOf(i)) + ", ";
   throw Failure{std::string("expected a ") + kind + " (" + choices + "or a number) for " + what + ", got \"" + word +
                 "\""};
 }
@@ -89,22 +82,21 @@ void ExpectCount(const std::vector<std::string>& words, size_t count, const char
 Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
   Command command{};
   const std::string& name = words[0];
-  for (int e = 0; e < kExportCount; ++e) {
-    const ExportInfo& info = kExports[e];
-    if (name != info.name) continue;
+  if (const int e = listing::FindExport(name); e >= 0) {
+    const ExportInfo& info = listing::Export(e);
     std::string usage;
     for (int a = 0; a < info.argumentCount; ++a) usage += std::string(a ? " " : "") + info.argumentNames[a];
     ExpectCount(words, info.argumentCount, usage.c_str());
     command.kind = CommandKind::Call;
     command.exportIndex = e;
-    const int phaseIndex = info.argumentCount == 6 ? 4 : 2;
     for (int a = 0; a < info.argumentCount; ++a) {
       const std::string& word = words[a + 1];
       const char* what = info.argumentNames[a];
-      if (a == phaseIndex)
-        command.arguments[a] = Named(word, what, kPhaseNames, 3, "phase");
+      if (a == info.phaseIndex)
+        command.arguments[a] = Named(word, what, listing::PhaseName, 3, "phase");
       else if (a == info.modeIndex)
-        command.arguments[a] = Named(word, what, kModeNames, info.namedModes, "mode");
+        command.arguments[a] = Named(
+            word, what, [&info](INT32 mode) { return listing::ModeName(info, mode); }, info.namedModes, "mode");
       else
         command.arguments[a] = Number(word, what);
     }
@@ -115,9 +107,9 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     command.kind = CommandKind::Cursor;
     command.arguments[0] = Number(words[1], "x");
     command.arguments[1] = Number(words[2], "y");
-  } else if (name == "pause") {
+  } else if (name == "pause" || name == "pace") {
     ExpectCount(words, 1, "milliseconds");
-    command.kind = CommandKind::Pause;
+    command.kind = name == "pause" ? CommandKind::Pause : CommandKind::Pace;
     command.arguments[0] = Number(words[1], "milliseconds");
     if (command.arguments[0] < 0) throw Failure{"expected 0 or more milliseconds, got " + words[1]};
   } else if (name == "screen" || name == "window") {
@@ -141,21 +133,13 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     command.kind = CommandKind::RealDesktop;
   } else {
     std::string exports;
-    for (const ExportInfo& info : kExports) exports += std::string(", ") + info.name;
-    throw Failure{"unknown command \"" + name + "\"; expected cursor, pause, screen, window, desktop" + exports};
+    for (int e = 0; e < listing::kExportCount; ++e) exports += std::string(", ") + listing::Export(e).name;
+    throw Failure{"unknown command \"" + name + "\"; expected cursor, pause, pace, screen, window, desktop" + exports};
   }
   return command;
 }
 
 }  // namespace
-
-const ExportInfo& Export(int index) { return kExports[index]; }
-
-const char* PhaseName(INT32 phase) { return phase >= 0 && phase < 3 ? kPhaseNames[phase] : nullptr; }
-
-const char* ModeName(const ExportInfo& e, INT32 mode) {
-  return mode >= 0 && mode < e.namedModes ? kModeNames[mode] : nullptr;
-}
 
 Script ParseScript(const std::string& text, bool injecting) {
   Script script;
@@ -181,18 +165,6 @@ Script ParseScript(const std::string& text, bool injecting) {
     return script;
   }
   return script;
-}
-
-std::string DescribeCall(const Command& call) {
-  const ExportInfo& info = kExports[call.exportIndex];
-  const int phaseIndex = info.argumentCount == 6 ? 4 : 2;
-  std::string text = std::string(info.name) + "(";
-  for (int a = 0; a < info.argumentCount; ++a) {
-    const INT32 value = call.arguments[a];
-    const char* name = a == phaseIndex ? PhaseName(value) : a == info.modeIndex ? ModeName(info, value) : nullptr;
-    text += std::string(a ? ", " : "") + info.argumentNames[a] + "=" + (name ? name : std::to_string(value));
-  }
-  return text + ")";
 }
 
 }  // namespace trace

@@ -7,31 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "listing.h"
+
 namespace trace {
 
-// The five exports with their argument names, in ordinal order.
-struct ExportInfo {
-  const char* name;
-  int ordinal;
-  int argumentCount;
-  const char* argumentNames[6];
-  int modeIndex;           // which argument is the mode, -1: none (Tovi)
-  int namedModes;          // modes 0..namedModes-1 have names for this export
-};
-
-constexpr int kExportCount = 5;
-const ExportInfo& Export(int index);
-
-const char* PhaseName(INT32 phase);                  // null: undefined phase
-const char* ModeName(const ExportInfo& e, INT32 mode);  // null: undefined for this export
-
-enum class CommandKind { Cursor, Call, Pause, Screen, Window, RealDesktop };
+enum class CommandKind { Cursor, Call, Pause, Pace, Screen, Window, RealDesktop };
 
 struct Command {
   CommandKind kind;
   int line = 0;
   int exportIndex = -1;    // Call
-  INT32 arguments[6] = {};  // Call; Cursor and Screen use the first two, Pause the first
+  INT32 arguments[6] = {};  // Call; Cursor and Screen use the first two, Pause and Pace the first
   std::wstring windowClass;  // Window
   RECT rect{};               // Window
 };
@@ -45,7 +31,5 @@ struct Script {
 // `injecting`: the run plays on the real desktop, so the dry-run settings are refused.
 Script ParseScript(const std::string& text, bool injecting);
 
-// "TwoFingerInjection(x0=200, y0=0, ..., phase=down, mode=free)"
-std::string DescribeCall(const Command& call);
 
 }  // namespace trace

@@ -1,6 +1,7 @@
 // The picture of a trace: the primary screen, and over it one path per
 // contact from its down frame to its up frame.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -22,10 +23,20 @@ struct Stroke {
   bool down = false, up = false;  // started with a down frame, ended with an up frame
 };
 
-// Far apart in hue and dark enough for thin lines on a light screen.
-const char* const kColours[] = {"#1f77b4", "#d95f02", "#2ca02c", "#7b3294", "#8c564b",
-                                "#e7298a", "#17becf", "#666600", "#000080", "#b8860b"};
-constexpr int kColourCount = sizeof kColours / sizeof kColours[0];
+// A colour per stroke, each far in hue from the ones before it (steps of the
+// golden angle) and dark enough for thin lines on a light screen.
+std::string Colour(size_t index) {
+  char text[40];
+  std::snprintf(text, sizeof text, "hsl(%d, 70%%, %d%%)", int(std::fmod(index * 137.508, 360.0)),
+                index % 2 ? 32 : 42);
+  return text;
+}
+
+// A frame of no defined phase: contacts sent with no pointer flags.
+struct Undefined {
+  int x, y;
+  int frame;
+};
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -41,11 +52,20 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
+std::vector<Undefined> UndefinedContacts(const std::vector<TracedFrame>& frames) {
+  std::vector<Undefined> marks;
+  for (const TracedFrame& frame : frames)
+    for (const POINTER_TOUCH_INFO& c : frame.entry.contacts)
+      if (c.pointerInfo.pointerFlags == POINTER_FLAG_NONE)
+        marks.push_back({c.pointerInfo.ptPixelLocation.x, c.pointerInfo.ptPixelLocation.y, frame.entry.index});
+  return marks;
+}
+
 std::vector<Stroke> Strokes(const std::vector<TracedFrame>& frames) {
   std::vector<Stroke> strokes;
   std::vector<std::pair<UINT32, size_t>> open;  // pointer id -> stroke being drawn
   for (const TracedFrame& frame : frames) {
-    for (const POINTER_TOUCH_INFO& c : frame.contacts) {
+    for (const POINTER_TOUCH_INFO& c : frame.entry.contacts) {
       const UINT32 flags = c.pointerInfo.pointerFlags;
       if (flags == POINTER_FLAG_NONE) continue;
       const UINT32 id = c.pointerInfo.pointerId;
@@ -58,7 +78,7 @@ std::vector<Stroke> Strokes(const std::vector<TracedFrame>& frames) {
         it = open.end() - 1;
       }
       Stroke& stroke = strokes[it->second];
-      stroke.points.push_back({c.pointerInfo.ptPixelLocation.x, c.pointerInfo.ptPixelLocation.y, frame.index});
+      stroke.points.push_back({c.pointerInfo.ptPixelLocation.x, c.pointerInfo.ptPixelLocation.y, frame.entry.index});
       if (flags & POINTER_FLAG_UP) {
         stroke.up = true;
         open.erase(it);
@@ -73,14 +93,17 @@ std::vector<Stroke> Strokes(const std::vector<TracedFrame>& frames) {
 bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, int screenWidth, int screenHeight,
               std::string* error) {
   const std::vector<Stroke> strokes = Strokes(frames);
+  const std::vector<Undefined> undefined = UndefinedContacts(frames);
   long long left = 0, top = 0, right = screenWidth, bottom = screenHeight;
+  auto include = [&](int x, int y) {
+    left = std::min<long long>(left, x);
+    top = std::min<long long>(top, y);
+    right = std::max<long long>(right, x);
+    bottom = std::max<long long>(bottom, y);
+  };
   for (const Stroke& s : strokes)
-    for (const Point& p : s.points) {
-      left = std::min<long long>(left, p.x);
-      top = std::min<long long>(top, p.y);
-      right = std::max<long long>(right, p.x);
-      bottom = std::max<long long>(bottom, p.y);
-    }
+    for (const Point& p : s.points) include(p.x, p.y);
+  for (const Undefined& m : undefined) include(m.x, m.y);
   const double extent = double(std::max(right - left, bottom - top));
   const double u = extent / 300;  // one drawing unit: line widths and marker sizes scale with the view
   const double margin = 8 * u;
@@ -99,7 +122,8 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
   add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   add("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.1f %.1f %.1f %.1f\" width=\"1200\" height=\"%.0f\">\n",
       viewLeft, viewTop, viewWidth, viewHeight, 1200 * viewHeight / viewWidth);
-  add("<title>morvana-trace: %u frames, %u contacts</title>\n", unsigned(frames.size()), unsigned(strokes.size()));
+  add("<title>morvana-trace: %s, %s</title>\n", listing::Count(frames.size(), "frame", "frames").c_str(),
+      listing::Count(strokes.size(), "stroke", "strokes").c_str());
   add("<rect class=\"background\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\"/>\n", viewLeft,
       viewTop, viewWidth, viewHeight);
   add("<rect class=\"screen\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#eef1f5\" stroke=\"#333\" "
@@ -111,7 +135,8 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
 
   for (size_t i = 0; i < strokes.size(); ++i) {
     const Stroke& s = strokes[i];
-    const char* colour = kColours[i % kColourCount];
+    const std::string colourText = Colour(i);
+    const char* colour = colourText.c_str();
     const std::string label = "contact " + std::to_string(s.pointerId) + ", line " + std::to_string(s.line) + ": " + s.call;
     add("<g class=\"contact\" data-pointer-id=\"%u\">\n<title>%s</title>\n", unsigned(s.pointerId),
         Escape(label).c_str());
@@ -125,6 +150,20 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
           u * 1.2, colour);
       svg += "<title>frame " + std::to_string(p.frame) + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
              "), line " + std::to_string(frame.line) + ": " + Escape(frame.call) + "</title></circle>\n";
+    }
+    // A press held in place: one label with the number of frames that held it.
+    for (size_t p = 0; p < s.points.size();) {
+      size_t end = p + 1;
+      while (end < s.points.size() && s.points[end].x == s.points[p].x && s.points[end].y == s.points[p].y) ++end;
+      if (end - p >= 3) {
+        const std::string held = "held for " + listing::Count(end - p, "frame", "frames");
+        add("<text class=\"held\" data-frames=\"%u\" x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" "
+            "font-size=\"%.1f\" fill=\"%s\">",
+            unsigned(end - p), s.points[p].x + 4 * u, s.points[p].y - 3 * u, 3.6 * u, colour);
+        svg += held + " (frames " + std::to_string(s.points[p].frame) + " to " +
+               std::to_string(s.points[end - 1].frame) + ")</text>\n";
+      }
+      p = end;
     }
     if (s.down) {
       const Point& p = s.points.front();
@@ -142,16 +181,29 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
     add("</g>\n");
   }
 
+  // Frames of no defined phase: a grey cross at each contact.
+  for (const Undefined& m : undefined) {
+    const TracedFrame& frame = frames[m.frame];
+    add("<path class=\"undefined\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" d=\"M%.1f %.1f L%.1f %.1f M%.1f %.1f "
+        "L%.1f %.1f\" stroke=\"#666\" stroke-width=\"%.1f\">",
+        m.frame, m.x, m.y, m.x - 2 * u, m.y - 2 * u, m.x + 2 * u, m.y + 2 * u, m.x - 2 * u, m.y + 2 * u, m.x + 2 * u,
+        m.y - 2 * u, u * 0.8);
+    svg += "<title>frame " + std::to_string(m.frame) + " at (" + std::to_string(m.x) + ", " + std::to_string(m.y) +
+           "), no pointer flags, line " + std::to_string(frame.line) + ": " + Escape(frame.call) + "</title></path>\n";
+  }
+
   // One red ring per warned frame, on the contact the first warning is about.
   for (const TracedFrame& frame : frames) {
-    if (frame.warnings.empty() || frame.contacts.empty()) continue;
-    const int index = std::max(frame.warnings.front().contact, 0);
-    const POINT at = frame.contacts[index].pointerInfo.ptPixelLocation;
-    std::string text = "frame " + std::to_string(frame.index) + ", line " + std::to_string(frame.line) + ": " + frame.call;
-    for (const Warning& w : frame.warnings) text += "\n" + w.text;
+    const auto& warnings = frame.entry.predicted.warnings;
+    if (warnings.empty() || frame.entry.contacts.empty()) continue;
+    const int index = std::max(warnings.front().record, 0);
+    const POINT at = frame.entry.contacts[index].pointerInfo.ptPixelLocation;
+    std::string text =
+        "frame " + std::to_string(frame.entry.index) + ", line " + std::to_string(frame.line) + ": " + frame.call;
+    for (const touch_model::Finding& w : warnings) text += "\n" + touch_model::Describe(w);
     add("<circle class=\"warning\" data-frame=\"%d\" cx=\"%ld\" cy=\"%ld\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" "
         "stroke-width=\"%.1f\">",
-        frame.index, long(at.x), long(at.y), u * 5, u * 1.2);
+        frame.entry.index, long(at.x), long(at.y), u * 5, u * 1.2);
     svg += "<title>" + Escape(text) + "</title></circle>\n";
   }
 
@@ -171,7 +223,7 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
     y += legendLine;
     const Stroke& s = strokes[i];
     add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", viewLeft + margin,
-        y - size * 0.8, 6 * u, size * 0.8, kColours[i % kColourCount]);
+        y - size * 0.8, 6 * u, size * 0.8, Colour(i).c_str());
     const std::string label = "contact " + std::to_string(s.pointerId) + ", from line " + std::to_string(s.line) + ": " + s.call;
     add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
     svg += Escape(label) + "</text>\n";

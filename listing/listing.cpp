@@ -1,0 +1,162 @@
+#include "listing.h"
+
+#include <cstdio>
+
+namespace listing {
+namespace {
+
+const ExportInfo kExports[kExportCount] = {
+    {"TwoFingerInjection", 1, 6, {"x0", "y0", "x1", "y1", "phase", "mode"}, 4, 5, 7},
+    {"OneFingerInjection", 2, 4, {"dx", "dy", "phase", "mode"}, 2, 3, 3},
+    {"OneFingerInjectionRelative", 3, 4, {"x", "y", "phase", "mode"}, 2, 3, 3},
+    {"TwoFingerInjectionAbsolute", 4, 6, {"x0", "y0", "x1", "y1", "phase", "mode"}, 4, 5, 3},
+    {"TwoFingerInjectionTovi", 5, 6, {"x0", "y0", "x1", "y1", "phase", "ignored"}, 4, -1, 0},
+};
+
+const char* const kPhaseNames[] = {"down", "move", "up"};
+const char* const kModeNames[] = {"free", "vertical", "horizontal", "step-up", "step-down", "step-left", "step-right"};
+
+constexpr int kTwoFingerInjection = 0;
+constexpr INT32 kPhaseMove = 1;
+constexpr INT32 kModeFree = 0;
+
+std::string Point(POINT p) {
+  char text[40];
+  std::snprintf(text, sizeof text, "(%ld, %ld)", long(p.x), long(p.y));
+  return text;
+}
+
+std::string Rect(const RECT& r) {
+  char text[80];
+  std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right),
+                long(r.bottom));
+  return text;
+}
+
+std::string Code(DWORD error) {
+  return touch_model::ErrorName(error) + " (" + std::to_string(error) + ")";
+}
+
+bool AllAtOrigin(const std::vector<POINTER_TOUCH_INFO>& frame) {
+  for (const POINTER_TOUCH_INFO& c : frame)
+    if (c.pointerInfo.ptPixelLocation.x != 0 || c.pointerInfo.ptPixelLocation.y != 0) return false;
+  return !frame.empty();
+}
+
+bool SameLocations(const std::vector<POINTER_TOUCH_INFO>& a, const std::vector<POINTER_TOUCH_INFO>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].pointerInfo.ptPixelLocation.x != b[i].pointerInfo.ptPixelLocation.x ||
+        a[i].pointerInfo.ptPixelLocation.y != b[i].pointerInfo.ptPixelLocation.y)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+const ExportInfo& Export(int index) { return kExports[index]; }
+
+int FindExport(const std::string& name) {
+  for (int e = 0; e < kExportCount; ++e)
+    if (name == kExports[e].name) return e;
+  return -1;
+}
+
+const char* PhaseName(INT32 phase) { return phase >= 0 && phase < 3 ? kPhaseNames[phase] : nullptr; }
+
+const char* ModeName(const ExportInfo& e, INT32 mode) {
+  return mode >= 0 && mode < e.namedModes ? kModeNames[mode] : nullptr;
+}
+
+std::string DescribeCall(int exportIndex, const INT32* arguments) {
+  const ExportInfo& info = kExports[exportIndex];
+  std::string text = std::string(info.name) + "(";
+  for (int a = 0; a < info.argumentCount; ++a) {
+    const INT32 value = arguments[a];
+    const char* name = a == info.phaseIndex ? PhaseName(value) : a == info.modeIndex ? ModeName(info, value) : nullptr;
+    text += std::string(a ? ", " : "") + info.argumentNames[a] + "=" + (name ? name : std::to_string(value));
+  }
+  return text + ")";
+}
+
+std::string Result(BOOL result, DWORD lastError) {
+  if (result) return " -> TRUE";
+  return " -> FALSE, last error " + std::to_string(lastError) + " (" + touch_model::ErrorName(lastError) + ")";
+}
+
+std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer) {
+  std::string text = "  InitializeTouchInjection(maxCount=" + std::to_string(maxCount) + ", feedback=" +
+                     (feedbackMode == TOUCH_FEEDBACK_NONE ? std::string("NONE") : std::to_string(feedbackMode)) + ")";
+  if (!answer.result) text += " -> FALSE, " + Code(answer.error);
+  text += "\n";
+  for (const touch_model::Finding& w : answer.warnings) text += "    " + touch_model::Describe(w) + "\n";
+  return text;
+}
+
+std::string FrameLines(const FrameEntry& frame) {
+  char line[200];
+  std::string answer;
+  if (frame.platformAnswered) {
+    answer = frame.platformResult ? "the platform accepted it"
+                                  : "the platform refused it: last error " + Code(frame.platformError);
+    if (bool(frame.predicted.result) != bool(frame.platformResult))
+      answer += frame.predicted.result ? " (the model expected it accepted)"
+                                       : " (the model expected " + Code(frame.predicted.error) + ")";
+  } else {
+    answer = frame.predicted.result ? "accepted" : "refused: " + Code(frame.predicted.error);
+  }
+  std::snprintf(line, sizeof line, "  frame %d at t=%.1f ms: %s, ", frame.index, frame.timeMs,
+                Count(frame.contacts.size(), "contact", "contacts").c_str());
+  std::string text = line + answer + "\n";
+  for (const POINTER_TOUCH_INFO& c : frame.contacts) {
+    const std::string area =
+        c.touchMask & TOUCH_MASK_CONTACTAREA ? "rect " + Rect(c.rcContact) : std::string("no contact area");
+    std::snprintf(line, sizeof line, "    contact %u  %-24s at %-14s %s\n", unsigned(c.pointerInfo.pointerId),
+                  touch_model::FlagNames(c.pointerInfo.pointerFlags).c_str(),
+                  Point(c.pointerInfo.ptPixelLocation).c_str(), area.c_str());
+    text += line;
+  }
+  for (const touch_model::Finding& w : frame.predicted.warnings) text += "    " + touch_model::Describe(w) + "\n";
+  for (const std::string& n : frame.predicted.notes) text += "    note: " + n + "\n";
+  for (const std::string& n : frame.explanations) text += "    note: " + n + "\n";
+  return text;
+}
+
+std::vector<std::string> ExplainFrame(int exportIndex, const INT32* arguments,
+                                      const std::vector<POINTER_TOUCH_INFO>& frame,
+                                      const std::vector<POINTER_TOUCH_INFO>* previous) {
+  std::vector<std::string> notes;
+  const ExportInfo& info = kExports[exportIndex];
+  const INT32 phase = arguments[info.phaseIndex];
+  const bool atOrigin = AllAtOrigin(frame);
+  if (!PhaseName(phase) && atOrigin) {
+    notes.push_back("phase " + std::to_string(phase) +
+                    " is not down (0), move (1) or up (2): the module sends its contacts at (0, 0) with no "
+                    "pointer flags");
+  } else if (phase == kPhaseMove && info.modeIndex >= 0 && !ModeName(info, arguments[info.modeIndex]) && atOrigin) {
+    notes.push_back("mode " + std::to_string(arguments[info.modeIndex]) + " is not a mode of " + info.name +
+                    ": the module moves its contacts to (0, 0)");
+  }
+  if (exportIndex == kTwoFingerInjection && phase == kPhaseMove && arguments[info.modeIndex] == kModeFree &&
+      previous && frame.size() == 2 && SameLocations(frame, *previous)) {
+    const POINT at0 = frame[0].pointerInfo.ptPixelLocation, at1 = frame[1].pointerInfo.ptPixelLocation;
+    const bool xsGiven = at0.x == arguments[0] && at1.x == arguments[2];
+    const bool ysGiven = at0.y == arguments[1] && at1.y == arguments[3];
+    if (!xsGiven && !ysGiven)
+      notes.push_back("this frame repeats the previous one: the module drops a free move in which both contacts "
+                      "would go more than 5 pixels the same way (a drag, not a pinch); give positions around "
+                      "the pair's current ones");
+  }
+  return notes;
+}
+
+std::string Count(size_t n, const char* singular, const char* plural) {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
+std::string Summary(int frames, int refused, int warnings) {
+  return Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
+         Count(size_t(warnings), "warning", "warnings");
+}
+
+}  // namespace listing

@@ -1,0 +1,75 @@
+// The text a host author reads about a run of Morvana calls: each export
+// call with its result, the InitializeTouchInjection it made, each frame with
+// its time, contacts, the platform rule model's warnings and notes, and
+// notes that explain what the module did. Written by the trace tool and by
+// the dry-run module alike, so both listings read the same.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "touch_injection_model.h"
+
+namespace listing {
+
+// The five exports with their argument names, in ordinal order.
+struct ExportInfo {
+  const char* name;
+  int ordinal;
+  int argumentCount;
+  const char* argumentNames[6];
+  int phaseIndex;  // which argument is the phase
+  int modeIndex;   // which argument is the mode, -1: none (Tovi)
+  int namedModes;  // modes 0..namedModes-1 are defined for this export
+};
+
+constexpr int kExportCount = 5;
+const ExportInfo& Export(int index);
+// The export of that name; -1 when there is none.
+int FindExport(const std::string& name);
+
+const char* PhaseName(INT32 phase);                     // null: undefined phase
+const char* ModeName(const ExportInfo& e, INT32 mode);  // null: undefined for this export
+
+// "TwoFingerInjection(x0=200, y0=0, ..., phase=down, mode=free)"
+std::string DescribeCall(int exportIndex, const INT32* arguments);
+
+// " -> TRUE", or " -> FALSE, last error 87 (ERROR_INVALID_PARAMETER)".
+std::string Result(BOOL result, DWORD lastError);
+
+// "  InitializeTouchInjection(maxCount=2, feedback=NONE)" and its warnings.
+std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer);
+
+struct FrameEntry {
+  int index = 0;
+  double timeMs = 0;
+  std::vector<POINTER_TOUCH_INFO> contacts;
+  touch_model::Answer predicted;  // the rule model's answer
+  // Set when a real platform answered (the trace tool's --inject).
+  bool platformAnswered = false;
+  BOOL platformResult = TRUE;
+  DWORD platformError = 0;
+  std::vector<std::string> explanations;  // what the module did, from ExplainFrame
+};
+
+// The frame's lines: header with time and answer, one line per contact,
+// then warnings and notes.
+std::string FrameLines(const FrameEntry& frame);
+
+// Notes on why the module built this frame so, worked out from the call's
+// arguments and the frames alone: contacts at (0, 0) from an undefined phase
+// or mode, a pinch move of TwoFingerInjection that the module dropped.
+// `previous`: the frame before it, if any.
+std::vector<std::string> ExplainFrame(int exportIndex, const INT32* arguments,
+                                      const std::vector<POINTER_TOUCH_INFO>& frame,
+                                      const std::vector<POINTER_TOUCH_INFO>* previous);
+
+// "1 frame, 1 refused, 1 warning" with the counts in words a reader expects.
+std::string Summary(int frames, int refused, int warnings);
+
+// "3 contacts", "1 contact".
+std::string Count(size_t n, const char* singular, const char* plural);
+
+}  // namespace listing
