@@ -20,19 +20,6 @@ constexpr int kTwoFingerInjection = 0;
 constexpr INT32 kPhaseMove = 1;
 constexpr INT32 kModeFree = 0;
 
-std::string Point(POINT p) {
-  char text[40];
-  std::snprintf(text, sizeof text, "(%ld, %ld)", long(p.x), long(p.y));
-  return text;
-}
-
-std::string Rect(const RECT& r) {
-  char text[80];
-  std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-  return text;
-}
-
 std::string Code(DWORD error) {
   return touch_model::ErrorName(error) + " (" + std::to_string(error) + ")";
 }
@@ -110,10 +97,10 @@ std::string FrameLines(const FrameEntry& frame) {
   std::string text = line + answer + "\n";
   for (const POINTER_TOUCH_INFO& c : frame.contacts) {
     const std::string area =
-        c.touchMask & TOUCH_MASK_CONTACTAREA ? "rect " + Rect(c.rcContact) : std::string("no contact area");
+        c.touchMask & TOUCH_MASK_CONTACTAREA ? "rect " + touch_model::RectText(c.rcContact) : std::string("no contact area");
     std::snprintf(line, sizeof line, "    contact %u  %-24s at %-14s %s\n", unsigned(c.pointerInfo.pointerId),
                   touch_model::FlagNames(c.pointerInfo.pointerFlags).c_str(),
-                  Point(c.pointerInfo.ptPixelLocation).c_str(), area.c_str());
+                  touch_model::PointText(c.pointerInfo.ptPixelLocation).c_str(), area.c_str());
     text += line;
   }
   for (const touch_model::Finding& w : frame.predicted.warnings) text += "    " + touch_model::Describe(w) + "\n";

@@ -16,6 +16,8 @@ constexpr UINT32 kTouchEnd = POINTER_FLAG_UP;
 constexpr UINT32 kMaxTouchCount = MAX_TOUCH_COUNT;
 constexpr double kExpiryMs = 100;
 constexpr double kMinimumGapMs = 0.1;
+// Times are sums of milliseconds in floating point: 10.1 - 10 must count as 0.1.
+constexpr double kTimeSlackMs = 1e-6;
 
 bool Documented(UINT32 flags) {
   const UINT32 base = flags & ~UINT32(POINTER_FLAG_CANCELED);
@@ -57,19 +59,6 @@ const char* ActionName(UINT32 flags) {
     case kTouchEnd: return "lift";
   }
   return "?";
-}
-
-std::string Point(POINT p) {
-  char text[40];
-  std::snprintf(text, sizeof text, "(%ld, %ld)", long(p.x), long(p.y));
-  return text;
-}
-
-std::string Rect(const RECT& r) {
-  char text[80];
-  std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-  return text;
 }
 
 std::string Ms(double ms) {
@@ -251,8 +240,8 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
     for (UINT32 i = 0; i < count; ++i) {
       const POINT at = records[i].pointerInfo.ptPixelLocation;
       if (at.x < desktop_.left || at.x >= desktop_.right || at.y < desktop_.top || at.y >= desktop_.bottom)
-        found.Add(int(i), "contact " + std::to_string(records[i].pointerInfo.pointerId) + " at " + Point(at) +
-                              " lies outside the desktop " + Rect(desktop_));
+        found.Add(int(i), "contact " + std::to_string(records[i].pointerInfo.pointerId) + " at " + PointText(at) +
+                              " lies outside the desktop " + RectText(desktop_));
     }
     warn(Rule::LocationOnDesktop, found, kErrorInvalidParameter, true);
   }
@@ -311,8 +300,8 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
       if (known == contacts_.end() || known->second.state == ContactState::None) continue;
       if (Same(known->second.at, pointer.ptPixelLocation)) continue;
       found.Add(int(i), "contact " + std::to_string(pointer.pointerId) + " lifts at " +
-                            Point(pointer.ptPixelLocation) + ", but its last frame had it at " +
-                            Point(known->second.at));
+                            PointText(pointer.ptPixelLocation) + ", but its last frame had it at " +
+                            PointText(known->second.at));
     }
     if (!found.text.empty()) {
       found.text += "; every active contact is cancelled";
@@ -323,7 +312,7 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
   }
 
   const std::vector<UINT32> active = ActiveIds();
-  if (!active.empty() && anyAccepted_ && timeMs - lastAcceptedMs_ > kExpiryMs) {
+  if (!active.empty() && anyAccepted_ && timeMs - lastAcceptedMs_ > kExpiryMs + kTimeSlackMs) {
     RuleFindings found;
     found.Add(-1, Ms(timeMs - lastAcceptedMs_) + " after the last accepted frame while " + ContactList(active) +
                       Verb(active, " was", " were") + " active (at most 100 ms): the input expired, and every active contact is cancelled");
@@ -332,7 +321,7 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
     cancelReason = frameName + " (" + RuleName(Rule::FramesWithinTimeout) + ")";
   }
 
-  if (anyAccepted_ && timeMs - lastAcceptedMs_ < kMinimumGapMs) {
+  if (anyAccepted_ && timeMs - lastAcceptedMs_ < kMinimumGapMs - kTimeSlackMs) {
     char gap[40];
     std::snprintf(gap, sizeof gap, "%.2f ms", timeMs - lastAcceptedMs_);
     RuleFindings found;
@@ -405,7 +394,7 @@ std::vector<Finding> Model::ChangeDisplay(RECT desktop, double timeMs) {
   if (active.empty()) return {};
   CancelActive("the display change at " + Ms(timeMs));
   return {{Rule::DisplayUnchanged, -1,
-           "the desktop became " + Rect(desktop) + " while " + ContactList(active) + Verb(active, " was", " were") +
+           "the desktop became " + RectText(desktop) + " while " + ContactList(active) + Verb(active, " was", " were") +
                " active: the platform cancels every active contact",
            0, true}};
 }
@@ -417,6 +406,19 @@ std::vector<Finding> Model::Finish() const {
            ContactList(active) + Verb(active, " is", " are") +
                " still active at the end: every contact's sequence must end with UP or UPDATE",
            0, true}};
+}
+
+std::string PointText(POINT p) {
+  char text[40];
+  std::snprintf(text, sizeof text, "(%ld, %ld)", long(p.x), long(p.y));
+  return text;
+}
+
+std::string RectText(const RECT& r) {
+  char text[80];
+  std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right),
+                long(r.bottom));
+  return text;
 }
 
 std::string FlagNames(UINT32 flags) {

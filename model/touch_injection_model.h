@@ -122,5 +122,8 @@ class Model {
 
 // "DOWN|INRANGE|INCONTACT"; "NONE" for no flag.
 std::string FlagNames(UINT32 flags);
+// "(10, -20)" and "(0, 0)-(1920, 1080)", as every listing writes them.
+std::string PointText(POINT p);
+std::string RectText(const RECT& r);
 
 }  // namespace touch_model

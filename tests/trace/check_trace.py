@@ -8,6 +8,9 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   malformed                each malformed line stops the run, naming its line
   rules                    each rule warns on the one frame that breaks it
   svg SCRIPT               the picture of SCRIPT matches its listing
+  demo SCRIPT              the demonstration draws exactly its one deliberate warning
+  readme README            every gesture block of README plays with no warning
+  architecture x86|x64     a module of that (the other) architecture is named as such
 """
 import os
 import re
@@ -312,9 +315,10 @@ def check_svg(script):
         root = ET.parse(picture).getroot()  # raises on a malformed file
     frames = parse_listing(out)
     strokes = strokes_of(frames)
+    sizes = re.findall(r"^(?:dry run: primary |line \d+: )screen (\d+) x (\d+)", out, re.M)
     screens = root.findall(f"{SVG}rect[@class='screen']")
-    if len(screens) != 1 or (screens[0].get("width"), screens[0].get("height")) != ("1920", "1080"):
-        fail("expected one 1920 x 1080 screen rectangle")
+    if len(screens) != 1 or (screens[0].get("width"), screens[0].get("height")) != sizes[-1]:
+        fail(f"expected one {' x '.join(sizes[-1])} screen rectangle")
     groups = root.findall(f"{SVG}g[@class='contact']")
     if len(groups) != len(strokes):
         fail(f"{len(groups)} contact groups for {len(strokes)} contacts")
@@ -333,10 +337,64 @@ def check_svg(script):
         hovers = [c.find(f"{SVG}title").text for c in group.findall(f"{SVG}circle[@class='frame']")]
         if len(hovers) != len(points) or not all(h.startswith(f"frame {i} at ({x}, {y}), line ") for h, (i, x, y) in zip(hovers, points)):
             fail(f"contact {pointer} from frame {first[0]}: hover titles {hovers}")
+        # A press held for three frames or more says for how many.
+        held, run_ = [], 1
+        for (_, x, y), (_, x2, y2) in zip(points, points[1:] + [(None, None, None)]):
+            if (x, y) == (x2, y2):
+                run_ += 1
+            else:
+                if run_ >= 3:
+                    held.append(run_)
+                run_ = 1
+        labels = [int(t.get("data-frames")) for t in group.findall(f"{SVG}text[@class='held']")]
+        if labels != held:
+            fail(f"contact {pointer} from frame {first[0]}: held labels {labels}, held runs {held}")
+    undefined = sorted((i, x, y) for i, f in frames.items() for _, flags, x, y in f["contacts"] if flags == {"NONE"})
+    drawn = sorted((int(m.get("data-frame")), int(m.get("data-x")), int(m.get("data-y")))
+                   for m in root.findall(f"{SVG}path[@class='undefined']"))
+    if drawn != undefined:
+        fail(f"contacts of no defined phase drawn at {drawn}, listed at {undefined}")
     warned = [int(m.get("data-frame")) for m in root.findall(f"{SVG}circle[@class='warning']")]
     expected = [i for i, f in sorted(frames.items()) if f["warnings"]]
     if warned != expected or not expected:
         fail(f"warning marks on frames {warned}, the listing warns on {expected}")
+
+
+def check_demo(script):
+    code, out, err = run(script_path=script, args=["--strict"])
+    found = [text for text, _, _ in warnings_of(out)]
+    if code != 1 or len(found) != 1 or not found[0].startswith("up away from the last location:"):
+        fail(f"the demonstration: exit {code}, warnings {found}; stderr {err.strip()!r}")
+
+
+def check_readme(readme):
+    """Every ```gesture block of the README is a correct gesture: no warning."""
+    blocks = re.findall(r"^```gesture\n(.*?)^```", open(readme).read(), re.M | re.S)
+    if not blocks:
+        fail("no gesture block in " + readme)
+    for block in blocks:
+        code, out, err = run(block, args=["--strict"])
+        if code != 0:
+            fail(f"README block exits {code}: {[t for t, _, _ in warnings_of(out)]} {err.strip()}\n{block}")
+
+
+def check_architecture(other):
+    """A module of the other architecture: the tool says so instead of a bare load error."""
+    machine = {"x86": 0x14C, "x64": 0x8664}[other]
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        module = os.path.join(scratch, "Morvana.dll")
+        # The headers are enough for the loader to refuse the file and for the tool to read its machine.
+        header = bytearray(512)
+        header[0:2] = b"MZ"
+        header[0x3C:0x40] = (0x40).to_bytes(4, "little")
+        header[0x40:0x44] = b"PE\0\0"
+        header[0x44:0x46] = machine.to_bytes(2, "little")
+        with open(module, "wb") as f:
+            f.write(header)
+        code, out, err = run("cursor 0 0\n", args=["--dll", module])
+    bits = "64-bit" if other == "x64" else "32-bit"
+    if code != 3 or f"is a {bits} module" not in err or f"bin/{other}" not in err:
+        fail(f"a {bits} module: exit {code}, stderr {err.strip()!r}")
 
 
 def contact_flags(frames, index, pointer):
@@ -345,6 +403,7 @@ def contact_flags(frames, index, pointer):
 
 if __name__ == "__main__":
     EMULATOR, TOOL, check, *rest = sys.argv[1:]
-    {"golden": check_golden, "malformed": check_malformed, "rules": check_rules, "svg": check_svg}[check](*rest)
+    {"golden": check_golden, "malformed": check_malformed, "rules": check_rules, "svg": check_svg,
+     "demo": check_demo, "readme": check_readme, "architecture": check_architecture}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

@@ -156,12 +156,11 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
       size_t end = p + 1;
       while (end < s.points.size() && s.points[end].x == s.points[p].x && s.points[end].y == s.points[p].y) ++end;
       if (end - p >= 3) {
-        const std::string held = "held for " + listing::Count(end - p, "frame", "frames");
-        add("<text class=\"held\" data-frames=\"%u\" x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" "
-            "font-size=\"%.1f\" fill=\"%s\">",
-            unsigned(end - p), s.points[p].x + 4 * u, s.points[p].y - 3 * u, 3.6 * u, colour);
-        svg += held + " (frames " + std::to_string(s.points[p].frame) + " to " +
-               std::to_string(s.points[end - 1].frame) + ")</text>\n";
+        add("<text class=\"held\" data-frames=\"%u\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" "
+            "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">held %u frames<title>frames %d to %d at "
+            "the same point</title></text>\n",
+            unsigned(end - p), s.points[p].x, s.points[p].y - 4 * u, 3 * u, colour, unsigned(end - p),
+            s.points[p].frame, s.points[end - 1].frame);
       }
       p = end;
     }
@@ -219,6 +218,11 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
   add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" stroke-width=\"%.1f\"/>"
       "<text x=\"%.1f\" y=\"%.1f\">frame with a warning</text>\n",
       viewLeft + margin + 44 * u, y - size / 3, u * 2.4, u * 0.8, viewLeft + margin + 48 * u, y);
+  const double crossX = viewLeft + margin + 90 * u, crossY = y - size / 3;
+  add("<path d=\"M%.1f %.1f L%.1f %.1f M%.1f %.1f L%.1f %.1f\" stroke=\"#666\" stroke-width=\"%.1f\"/>"
+      "<text x=\"%.1f\" y=\"%.1f\">contact with no pointer flags</text>\n",
+      crossX - 2 * u, crossY - 2 * u, crossX + 2 * u, crossY + 2 * u, crossX - 2 * u, crossY + 2 * u, crossX + 2 * u,
+      crossY - 2 * u, u * 0.8, crossX + 4 * u, y);
   for (size_t i = 0; i < strokes.size(); ++i) {
     y += legendLine;
     const Stroke& s = strokes[i];
