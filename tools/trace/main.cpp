@@ -5,6 +5,7 @@
 // the frames on to the platform.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,7 @@ struct Run {
   bool windowFollowsScreen = true;  // no window line yet: the desktop window covers the screen
   bool dryRun = true;
   bool inject = false;
+  std::vector<RECT> monitors;  // dry run: monitors beside the primary screen
   touch_model::Model model;
   double clockMs = 0;  // the timeline of a dry run
   int paceMs = kDefaultPaceMs;
@@ -52,8 +54,18 @@ struct Run {
   int refused = 0;
 };
 
+// The virtual desktop: the bounds of every monitor.
 RECT Desktop(const Run& run) {
-  if (run.dryRun) return {0, 0, run.scripted.width, run.scripted.height};
+  if (run.dryRun) {
+    RECT bounds{0, 0, run.scripted.width, run.scripted.height};
+    for (const RECT& m : run.monitors) {
+      bounds.left = std::min(bounds.left, m.left);
+      bounds.top = std::min(bounds.top, m.top);
+      bounds.right = std::max(bounds.right, m.right);
+      bounds.bottom = std::max(bounds.bottom, m.bottom);
+    }
+    return bounds;
+  }
   const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
   return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
@@ -278,6 +290,18 @@ int main(int argc, char** argv) {
         std::printf("line %d: screen %d x %d\n", command.line, run.scripted.width, run.scripted.height);
         // A new resolution is a display change: it cancels what is active.
         if (changed) PrintWarnings(run, run.model.ChangeDisplay(Desktop(run), recorder::NowMs()));
+        break;
+      }
+      case trace::CommandKind::Monitor: {
+        const RECT& m = command.rect;
+        run.dryRun = true;
+        options.desktop = &run.scripted;
+        run.monitors.push_back(m);
+        std::printf("line %d: monitor (%ld, %ld)-(%ld, %ld)\n", command.line, long(m.left), long(m.top),
+                    long(m.right), long(m.bottom));
+        const RECT d = Desktop(run), before = run.model.Desktop();
+        if (d.left != before.left || d.top != before.top || d.right != before.right || d.bottom != before.bottom)
+          PrintWarnings(run, run.model.ChangeDisplay(d, recorder::NowMs()));
         break;
       }
       case trace::CommandKind::Window:

@@ -112,7 +112,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     command.kind = name == "pause" ? CommandKind::Pause : CommandKind::Pace;
     command.arguments[0] = Number(words[1], "milliseconds");
     if (command.arguments[0] < 0) throw Failure{"expected 0 or more milliseconds, got " + words[1]};
-  } else if (name == "screen" || name == "window") {
+  } else if (name == "screen" || name == "window" || name == "monitor") {
     if (injecting) throw Failure{name + " sets up a dry run, and --inject plays on the real desktop"};
     if (name == "screen") {
       ExpectCount(words, 2, "width height");
@@ -121,6 +121,13 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
       command.arguments[1] = Number(words[2], "height");
       if (command.arguments[0] < 1 || command.arguments[1] < 1)
         throw Failure{"expected a screen of at least 1 x 1 pixels, got " + words[1] + " x " + words[2]};
+    } else if (name == "monitor") {
+      ExpectCount(words, 4, "left top right bottom");
+      command.kind = CommandKind::Monitor;
+      command.rect = {Number(words[1], "left"), Number(words[2], "top"), Number(words[3], "right"),
+                      Number(words[4], "bottom")};
+      if (command.rect.right <= command.rect.left || command.rect.bottom <= command.rect.top)
+        throw Failure{"expected a monitor with right beyond left and bottom below top"};
     } else {
       ExpectCount(words, 5, "class left top right bottom");
       command.kind = CommandKind::Window;
@@ -134,7 +141,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
   } else {
     std::string exports;
     for (int e = 0; e < listing::kExportCount; ++e) exports += std::string(", ") + listing::Export(e).name;
-    throw Failure{"unknown command \"" + name + "\"; expected cursor, pause, pace, screen, window, desktop" + exports};
+    throw Failure{"unknown command \"" + name + "\"; expected cursor, pause, pace, screen, monitor, window, desktop" + exports};
   }
   return command;
 }

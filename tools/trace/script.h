@@ -11,7 +11,7 @@
 
 namespace trace {
 
-enum class CommandKind { Cursor, Call, Pause, Pace, Screen, Window, RealDesktop };
+enum class CommandKind { Cursor, Call, Pause, Pace, Screen, Monitor, Window, RealDesktop };
 
 struct Command {
   CommandKind kind;
@@ -19,7 +19,7 @@ struct Command {
   int exportIndex = -1;    // Call
   INT32 arguments[6] = {};  // Call; Cursor and Screen use the first two, Pause and Pace the first
   std::wstring windowClass;  // Window
-  RECT rect{};               // Window
+  RECT rect{};               // Window, Monitor
 };
 
 struct Script {
