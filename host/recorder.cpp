@@ -26,6 +26,8 @@ BOOL WINAPI RecordInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* conta
   const BOOL result =
       currentOptions.passInjectTo ? currentOptions.passInjectTo(count, contacts) : currentOptions.injectResult;
   recordedFrames.push_back({std::vector<POINTER_TOUCH_INFO>(contacts, contacts + count), result});
+  // Last of all, so that the recording cannot disturb it.
+  if (!result && currentOptions.injectLastError) SetLastError(currentOptions.injectLastError);
   return result;
 }
 
