@@ -46,11 +46,13 @@ BOOL WINAPI RecordInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* conta
     frame.lastError = frame.predicted.error;
   } else {
     frame.result = currentOptions.injectResult;
+    if (!frame.result) frame.lastError = currentOptions.injectLastError;
   }
   const BOOL result = frame.result;
   const DWORD lastError = frame.lastError;
   recordedFrames.push_back(std::move(frame));
-  if (currentOptions.passInjectTo || (currentOptions.model && !result)) SetLastError(lastError);
+  // Last of all, so that the recording cannot disturb it.
+  if (currentOptions.passInjectTo || (!result && lastError)) SetLastError(lastError);
   return result;
 }
 

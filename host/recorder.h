@@ -57,6 +57,9 @@ using InjectTouchInputFn = BOOL(WINAPI*)(UINT32, const POINTER_TOUCH_INFO*);
 struct Options {
   BOOL initializeResult = TRUE;
   BOOL injectResult = TRUE;
+  // Nonzero: a refused frame also sets this as the thread's last error, as
+  // the platform does with its reason, just before InjectTouchInput returns.
+  DWORD injectLastError = 0;
   bool passSleepOn = true;  // false: Sleep returns at once
   // Set: the desktop queries are answered from it instead of being passed on.
   const ScriptedDesktop* desktop = nullptr;

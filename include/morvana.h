@@ -5,6 +5,12 @@
  * builds one frame of one or two contacts, hands it to the platform's touch
  * injection and returns the platform's answer (nonzero: frame accepted).
  * Calls of one export must not overlap; play one gesture at a time.
+ *
+ * After a FALSE, GetLastError() holds the platform's reason for refusing the
+ * frame: nothing in the module runs between the platform's InjectTouchInput
+ * and the export's return. A TwoFingerInjectionTovi call skipped for a pair
+ * as wide or as tall as the screen returns FALSE without setting an error of
+ * its own.
  */
 #ifndef MORVANA_H
 #define MORVANA_H

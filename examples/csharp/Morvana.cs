@@ -1,0 +1,72 @@
+// Morvana.dll for C# hosts: the five exports of morvana.h and their
+// constants. Copy this file into the host; put the Morvana.dll of the
+// process's architecture beside it (bin/x86 for a 32-bit process, bin/x64
+// for a 64-bit one).
+//
+// Every export returns true when the platform accepted the frame. After a
+// false, Marshal.GetLastWin32Error() holds the platform's reason (the
+// declarations ask the runtime to keep it), for instance:
+//
+//     if (!Morvana.TwoFingerInjection(200, 0, 0, 0, Morvana.PhaseDown, 0)) {
+//         int reason = Marshal.GetLastWin32Error();
+//         if (reason == Morvana.ErrorNotReady) { /* send the same call again */ }
+//     }
+//
+// or Morvana.Check(Morvana.OneFingerInjection(10, 0, Morvana.PhaseMove, Morvana.ModeFree));
+// which throws the reason as a Win32Exception. A skipped TwoFingerInjectionTovi
+// call (a pair as wide or as tall as the screen) returns false without a reason
+// of its own: compare the pair's size with the screen to tell it from a refusal.
+using System.ComponentModel;
+using System.Runtime.InteropServices;
+
+public static class Morvana {
+    // Values of the phase argument.
+    public const int PhaseDown = 0;
+    public const int PhaseMove = 1;
+    public const int PhaseUp = 2;
+
+    // Values of the mode argument of a move; the stepping modes belong to
+    // TwoFingerInjection alone.
+    public const int ModeFree = 0;
+    public const int ModeVertical = 1;
+    public const int ModeHorizontal = 2;
+    public const int ModeStepUp = 3;
+    public const int ModeStepDown = 4;
+    public const int ModeStepLeft = 5;
+    public const int ModeStepRight = 6;
+
+    // The reasons the platform gives for refusing a frame.
+    public const int ErrorAccessDenied = 5;
+    public const int ErrorNotReady = 21;
+    public const int ErrorInvalidParameter = 87;
+    public const int ErrorTimeout = 1460;
+
+    const string Module = "Morvana.dll";
+
+    [DllImport(Module, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool TwoFingerInjection(int x0, int y0, int x1, int y1, int phase, int mode);
+
+    [DllImport(Module, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool OneFingerInjection(int dx, int dy, int phase, int mode);
+
+    [DllImport(Module, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool OneFingerInjectionRelative(int x, int y, int phase, int mode);
+
+    [DllImport(Module, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool TwoFingerInjectionAbsolute(int x0, int y0, int x1, int y1, int phase, int mode);
+
+    [DllImport(Module, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool TwoFingerInjectionTovi(int x0, int y0, int x1, int y1, int phase, int ignored);
+
+    // Throws the platform's reason when the export whose result this is
+    // returned false. Call it on the result directly, before any other call
+    // into native code that keeps a last error.
+    public static void Check(bool accepted) {
+        if (!accepted) throw new Win32Exception(Marshal.GetLastWin32Error());
+    }
+}

@@ -1,0 +1,71 @@
+"""Morvana.dll for Python hosts on Windows: the five exports of morvana.h,
+their constants, and the platform's reason when a call is refused.
+
+Copy this file beside the host. A 32-bit Python loads the module of bin/x86,
+a 64-bit one that of bin/x64:
+
+    import morvana
+    dll = morvana.load(r"C:\\path\\to\\Morvana.dll")
+    morvana.call(dll.OneFingerInjection, 10, 0, morvana.PHASE_DOWN, 0)
+
+Every export returns nonzero when the platform accepted the frame. `call`
+raises Refused after a zero, carrying `ctypes.get_last_error()`: the
+platform's reason, which nothing in the module overwrites. The exports can
+also be called directly (`dll.OneFingerInjection(...)`); read
+`ctypes.get_last_error()` right after one returned 0.
+"""
+import ctypes
+from ctypes import c_int, c_int32
+
+# Values of the phase argument.
+PHASE_DOWN, PHASE_MOVE, PHASE_UP = 0, 1, 2
+
+# Values of the mode argument of a move; the stepping modes belong to
+# TwoFingerInjection alone.
+MODE_FREE, MODE_VERTICAL, MODE_HORIZONTAL = 0, 1, 2
+MODE_STEP_UP, MODE_STEP_DOWN, MODE_STEP_LEFT, MODE_STEP_RIGHT = 3, 4, 5, 6
+
+# The reasons the platform gives for refusing a frame.
+ERROR_ACCESS_DENIED = 5
+ERROR_NOT_READY = 21
+ERROR_INVALID_PARAMETER = 87
+ERROR_TIMEOUT = 1460
+
+# Each export's arguments, all 32-bit signed integers, in order.
+EXPORTS = {
+    "TwoFingerInjection": ("x0", "y0", "x1", "y1", "phase", "mode"),
+    "OneFingerInjection": ("dx", "dy", "phase", "mode"),
+    "OneFingerInjectionRelative": ("x", "y", "phase", "mode"),
+    "TwoFingerInjectionAbsolute": ("x0", "y0", "x1", "y1", "phase", "mode"),
+    "TwoFingerInjectionTovi": ("x0", "y0", "x1", "y1", "phase", "ignored"),
+}
+
+
+def load(path="Morvana.dll"):
+    """Loads the module and declares its exports: stdcall (WinDLL), 32-bit
+    integer arguments, a BOOL result; ctypes keeps each call's last error."""
+    dll = ctypes.WinDLL(path, use_last_error=True)
+    for name, arguments in EXPORTS.items():
+        export = getattr(dll, name)
+        export.argtypes = [c_int32] * len(arguments)
+        export.restype = c_int
+    return dll
+
+
+class Refused(Exception):
+    """An export returned FALSE. `error` is the platform's reason (one of
+    the ERROR_ values above, or another Windows error code), or 0 when the
+    call set none: a TwoFingerInjectionTovi call whose pair is as wide or as
+    tall as the screen is skipped without one."""
+
+    def __init__(self, export, arguments, error):
+        super().__init__(f"{export}{tuple(arguments)} was refused: error {error}")
+        self.export, self.arguments, self.error = export, tuple(arguments), error
+
+
+def call(export, *arguments):
+    """Calls one export of a loaded module; raises Refused when it returns FALSE."""
+    ctypes.set_last_error(0)  # so that a call which sets no reason reads 0
+    if export(*arguments):
+        return
+    raise Refused(export.__name__, arguments, ctypes.get_last_error())

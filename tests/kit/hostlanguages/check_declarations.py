@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""Holds the C# and Python declarations of Morvana.dll against the public
+header: the same exports, each with the same argument names and count,
+32-bit signed arguments, a 4-byte BOOL result, stdcall, the platform's last
+error kept for the host; and the header's phase and mode values.
+
+usage: check_declarations.py HEADER MONO LISTER ASSEMBLY PYTHON_FILE
+  LISTER    ListDeclarations.exe, which prints what ASSEMBLY declares
+  ASSEMBLY  examples/csharp/Morvana.cs compiled by mcs
+"""
+import ctypes
+import importlib.util
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_windows import FakeWindows  # noqa: E402
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message)
+
+
+def read_header(path):
+    """The header's exports {name: (return type, convention, [(type, name)])} and enum values {name: value}."""
+    with open(path) as f:
+        text = re.sub(r"/\*.*?\*/", "", f.read(), flags=re.S)
+    exports = {}
+    for returns, convention, name, arguments in re.findall(r"MORVANA_API\s+(\w+)\s+(\w+)\s+(\w+)\s*\(([^)]*)\)\s*;",
+                                                           text):
+        exports[name] = (returns, convention, [tuple(a.split()) for a in arguments.split(",")])
+    constants = {}
+    for body in re.findall(r"enum\s+\w+\s*\{([^}]*)\}", text):
+        for entry in body.split(","):
+            name, value = (part.strip() for part in entry.split("="))
+            constants[name] = int(value)
+    if len(exports) != 5 or not constants:
+        fail(f"read {len(exports)} exports and {len(constants)} constants from {path}")
+    return exports, constants
+
+
+def compare(language, declared, header):
+    """declared and header: {name: description}; reports every difference."""
+    for name in sorted(header.keys() | declared.keys()):
+        if name not in declared:
+            fail(f"{language}: {name} missing")
+        elif name not in header:
+            fail(f"{language}: {name} is not in the header")
+        elif declared[name] != header[name]:
+            fail(f"{language}: {name} is {declared[name]}, the header has {header[name]}")
+
+
+# What each header type and convention must become.
+CSHARP = {"INT32": "System.Int32", "BOOL": "System.Boolean:Bool", "WINAPI": "StdCall"}
+PYTHON = {"INT32": "32-bit signed", "BOOL": "32-bit signed", "WINAPI": "stdcall"}
+
+
+def expected(exports, types):
+    return {name: (types[returns], types[convention], [(types[t], n) for t, n in arguments])
+            for name, (returns, convention, arguments) in exports.items()}
+
+
+def csharp_declarations(mono, lister, assembly):
+    listed = subprocess.run([mono, lister, assembly], capture_output=True, text=True, check=True).stdout
+    exports, constants = {}, {}
+    for line in listed.splitlines():
+        kind, name, *rest = line.split()
+        if kind == "const":
+            constants[name] = int(rest[0])
+            continue
+        module, entry, convention, set_last_error, returns, marshal, *arguments = rest
+        if (module, entry, set_last_error) != ("Morvana.dll", name, "True"):
+            fail(f"C#: {name} imports {entry} from {module} with SetLastError {set_last_error}")
+        exports[name] = (f"{returns}:{marshal}", convention, [tuple(a.split(":")) for a in arguments])
+    return exports, constants
+
+
+def ctype_name(ctype):
+    if ctype is None or not issubclass(ctype, ctypes._SimpleCData) or ctype._type_ not in "bBhHiIlLqQ":
+        return repr(ctype)
+    signed = ctype(-1).value == -1
+    return f"{8 * ctypes.sizeof(ctype)}-bit {'signed' if signed else 'unsigned'}"
+
+
+def python_declarations(path):
+    windows = FakeWindows()
+    with windows.installed():
+        spec = importlib.util.spec_from_file_location("morvana", path)
+        morvana = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(morvana)
+        morvana.load("Morvana.dll")
+    (library,) = windows.libraries.values()
+    if library.options != {"use_last_error": True}:
+        fail(f"Python: loaded with {library.options}, not use_last_error=True")
+    exports = {}
+    for name, function in library.functions.items():
+        names = morvana.EXPORTS.get(name, ())
+        argtypes = function.argtypes or []
+        if len(names) != len(argtypes):
+            fail(f"Python: {name} names {len(names)} arguments and declares {len(argtypes)} argtypes")
+        exports[name] = (ctype_name(function.restype), library.convention,
+                         [(ctype_name(t), n) for t, n in zip(argtypes, names)])
+    # The header's CamelCase names, as Python constants: PhaseDown is PHASE_DOWN.
+    constants = {}
+    for name, value in vars(morvana).items():
+        if re.fullmatch(r"(PHASE|MODE)_[A-Z_]+", name):
+            constants["".join(word.capitalize() for word in name.split("_"))] = value
+    return exports, constants
+
+
+if __name__ == "__main__":
+    header_path, mono, lister, assembly, python_path = sys.argv[1:]
+    exports, constants = read_header(header_path)
+    csharp_exports, csharp_constants = csharp_declarations(mono, lister, assembly)
+    compare("C#", csharp_exports, expected(exports, CSHARP))
+    compare("C# constants", {n: v for n, v in csharp_constants.items() if re.match("Phase|Mode", n)}, constants)
+    python_exports, python_constants = python_declarations(python_path)
+    compare("Python", python_exports, expected(exports, PYTHON))
+    compare("Python constants", python_constants, constants)
+    print(f"declarations: {'FAILED' if failures else 'passed'} ({len(exports)} exports, {len(constants)} constants)")
+    sys.exit(1 if failures else 0)
