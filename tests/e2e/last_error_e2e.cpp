@@ -3,6 +3,7 @@
 // right after the export's FALSE must read that same value, for every export
 // and every phase that submits. A TwoFingerInjectionTovi move or up that the
 // size check skips submits nothing and leaves the host's last error alone.
+// With the rule model answering, the same gestures are accepted.
 #include <cstdio>
 #include <string>
 
@@ -148,4 +149,30 @@ E2E_SCENARIO(SkippedToviCallLeavesTheLastErrorAlone) {
               call + (row.skipped ? ": expected the two screen queries and no InjectTouchInput"
                                   : ": expected the two screen queries and one InjectTouchInput"));
   }
+}
+
+// The platform's rule model in the recorder's place: every export's gesture
+// played on the real desktop and clock is accepted, and a tap without a move
+// comes back as the platform would answer it.
+E2E_SCENARIO(RuleModelAcceptsEachGestureAndAnswersAMisplacedUp) {
+  touch_model::Model model({0, 0, e2e::kScreenWidth, e2e::kScreenHeight});
+  recorder::options().model = &model;
+  e2e::SetCursor(960, 540);
+  for (const Step& step : kGestures) {
+    const std::string call = std::string(Name(step.which)) + " " + PhaseName(step.phase);
+    Sleep(10);  // a host loop's pace: frames stay 0.1 ms apart and well within 100 ms
+    E2E_CHECK(Play(step) == TRUE, call + ": refused by the model: " +
+                                      (recorder::frames().back().predicted.warnings.empty()
+                                           ? std::string("(no warning)")
+                                           : touch_model::Describe(recorder::frames().back().predicted.warnings[0])));
+  }
+  auto one = e2e::module().oneFingerInjection;
+  E2E_CHECK(one(0, 0, PhaseDown, 0) == TRUE, "the tap's down refused");
+  Sleep(10);
+  SetLastError(kPreset);
+  const BOOL lifted = one(0, 0, PhaseUp, 0);
+  const DWORD error = GetLastError();
+  E2E_CHECK(lifted == FALSE && error == ERROR_INVALID_PARAMETER,
+            "a tap without a move: returned " + std::to_string(lifted) + ", GetLastError() " + Hex(error));
+  E2E_CHECK(model.Active().empty(), "the misplaced up cancels the contact");
 }
