@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
   if (!svgPath.empty()) {
     const int width = run.dryRun ? run.scripted.width : GetSystemMetrics(SM_CXSCREEN);
     const int height = run.dryRun ? run.scripted.height : GetSystemMetrics(SM_CYSCREEN);
-    if (!trace::WriteSvg(svgPath, run.frames, width, height, &error)) {
+    if (!trace::WriteSvg(svgPath, run.frames, width, height, Desktop(run), &error)) {
       std::fprintf(stderr, "morvana-trace: %s\n", error.c_str());
       return kExitUsage;
     }

@@ -91,7 +91,7 @@ std::vector<Stroke> Strokes(const std::vector<TracedFrame>& frames) {
 }  // namespace
 
 bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, int screenWidth, int screenHeight,
-              std::string* error) {
+              const RECT& desktop, std::string* error) {
   const std::vector<Stroke> strokes = Strokes(frames);
   const std::vector<Undefined> undefined = UndefinedContacts(frames);
   long long left = 0, top = 0, right = screenWidth, bottom = screenHeight;
@@ -104,6 +104,12 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
   for (const Stroke& s : strokes)
     for (const Point& p : s.points) include(p.x, p.y);
   for (const Undefined& m : undefined) include(m.x, m.y);
+  const bool widerDesktop = desktop.left < 0 || desktop.top < 0 || desktop.right > screenWidth ||
+                            desktop.bottom > screenHeight;
+  if (widerDesktop) {
+    include(desktop.left, desktop.top);
+    include(desktop.right, desktop.bottom);
+  }
   const double extent = double(std::max(right - left, bottom - top));
   const double u = extent / 300;  // one drawing unit: line widths and marker sizes scale with the view
   const double margin = 8 * u;
@@ -126,6 +132,11 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
       listing::Count(strokes.size(), "stroke", "strokes").c_str());
   add("<rect class=\"background\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\"/>\n", viewLeft,
       viewTop, viewWidth, viewHeight);
+  if (widerDesktop)
+    add("<rect class=\"desktop\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" fill=\"#f6f7f9\" stroke=\"#999\" "
+        "stroke-width=\"%.1f\" stroke-dasharray=\"%.1f\"><title>virtual desktop (%ld, %ld)-(%ld, %ld)</title></rect>\n",
+        long(desktop.left), long(desktop.top), long(desktop.right - desktop.left), long(desktop.bottom - desktop.top),
+        u / 2, 2 * u, long(desktop.left), long(desktop.top), long(desktop.right), long(desktop.bottom));
   add("<rect class=\"screen\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#eef1f5\" stroke=\"#333\" "
       "stroke-width=\"%.1f\"><title>primary screen %d x %d</title></rect>\n",
       screenWidth, screenHeight, u / 2, screenWidth, screenHeight);

@@ -16,8 +16,9 @@ struct TracedFrame {
   std::string call;           // that call, described
 };
 
-// Draws the primary screen and each contact's path, down to up.
+// Draws the primary screen (and the virtual desktop where it is larger) and
+// each contact's path, down to up.
 bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, int screenWidth, int screenHeight,
-              std::string* error);
+              const RECT& desktop, std::string* error);
 
 }  // namespace trace
