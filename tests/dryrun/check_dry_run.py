@@ -82,6 +82,13 @@ def answers(listing):
 PLAYED = re.compile(r"^call \d+: (\w+\(.*\)) -> (TRUE|FALSE), last error (\d+)$", re.M)
 
 
+def host_answers(played):
+    """What the host read after each call, less what Wine's cursor and window
+    queries may leave in the last error of an accepted call."""
+    return [(call, result, error if result == "FALSE" or call.startswith(NO_DESKTOP_QUERIES) else None)
+            for call, result, error in PLAYED.findall(played)]
+
+
 def check_answers(played, listing):
     """What the host read after each call is what the listing says it got."""
     host = PLAYED.findall(played)
@@ -183,7 +190,7 @@ def check_unwritable(script):
             code, played, err = play(script, listing=path, wine_debug="-all,+debugstr")
             messages = [line for line in err.splitlines() if line.startswith("Morvana dry run: ")]
             debugger = [line for line in err.splitlines() if 'OutputDebugStringA "Morvana dry run: ' in line]
-            if code != 0 or played != answered:
+            if code != 0 or host_answers(played) != host_answers(answered):
                 fail(f"{name}: exit {code}, answers differ from a writable run:\n{played}")
             if len(messages) != 1 or said not in messages[0] or "every call is still answered" not in messages[0]:
                 fail(f"{name}: expected one message saying '{said}' on standard error, got:\n{err}")
