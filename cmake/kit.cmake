@@ -1,9 +1,10 @@
 # The host kit: import libraries made from the module-definition file, and an
 # installed tree that 32-bit and 64-bit builds share without colliding:
 #   include/morvana.h
-#   bin/<arch>/Morvana.dll
+#   bin/<arch>/Morvana.dll  bin/<arch>/dryrun/Morvana.dll (dryrun/CMakeLists.txt)
 #   lib/<arch>/libMorvana.dll.a  Morvana.lib  Morvana.def
 #   lib/cmake/Morvana/MorvanaConfig.cmake  MorvanaConfigVersion.cmake
+#   lib/cmake/Morvana/toolchain-mingw-i686.cmake  toolchain-mingw-x86_64.cmake
 # with <arch> x86 or x64; the package config picks the consumer's.
 include(CMakePackageConfigHelpers)
 # The C host of the examples and the header check.
@@ -58,4 +59,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/include/morvana.h DESTINATION include)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/MorvanaConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/package/MorvanaConfig.cmake ${CMAKE_BINARY_DIR}/MorvanaConfigVersion.cmake
+  DESTINATION lib/cmake/Morvana)
+# The cross toolchains this kit is built with, for hosts built the same way;
+# they name only the MinGW-w64 tools, so they work from anywhere.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw-i686.cmake ${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw-x86_64.cmake
   DESTINATION lib/cmake/Morvana)

@@ -66,8 +66,9 @@ std::string DescribeCall(int exportIndex, const INT32* arguments) {
   return text + ")";
 }
 
-std::string Result(BOOL result, DWORD lastError) {
+std::string Result(BOOL result, DWORD lastError, bool frameSubmitted) {
   if (result) return " -> TRUE";
+  if (!frameSubmitted) return " -> FALSE, no frame submitted (no error of its own)";
   return " -> FALSE, last error " + std::to_string(lastError) + " (" + touch_model::ErrorName(lastError) + ")";
 }
 

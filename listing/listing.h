@@ -36,8 +36,9 @@ const char* ModeName(const ExportInfo& e, INT32 mode);  // null: undefined for t
 // "TwoFingerInjection(x0=200, y0=0, ..., phase=down, mode=free)"
 std::string DescribeCall(int exportIndex, const INT32* arguments);
 
-// " -> TRUE", or " -> FALSE, last error 87 (ERROR_INVALID_PARAMETER)".
-std::string Result(BOOL result, DWORD lastError);
+// " -> TRUE", or " -> FALSE, last error 87 (ERROR_INVALID_PARAMETER)"; a
+// FALSE without a frame says that the module submitted none.
+std::string Result(BOOL result, DWORD lastError, bool frameSubmitted = true);
 
 // "  InitializeTouchInjection(maxCount=2, feedback=NONE)" and its warnings.
 std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer);

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Checks the built Morvana.dll as a file: machine, entry point, exports with
-their ordinals, the exact import list, and the version and manifest resources."""
+their ordinals, the exact import list, and the version and manifest resources.
+With "dry-run" it checks the dry-run module instead: the same exports and
+resources, its own FileDescription, and imports without touch injection."""
 import sys
 import xml.etree.ElementTree as ET
 
@@ -29,6 +31,12 @@ STRINGS = [
     ("ProductVersion", "1.0.0.13"),
 ]
 MACHINES = {"x86": (0x14C, 0x10B), "x64": (0x8664, 0x20B)}
+# The dry run answers touch injection itself and links the MinGW runtime in:
+# besides the system libraries it may import only the C runtime every
+# Windows has.
+DRY_RUN_SUFFIX = " (dry run: injects nothing)"
+DRY_RUN_LIBRARIES = {"KERNEL32.dll", "USER32.dll", "msvcrt.dll"}
+TOUCH_INJECTION = {"InitializeTouchInjection", "InjectTouchInput"}
 
 failures = []
 
@@ -45,9 +53,16 @@ def check_exports(pe):
     check(found == EXPORTS, f"exports {found}")
 
 
-def check_imports(pe):
+def check_imports(pe, dry_run):
     found = {entry.dll.decode(): {imp.name.decode() for imp in entry.imports if imp.name}
              for entry in pe.DIRECTORY_ENTRY_IMPORT}
+    if dry_run:
+        check(set(found) <= DRY_RUN_LIBRARIES, f"imported libraries {sorted(found)}")
+        for dll, names in IMPORTS.items():
+            wanted = names - TOUCH_INJECTION
+            check(wanted <= found.get(dll, set()), f"{dll} lacks {sorted(wanted - found.get(dll, set()))}")
+        check(not TOUCH_INJECTION & found.get("USER32.dll", set()), "the dry run imports touch injection")
+        return
     check(set(found) == set(IMPORTS), f"imported libraries {sorted(found)}")
     for dll, names in found.items():
         check(names == IMPORTS.get(dll, set()), f"{dll} imports {sorted(names)}")
@@ -60,7 +75,7 @@ def resources(pe):
                 yield kind.id, name.id, language.id, language.data.struct
 
 
-def check_version(pe):
+def check_version(pe, dry_run):
     fixed = pe.VS_FIXEDFILEINFO[0]
     check((fixed.FileVersionMS, fixed.FileVersionLS) == (0x10000, 13), "FILEVERSION")
     check((fixed.ProductVersionMS, fixed.ProductVersionLS) == (0x10000, 13), "PRODUCTVERSION")
@@ -78,6 +93,8 @@ def check_version(pe):
         entries = [(key.decode(), value.decode()) for key, value in tables[0].entries.items()]
         check([key for key, _ in entries] == [key for key, _ in STRINGS], f"string keys {entries}")
         for (key, value), (_, expected) in zip(entries, STRINGS):
+            if dry_run and key == "FileDescription":
+                expected += DRY_RUN_SUFFIX
             check(expected is None or value == expected, f"{key} = {value!r}")
     check(translations == [{b"Translation": "0x0411 0x04b0"}], f"Translation {translations}")
 
@@ -95,7 +112,8 @@ def check_manifest(pe, offset, size):
         check(levels[0].attrib == {"level": "asInvoker", "uiAccess": "false"}, f"level {levels[0].attrib}")
 
 
-def main(path, machine="x86"):
+def main(path, machine="x86", variant="module"):
+    dry_run = variant == "dry-run"
     pe = pefile.PE(path)
     want_machine, want_magic = MACHINES[machine]
     check(pe.FILE_HEADER.Machine == want_machine, f"machine {pe.FILE_HEADER.Machine:#x}")
@@ -104,10 +122,10 @@ def main(path, machine="x86"):
     check(pe.OPTIONAL_HEADER.AddressOfEntryPoint != 0, "no entry point")
     check(pe.OPTIONAL_HEADER.Subsystem == 2, f"subsystem {pe.OPTIONAL_HEADER.Subsystem}, not Windows GUI")
     check_exports(pe)
-    check_imports(pe)
+    check_imports(pe, dry_run)
     found = {(kind, name, language): data for kind, name, language, data in resources(pe)}
     check(set(found) == {(16, 1, 0x0411), (24, 2, 0x0409)}, f"resources (type, id, language) {sorted(found)}")
-    check_version(pe)
+    check_version(pe, dry_run)
     manifest = found.get((24, 2, 0x0409))
     if manifest:
         check_manifest(pe, manifest.OffsetToData, manifest.Size)

@@ -339,8 +339,7 @@ int main(int argc, char** argv) {
         const DWORD lastError = GetLastError();
         const bool submitted = recorder::frames().size() != framesBefore;
         std::printf("line %d: %s%s\n", command.line, described.c_str(),
-                    result || submitted ? listing::Result(result, lastError).c_str()
-                                        : " -> FALSE, no frame submitted (no error of its own)");
+                    listing::Result(result, lastError, submitted).c_str());
         TakeNewFrames(run, command, described);
         break;
       }

@@ -1,0 +1,204 @@
+#include "dry_run.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "listing.h"
+#include "listing_file.h"
+#include "touch_injection_model.h"
+
+namespace dry_run {
+namespace {
+
+constexpr wchar_t kListingVariable[] = L"MORVANA_DRY_RUN_LISTING";
+constexpr wchar_t kPaceVariable[] = L"MORVANA_DRY_RUN_PACE";
+constexpr wchar_t kDefaultListing[] = L"morvana-dry-run.txt";
+constexpr long kLongestPaceMs = 60000;
+
+// The value of an environment variable; `set` says whether it has one.
+std::wstring Environment(const wchar_t* name, bool* set) {
+  std::wstring value(256, L'\0');
+  DWORD length = GetEnvironmentVariableW(name, value.data(), DWORD(value.size()));
+  if (length > value.size()) {
+    value.resize(length);
+    length = GetEnvironmentVariableW(name, value.data(), DWORD(value.size()));
+  }
+  *set = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+  value.resize(length);
+  return value;
+}
+
+RECT VirtualDesktop() {
+  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Rect(const RECT& r) {
+  char text[80];
+  std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right),
+                long(r.bottom));
+  return text;
+}
+
+std::string ProgramName() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::wstring full(path, length);
+  const size_t slash = full.find_last_of(L"\\/");
+  return Utf8(slash == std::wstring::npos ? full : full.substr(slash + 1));
+}
+
+std::string Warnings(const std::vector<touch_model::Finding>& findings) {
+  std::string text;
+  for (const touch_model::Finding& f : findings) text += "  " + touch_model::Describe(f) + "\n";
+  return text;
+}
+
+// Everything the dry run of this process keeps, from its first export call on.
+struct Session {
+  ListingFile listing;
+  touch_model::Model model{VirtualDesktop()};
+  std::string process;  // "process 1234"
+  long paceMs = -1;     // MORVANA_DRY_RUN_PACE; -1: the real clock
+  LARGE_INTEGER frequency{}, origin{};
+  int calls = 0;
+  // The call being played.
+  int exportIndex = 0;
+  const INT32* arguments = nullptr;
+  double callStartMs = 0;
+  std::string lines;  // its InitializeTouchInjection and frame lines
+  bool submitted = false;
+  // The totals, and the frame before, which explains a dropped move.
+  std::vector<POINTER_TOUCH_INFO> previousFrame;
+  bool anyFrame = false;
+  int frames = 0, refused = 0, warnings = 0;
+
+  double NowMs() const {
+    if (paceMs >= 0) return callStartMs;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart - origin.QuadPart) * 1000.0 / double(frequency.QuadPart);
+  }
+
+  void Start() {
+    bool set = false;
+    const std::wstring listingPath = Environment(kListingVariable, &set);
+    const std::wstring pace = Environment(kPaceVariable, &set);
+    std::string clock = "clock: the real one, from the first call";
+    if (set) {
+      wchar_t* end = nullptr;
+      const long value = std::wcstol(pace.c_str(), &end, 10);
+      if (!pace.empty() && !*end && value >= 0 && value <= kLongestPaceMs) {
+        paceMs = value;
+        clock = "clock: " + std::to_string(value) + " ms per call (MORVANA_DRY_RUN_PACE)";
+      } else {
+        clock += " (MORVANA_DRY_RUN_PACE=" + Utf8(pace) + " is not 0 to 60000 milliseconds)";
+      }
+    }
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&origin);
+    process = "process " + std::to_string(GetCurrentProcessId());
+    listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
+    listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
+                  "): virtual desktop " + Rect(model.Desktop()) + ", " + clock + "\n");
+  }
+
+  // The display may have changed since the last call: that cancels every active contact.
+  std::string CheckDisplay() {
+    const RECT desktop = VirtualDesktop();
+    if (SameRect(desktop, model.Desktop())) return {};
+    const std::vector<touch_model::Finding> findings = model.ChangeDisplay(desktop, NowMs());
+    warnings += int(findings.size());
+    return "display change: virtual desktop " + Rect(desktop) + "\n" + Warnings(findings);
+  }
+};
+
+SRWLOCK lock = SRWLOCK_INIT;
+Session* session = nullptr;  // made at the first export call, never in the entry point
+
+}  // namespace
+
+BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
+  const DWORD hostError = GetLastError();
+  AcquireSRWLockExclusive(&lock);
+  if (!session) {
+    session = new Session;
+    session->Start();
+  }
+  Session& s = *session;
+  if (s.paceMs >= 0) s.callStartMs = double(s.paceMs) * s.calls;
+  const int call = ++s.calls;
+  std::string entry = s.CheckDisplay();
+  s.exportIndex = exportIndex;
+  s.arguments = arguments;
+  s.lines.clear();
+  s.submitted = false;
+
+  SetLastError(hostError);
+  const BOOL result = gesture(arguments);
+  const DWORD lastError = GetLastError();
+
+  entry += "call " + std::to_string(call) + " (" + s.process + "): " + listing::DescribeCall(exportIndex, arguments) +
+           listing::Result(result, lastError, s.submitted) + "\n" + s.lines;
+  s.listing.Write(entry);
+  s.arguments = nullptr;
+  ReleaseSRWLockExclusive(&lock);
+  SetLastError(lastError);
+  return result;
+}
+
+BOOL WINAPI AnswerInitializeTouchInjection(UINT32 maxCount, DWORD feedbackMode) {
+  Session& s = *session;
+  const touch_model::Answer answer = s.model.Initialize(maxCount, feedbackMode, s.NowMs());
+  s.warnings += int(answer.warnings.size());
+  s.lines += listing::InitializeLines(maxCount, feedbackMode, answer);
+  if (!answer.result) SetLastError(answer.error);
+  return answer.result;
+}
+
+BOOL WINAPI AnswerInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
+  Session& s = *session;
+  listing::FrameEntry frame;
+  frame.index = s.frames++;
+  frame.timeMs = s.NowMs();
+  frame.contacts.assign(contacts, contacts + count);
+  frame.predicted = s.model.Inject(contacts, count, frame.timeMs);
+  frame.explanations = listing::ExplainFrame(s.exportIndex, s.arguments, frame.contacts,
+                                             s.anyFrame ? &s.previousFrame : nullptr);
+  s.lines += listing::FrameLines(frame);
+  s.warnings += int(frame.predicted.warnings.size());
+  if (!frame.predicted.result) ++s.refused;
+  s.submitted = true;
+  s.anyFrame = true;
+  s.previousFrame = std::move(frame.contacts);
+  if (!frame.predicted.result) SetLastError(frame.predicted.error);
+  return frame.predicted.result;
+}
+
+void EndOfProcess(bool processExiting) {
+  // A thread ended in the middle of a call keeps the lock: then nothing is added.
+  if (processExiting) {
+    if (!TryAcquireSRWLockExclusive(&lock)) return;
+  } else {
+    AcquireSRWLockExclusive(&lock);
+  }
+  if (session) {
+    Session& s = *session;
+    const std::vector<touch_model::Finding> ending = s.model.Finish();
+    s.warnings += int(ending.size());
+    s.listing.Write("end of " + s.process + ":\n" + Warnings(ending) + "  " +
+                    listing::Summary(s.frames, s.refused, s.warnings) + "\n");
+    s.listing.Close();
+    delete session;
+    session = nullptr;
+  }
+  ReleaseSRWLockExclusive(&lock);
+}
+
+}  // namespace dry_run

@@ -1,0 +1,38 @@
+// Where the dry run's listing goes: standard error, or a file opened for
+// appending and shared, so that each entry, handed over in one write, lands
+// whole after whatever another thread or process wrote before it. Writers
+// of one file in several processes also take turns through a mutex named
+// after the file: Wine's appends from two processes can land on each other.
+// A listing that cannot be opened or written is said once, on standard
+// error and to the debugger, and the run goes on without it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace dry_run {
+
+class ListingFile {
+ public:
+  // `path`: a file, or "-" for standard error. Creates the file if need be.
+  void Open(const std::wstring& path);
+  // One write, unbuffered: the text is in the file when this returns.
+  void Write(const std::string& text);
+  void Close();
+
+ private:
+  void GiveUp(const std::string& what, DWORD error);
+
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  HANDLE turns_ = nullptr;  // the file's mutex, shared by every process writing it
+  bool ownsHandle_ = false;
+  bool givenUp_ = false;
+  bool wroteAny_ = false;
+  std::string name_;
+};
+
+// UTF-8, for messages and the listing.
+std::string Utf8(const std::wstring& text);
+
+}  // namespace dry_run

@@ -1,0 +1,255 @@
+#!/usr/bin/python3
+"""Plays gesture scripts through the dry-run Morvana.dll with a host that
+calls its exports directly (the player), and checks the module's listing and
+answers.
+
+usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
+  same-frames TRACE SCRIPT  morvana-trace (real module) and the dry run list the same calls and frames
+  listing SCRIPT            default path, standard error, appending, timeline, unloading
+  unwritable SCRIPT         a listing that cannot be written: every call answered, said once
+  concurrent SCRIPT         two processes of four threads each, one listing: every entry whole
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HOST_ERROR = 4242  # the player's last error before each call
+NO_DESKTOP_QUERIES = ("OneFingerInjectionRelative(", "TwoFingerInjectionAbsolute(")
+PACE = "10"
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message)
+
+
+def wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None):
+    """Runs the player on the dry-run module; returns (exit code, stdout, stderr)."""
+    env = dict(os.environ)
+    if wine_debug:
+        env["WINEDEBUG"] = wine_debug
+    env.pop("MORVANA_DRY_RUN_LISTING", None)
+    if listing is not None:
+        env["MORVANA_DRY_RUN_LISTING"] = listing
+    env["MORVANA_DRY_RUN_PACE"] = pace
+    done = subprocess.run([EMULATOR, PLAYER, DRY_RUN, script, *args], capture_output=True, text=True,
+                          timeout=120, env=env, cwd=cwd)
+    normal = lambda text: text.replace("\r\n", "\n")
+    return done.returncode, normal(done.stdout), normal(done.stderr)
+
+
+def read(path):
+    with open(path, newline="") as f:
+        return f.read()
+
+
+CALL = re.compile(r"^(?:line \d+|call \d+ \(process (\d+)\)): (\w+\(.*\)) -> (.*)$")
+TIME = re.compile(r" at t=[\d.]+ ms")
+SUMMARY = re.compile(r"^ *(\d+ frames?, \d+ refused, \d+ warnings?)$")
+
+
+def calls_and_frames(listing):
+    """The calls of a listing with what each made, its times and numbering left out:
+    morvana-trace's and the dry run's listings of one script come out equal."""
+    out, inside = [], False
+    for line in listing.splitlines():
+        if m := CALL.match(line):
+            out.append(f"call {m[2]} -> {m[3]}")
+            inside = True
+        elif m := SUMMARY.match(line):
+            out.append(m[1])
+        elif re.match(r"^end of (script|process \d+):$", line):
+            inside = True
+        elif line.startswith("  ") and inside:
+            out.append(TIME.sub("", line))
+        else:
+            inside = False
+    return out
+
+
+def answers(listing):
+    """(call, result) of each call line: the result as the host gets it."""
+    return [(m[2], m[3]) for line in listing.splitlines() if (m := CALL.match(line))]
+
+
+PLAYED = re.compile(r"^call \d+: (\w+\(.*\)) -> (TRUE|FALSE), last error (\d+)$", re.M)
+
+
+def host_answers(played):
+    """What the host read after each call, less what Wine's cursor and window
+    queries may leave in the last error of an accepted call."""
+    return [(call, result, error if result == "FALSE" or call.startswith(NO_DESKTOP_QUERIES) else None)
+            for call, result, error in PLAYED.findall(played)]
+
+
+def check_answers(played, listing):
+    """What the host read after each call is what the listing says it got."""
+    host = PLAYED.findall(played)
+    listed = answers(listing)
+    if len(host) != len(listed):
+        fail(f"the player made {len(host)} calls, the listing has {len(listed)}")
+    for (call, result, error), (listed_call, listed_result) in zip(host, listed):
+        error = int(error)
+        if call != listed_call:
+            fail(f"played {call}, listed {listed_call}")
+        elif result == "TRUE" or "no frame submitted" in listed_result:
+            # Accepted, or nothing submitted: the dry run's own file writes leave the
+            # host's last error alone. (Under Wine the cursor and window queries of
+            # the other exports may leave an error of their own.)
+            untouched = error == HOST_ERROR or not call.startswith(NO_DESKTOP_QUERIES)
+            if not listed_result.startswith(result) or not untouched:
+                fail(f"{call}: host got {result} with last error {error}, listing says {listed_result}")
+        elif not listed_result.startswith(f"FALSE, last error {error} "):
+            fail(f"{call}: host got FALSE with last error {error}, listing says {listed_result}")
+
+
+def check_same_frames(trace, script):
+    done = subprocess.run([EMULATOR, trace, script], capture_output=True, text=True, timeout=120)
+    traced = done.stdout.replace("\r\n", "\n")
+    if done.returncode != 0:
+        fail(f"morvana-trace exited {done.returncode}: {done.stderr}")
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        path = os.path.join(scratch, "listing.txt")
+        code, played, err = play(script, listing=wine_path(path))
+        if code != 0:
+            fail(f"player exited {code}: {played}{err}")
+        listing = read(path)
+    expected, got = calls_and_frames(traced), calls_and_frames(listing)
+    if expected != got:
+        import difflib
+        fail("the dry run's calls and frames differ from morvana-trace's:\n" +
+             "\n".join(difflib.unified_diff(expected, got, "morvana-trace", "dry run", lineterm="")))
+    if not any("refused" in line for line in got) or not any("warning" in line for line in got):
+        fail("the script drew no refusal or warning: the comparison would not show the model's answers")
+    check_answers(played, listing)
+    print(listing, end="")
+
+
+def frame_times(listing):
+    return [float(t) for t in re.findall(r"^  frame \d+ at t=([\d.]+) ms", listing, re.M)]
+
+
+def check_listing(script):
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        # By default in the current directory, created at the first call, each entry there on return.
+        default = os.path.join(scratch, "morvana-dry-run.txt")
+        code, played, err = play(script, cwd=scratch,
+                                 args=["--expect-absent", "morvana-dry-run.txt", "--watch", "morvana-dry-run.txt"])
+        if code != 0 or not os.path.exists(default):
+            fail(f"default listing: exit {code}, file {'there' if os.path.exists(default) else 'missing'}: {played}{err}")
+            return
+        listing = read(default)
+        check_answers(played, listing)
+        # The paced clock: call k starts at (k - 1) x 10 ms, and its frame goes out then.
+        calls = len(answers(listing))
+        if frame_times(listing) != [10.0 * k for k in range(calls)]:
+            fail(f"frame times {frame_times(listing)}, expected 0, 10, ... ms")
+        if not re.search(r"^end of process \d+:\n  \d+ frames, 0 refused, 0 warnings\n\Z", listing, re.M):
+            fail("the listing does not end with the process's totals:\n" + listing)
+
+        # A second process appends to the same file; unloading writes the end as exiting does.
+        code, played, err = play(script, cwd=scratch, args=["--free"])
+        again = read(default)
+        check_answers(played, again[len(listing):])
+        if code != 0 or not again.startswith(listing) or again.count("Morvana dry run (injects nothing)") != 2 \
+                or again.count("\nend of process") != 2:
+            fail(f"second run: exit {code}, the listing was not appended whole: {err}")
+
+        # "-": standard error, and no file.
+        os.remove(default)
+        code, _, err = play(script, listing="-", cwd=scratch)
+        if code != 0 or os.path.exists(default) or calls_and_frames(err) != calls_and_frames(listing):
+            fail(f"MORVANA_DRY_RUN_LISTING=-: exit {code}, file {os.path.exists(default)}, stderr:\n{err}")
+
+        # The real clock: frames measured from the first call, the down frame after its settle delay.
+        code, _, err = play(script, listing=wine_path(default), pace="")
+        times = frame_times(read(default))
+        if code != 0 or not times or times[0] < 20 or times != sorted(times):
+            fail(f"real clock: frame times {times}")
+        if "MORVANA_DRY_RUN_PACE= is not 0 to 60000 milliseconds" not in read(default):
+            fail("an empty MORVANA_DRY_RUN_PACE is not named in the listing's first line")
+
+
+def check_unwritable(script):
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        _, answered, _ = play(script, listing=wine_path(os.path.join(scratch, "ok.txt")))
+        cases = [
+            ("a missing directory", wine_path(os.path.join(scratch, "missing", "listing.txt")), "cannot open"),
+            ("a directory", wine_path(scratch), "cannot open"),
+            ("a full disk", "Z:\\dev\\full", "cannot write"),
+        ]
+        for name, path, said in cases:
+            # Wine's debugstr channel shows what reaches the debugger.
+            code, played, err = play(script, listing=path, wine_debug="-all,+debugstr")
+            messages = [line for line in err.splitlines() if line.startswith("Morvana dry run: ")]
+            debugger = [line for line in err.splitlines() if 'OutputDebugStringA "Morvana dry run: ' in line]
+            if code != 0 or host_answers(played) != host_answers(answered):
+                fail(f"{name}: exit {code}, answers differ from a writable run:\n{played}")
+            if len(messages) != 1 or said not in messages[0] or "every call is still answered" not in messages[0]:
+                fail(f"{name}: expected one message saying '{said}' on standard error, got:\n{err}")
+            elif len(debugger) != 1:
+                fail(f"{name}: expected the message once in the debugger's output, got:\n{err}")
+            else:
+                print(f"{name}: {messages[0]}")
+
+
+ENTRY_LINES = [re.compile(p) for p in [
+    r"^Morvana dry run \(injects nothing\) in process \d+ \(.*\): virtual desktop .*, clock: .*$",
+    r"^call \d+ \(process \d+\): \w+\(.*\) -> (TRUE|FALSE, .*)$",
+    r"^  InitializeTouchInjection\(maxCount=\d, feedback=NONE\)( -> FALSE, .*)?$",
+    r"^  frame \d+ at t=[\d.]+ ms: [12] contacts?, (accepted|refused: \w+ \(\d+\))$",
+    r"^    contact [01]  [A-Z|]+ +at \(-?\d+, -?\d+\) +(rect \(.*\)-\(.*\)|no contact area)$",
+    r"^ {2,4}(warning|note): .*[^ ]$",
+    r"^end of process \d+:$",
+    r"^  \d+ frames?, \d+ refused, \d+ warnings?$",
+]]
+
+
+def check_concurrent(script):
+    threads, processes = 4, 2
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        path = os.path.join(scratch, "shared.txt")
+        _, alone, _ = play(script, listing=wine_path(os.path.join(scratch, "alone.txt")))
+        per_thread = len(PLAYED.findall(alone))
+        env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_PACE=PACE)
+        running = [subprocess.Popen([EMULATOR, PLAYER, DRY_RUN, script, "--threads", str(threads)], env=env)
+                   for _ in range(processes)]
+        codes = [p.wait(timeout=120) for p in running]
+        if codes != [0] * processes:
+            fail(f"players exited {codes}")
+        listing = read(path)
+    lines = listing.splitlines()
+    for number, line in enumerate(lines, 1):
+        if not any(p.match(line) for p in ENTRY_LINES):
+            fail(f"line {number} is garbled: {line!r}")
+    calls = {}
+    for m in re.finditer(r"^call (\d+) \(process (\d+)\)", listing, re.M):
+        calls.setdefault(m[2], []).append(int(m[1]))
+    expected = list(range(1, threads * per_thread + 1))
+    if len(calls) != processes or any(sorted(numbers) != expected for numbers in calls.values()):
+        fail(f"calls per process {({p: len(n) for p, n in calls.items()})}, expected {len(expected)} each")
+    # Each entry whole: a call line, then its frames with every contact line they announce.
+    for entry in re.split(r"^(?=call |end of )", listing, flags=re.M)[1:]:
+        for frame in re.finditer(r"^  frame \d+ .*: (\d) contacts?, .*\n((?:    contact .*\n)*)", entry, re.M):
+            if frame[2].count("\n") != int(frame[1]):
+                fail(f"a frame lost contact lines:\n{entry}")
+    ends = re.findall(r"^end of process \d+:$", listing, re.M)
+    if len(ends) != processes:
+        fail(f"{len(ends)} end-of-process entries, expected {processes}")
+    print(f"{processes} processes x {threads} threads: {len(lines)} lines, "
+          f"{sum(len(n) for n in calls.values())} calls")
+
+
+if __name__ == "__main__":
+    EMULATOR, PLAYER, DRY_RUN, check, *rest = sys.argv[1:]
+    {"same-frames": check_same_frames, "listing": check_listing, "unwritable": check_unwritable,
+     "concurrent": check_concurrent}[check](*rest)
+    print("PASS" if not failures else f"FAIL: {len(failures)} problems")
+    sys.exit(1 if failures else 0)

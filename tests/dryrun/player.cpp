@@ -1,0 +1,125 @@
+// Plays a morvana-trace gesture script on the real desktop through a module
+// loaded by path, as a host would: the cursor lines move the real cursor,
+// and every call goes straight to the export, with nothing redirected.
+// Prints each call with its result and the last error the host then reads;
+// before each call the host's last error is kHostError, so a call that
+// leaves the last error alone shows it.
+//
+// usage: player MODULE SCRIPT [--threads N] [--expect-absent FILE] [--watch FILE] [--free]
+//   --threads N          N threads play the script at once (nothing printed)
+//   --expect-absent FILE FILE must not exist after loading, before the first call
+//   --watch FILE         FILE must have grown when each call returns
+//   --free               unload the module before exiting
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "listing.h"
+#include "script.h"
+
+namespace {
+
+constexpr DWORD kHostError = 4242;
+
+using SixArgumentFn = BOOL(WINAPI*)(INT32, INT32, INT32, INT32, INT32, INT32);
+using FourArgumentFn = BOOL(WINAPI*)(INT32, INT32, INT32, INT32);
+
+FARPROC exports[listing::kExportCount];
+trace::Script script;
+std::string watched;
+bool print = true;
+int failures = 0;
+
+void Fail(const std::string& message) {
+  std::printf("FAIL: %s\n", message.c_str());
+  ++failures;
+}
+
+// -1 when the file does not exist.
+long long FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+BOOL Call(const trace::Command& call) {
+  const FARPROC fn = exports[call.exportIndex];
+  const INT32* a = call.arguments;
+  if (listing::Export(call.exportIndex).argumentCount == 6)
+    return reinterpret_cast<SixArgumentFn>(reinterpret_cast<void*>(fn))(a[0], a[1], a[2], a[3], a[4], a[5]);
+  return reinterpret_cast<FourArgumentFn>(reinterpret_cast<void*>(fn))(a[0], a[1], a[2], a[3]);
+}
+
+DWORD WINAPI Play(void*) {
+  int calls = 0;
+  for (const trace::Command& command : script.commands) {
+    if (command.kind == trace::CommandKind::Cursor) {
+      SetCursorPos(command.arguments[0], command.arguments[1]);
+    } else if (command.kind == trace::CommandKind::Pause) {
+      Sleep(DWORD(command.arguments[0]));
+    } else if (command.kind == trace::CommandKind::Call) {
+      const long long before = watched.empty() ? 0 : FileSize(watched);
+      SetLastError(kHostError);
+      const BOOL result = Call(command);
+      const DWORD lastError = GetLastError();
+      ++calls;
+      if (print)
+        std::printf("call %d: %s -> %s, last error %lu\n", calls,
+                    listing::DescribeCall(command.exportIndex, command.arguments).c_str(),
+                    result ? "TRUE" : "FALSE", lastError);
+      if (!watched.empty() && FileSize(watched) <= before)
+        Fail("call " + std::to_string(calls) + " returned before its entry reached " + watched);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: player MODULE SCRIPT [--threads N] [--expect-absent FILE] [--watch FILE] [--free]\n");
+    return 2;
+  }
+  int threads = 1;
+  std::string absent;
+  bool unload = false;
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
+    else if (arg == "--expect-absent" && i + 1 < argc) absent = argv[++i];
+    else if (arg == "--watch" && i + 1 < argc) watched = argv[++i];
+    else if (arg == "--free") unload = true;
+    else return std::fprintf(stderr, "player: unexpected argument %s\n", arg.c_str()), 2;
+  }
+  std::ifstream file(argv[2], std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  script = trace::ParseScript(text.str(), true);
+  if (!file || !script.ok) return std::fprintf(stderr, "player: %s: %s\n", argv[2], script.error.c_str()), 2;
+
+  HMODULE module = LoadLibraryA(argv[1]);
+  if (!module) return std::fprintf(stderr, "player: cannot load %s (error %lu)\n", argv[1], GetLastError()), 3;
+  for (int e = 0; e < listing::kExportCount; ++e)
+    if (!(exports[e] = GetProcAddress(module, listing::Export(e).name)))
+      return std::fprintf(stderr, "player: %s lacks %s\n", argv[1], listing::Export(e).name), 3;
+  if (!absent.empty() && FileSize(absent) >= 0) Fail(absent + " exists before the first call");
+
+  if (threads <= 1) {
+    Play(nullptr);
+  } else {
+    print = false;
+    std::vector<HANDLE> running;
+    for (int t = 0; t < threads; ++t) running.push_back(CreateThread(nullptr, 0, Play, nullptr, 0, nullptr));
+    WaitForMultipleObjects(DWORD(running.size()), running.data(), TRUE, INFINITE);
+    for (HANDLE h : running) CloseHandle(h);
+  }
+  if (unload) FreeLibrary(module);
+  std::fflush(stdout);
+  return failures ? 1 : 0;
+}
