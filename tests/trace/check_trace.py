@@ -11,6 +11,7 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   demo SCRIPT              the demonstration draws exactly its one deliberate warning
   readme README            every gesture block of README plays with no warning
   architecture x86|x64     a module of that (the other) architecture is named as such
+  dryrun MODULE            the dry-run module is named as such, not played
 """
 import os
 import re
@@ -397,6 +398,12 @@ def check_architecture(other):
         fail(f"a {bits} module: exit {code}, stderr {err.strip()!r}")
 
 
+def check_dryrun(module):
+    code, out, err = run("cursor 0 0\n", args=["--dll", module])
+    if code != 3 or "not the dry-run one" not in err:
+        fail(f"the dry-run module: exit {code}, stderr {err.strip()!r}")
+
+
 def contact_flags(frames, index, pointer):
     return next(flags for p, flags, _, _ in frames[index]["contacts"] if p == pointer)
 
@@ -404,6 +411,7 @@ def contact_flags(frames, index, pointer):
 if __name__ == "__main__":
     EMULATOR, TOOL, check, *rest = sys.argv[1:]
     {"golden": check_golden, "malformed": check_malformed, "rules": check_rules, "svg": check_svg,
-     "demo": check_demo, "readme": check_readme, "architecture": check_architecture}[check](*rest)
+     "demo": check_demo, "readme": check_readme, "architecture": check_architecture,
+     "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

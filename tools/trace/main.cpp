@@ -233,7 +233,10 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!recorder::Attach(module, &error)) {
-    std::fprintf(stderr, "morvana-trace: %s\n", error.c_str());
+    // The dry-run module answers touch injection itself and imports none of it.
+    std::fprintf(stderr, "morvana-trace: %s: %s; the trace tool plays the real Morvana.dll (bin/<arch>), not the "
+                 "dry-run one (bin/<arch>/dryrun), which lists its own calls\n",
+                 modulePath.c_str(), error.c_str());
     return kExitModule;
   }
 
