@@ -107,6 +107,14 @@ def check_malformed():
 # without also moving a contact that is not touching), and the call that drew
 # the first warning must return FALSE with the code listed (None: nothing is
 # refused by the warning itself).
+# A correct press: down, two updates at the same point, up.
+PRESS = """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+"""
 HOLD = """
 cursor 500 500
 OneFingerInjection 0 0 down free
@@ -133,13 +141,7 @@ OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 TwoFingerInjectionAbsolute 500 500 600 600 move free
 OneFingerInjection 0 0 up free
-""", """
-cursor 500 500
-OneFingerInjection 0 0 down free
-OneFingerInjection 0 0 move free
-OneFingerInjection 0 0 move free
-OneFingerInjection 0 0 up free
-"""),
+""", PRESS),
     ("an active contact left out", 87, [], """
 cursor 960 540
 TwoFingerInjection 200 0 0 0 down free
@@ -172,13 +174,7 @@ OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 7 free
 OneFingerInjection 0 0 up free
-""", """
-cursor 500 500
-OneFingerInjection 0 0 down free
-OneFingerInjection 0 0 move free
-OneFingerInjection 0 0 move free
-OneFingerInjection 0 0 up free
-"""),
+""", PRESS),
     ("not a documented transition", 87, [], """
 cursor 500 500
 OneFingerInjection 0 0 down free
@@ -212,13 +208,7 @@ OneFingerInjection 0 0 move free
 pace 10
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
-""", """
-cursor 500 500
-OneFingerInjection 0 0 down free
-OneFingerInjection 0 0 move free
-OneFingerInjection 0 0 move free
-OneFingerInjection 0 0 up free
-"""),
+""", PRESS),
     ("display change", None, [], """
 cursor 500 500
 OneFingerInjection 0 0 down free
