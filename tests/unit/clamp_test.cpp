@@ -42,6 +42,10 @@ TEST_F(ClampTest, ShiftsThePairByOneAmount) {
       {1920, 0, 50, 0, 50},             // on x = 0
       {1920, 50, -1, 51, 0},            // one pixel left of it
       {1920, -200, 1700, 0, 1900},      // wider than the right limit: never fits
+      // The overshoot wraps to 2147481924 and shifts the pair to 1724 and 1824;
+      // its minimum was negative, so the left shift follows (64-bit sums would
+      // find no overshoot at all).
+      {1920, kIntMin, kIntMin + 100, kIntMin + 1724, kIntMin + 1824},
       // 1366: margin 68, right limit 1298.
       {1366, 1200, 1300, 1198, 1298},
       // 67456 is 65536 + 1920: only the low 16 bits count.
