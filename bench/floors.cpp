@@ -10,7 +10,9 @@ constexpr UINT32 kDownFlags = POINTER_FLAG_DOWN | POINTER_FLAG_INRANGE | POINTER
 constexpr UINT32 kMoveFlags = POINTER_FLAG_UPDATE | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
 
 // The bytes from `from` up to `to`, zeroed once.
-FLOOR_PART void Zero(void* from, void* to) { __builtin_memset(from, 0, static_cast<char*>(to) - static_cast<char*>(from)); }
+FLOOR_PART void Zero(void* from, void* to) {
+  __builtin_memset(from, 0, static_cast<char*>(to) - static_cast<char*>(from));
+}
 
 // Type, id, frame id and flags; zeros up to the location; the location.
 FLOOR_PART void Head(POINTER_TOUCH_INFO& r, UINT32 id, UINT32 flags, INT32 x, INT32 y) {
