@@ -4,7 +4,6 @@ enable_language(RC)
 add_library(Morvana SHARED
   ${MORVANA_FRAME_SOURCES}
   ${MORVANA_GESTURE_SOURCES}
-  ${CMAKE_SOURCE_DIR}/src/frame/runtime.cpp
   ${CMAKE_SOURCE_DIR}/res/morvana.rc
   ${CMAKE_SOURCE_DIR}/res/morvana.def)
 set_target_properties(Morvana PROPERTIES PREFIX "" OUTPUT_NAME Morvana)
@@ -12,8 +11,6 @@ target_include_directories(Morvana PRIVATE ${MORVANA_INCLUDE_DIRS})
 target_compile_definitions(Morvana PRIVATE
   MORVANA_BUILDING WIN32_LEAN_AND_MEAN WINVER=0x0602 _WIN32_WINNT=0x0602)
 target_compile_options(Morvana PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MORVANA_CODEGEN_OPTIONS} -Wall -Wextra -Werror>)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/frame/runtime.cpp PROPERTIES
-  COMPILE_OPTIONS "-ffreestanding;-fno-tree-loop-distribute-patterns")
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/morvana.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/manifest.xml)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
