@@ -38,11 +38,11 @@ BOOL Absolute(const Exports& e, INT32 i) {
 template <INT32 Phase>
 BOOL Tovi(const Exports& e, INT32 i) { return e.twoFingerTovi(X(i), Y(i), X(i) + 200, Y(i), Phase, 0); }
 
-// A floor at the coordinates its steps are given.
-template <BOOL (*Floor)(INT32, INT32)>
-BOOL One(const Exports&, INT32 i) { return Floor(X(i), Y(i)); }
-template <BOOL (*Floor)(INT32, INT32, INT32, INT32)>
-BOOL Two(const Exports&, INT32 i) { return Floor(X(i), Y(i), X(i) + 200, Y(i)); }
+// A floor at the coordinates its steps are given, called as they are.
+template <OneContactFloor Floors::*Floor>
+BOOL One(const Exports&, INT32 i) { return (floors.*Floor)(X(i), Y(i), PhaseMove, ModeFree); }
+template <PairFloor Floors::*Floor>
+BOOL Two(const Exports&, INT32 i) { return (floors.*Floor)(X(i), Y(i), X(i) + 200, Y(i), PhaseMove, ModeFree); }
 
 // The floors' rows.
 enum : std::size_t {
@@ -66,16 +66,17 @@ constexpr StepKind O = StepKind::Other;
 }  // namespace
 
 const BenchCase kBenchCases[] = {
-    {"floor: contact", F, kContact, Nothing, One<FloorContact>},
-    {"floor: contact after a cursor read", F, kContactAfterCursorRead, Nothing, One<FloorContactAfterCursorRead>},
-    {"floor: OneFingerInjection down", F, kOneFingerDown, Nothing, One<FloorOneFingerDown>},
-    {"floor: OneFingerInjectionRelative down", F, kRelativeDown, Nothing, One<FloorRelativeDown>},
-    {"floor: pair", F, kPair, Nothing, Two<FloorPair>},
-    {"floor: pair after a width read", F, kPairAfterWidthRead, Nothing, Two<FloorPairAfterWidthRead>},
-    {"floor: TwoFingerInjectionAbsolute down", F, kAbsoluteDown, Nothing, Two<FloorAbsoluteDown>},
-    {"floor: TwoFingerInjection down", F, kTwoFingerDown, Nothing, Two<FloorTwoFingerDown>},
-    {"floor: bare pair after a screen read", F, kBarePairAfterScreenRead, Nothing, Two<FloorBarePairAfterScreenRead>},
-    {"floor: TwoFingerInjectionTovi down", F, kToviDown, Nothing, Two<FloorToviDown>},
+    {"floor: contact", F, kContact, Nothing, One<&Floors::contact>},
+    {"floor: contact after a cursor read", F, kContactAfterCursorRead, Nothing, One<&Floors::contactAfterCursorRead>},
+    {"floor: OneFingerInjection down", F, kOneFingerDown, Nothing, One<&Floors::oneFingerDown>},
+    {"floor: OneFingerInjectionRelative down", F, kRelativeDown, Nothing, One<&Floors::relativeDown>},
+    {"floor: pair", F, kPair, Nothing, Two<&Floors::pair>},
+    {"floor: pair after a width read", F, kPairAfterWidthRead, Nothing, Two<&Floors::pairAfterWidthRead>},
+    {"floor: TwoFingerInjectionAbsolute down", F, kAbsoluteDown, Nothing, Two<&Floors::absoluteDown>},
+    {"floor: TwoFingerInjection down", F, kTwoFingerDown, Nothing, Two<&Floors::twoFingerDown>},
+    {"floor: bare pair after a screen read", F, kBarePairAfterScreenRead, Nothing,
+     Two<&Floors::barePairAfterScreenRead>},
+    {"floor: TwoFingerInjectionTovi down", F, kToviDown, Nothing, Two<&Floors::toviDown>},
 
     {"TwoFingerInjection down", D, kTwoFingerDown, Nothing, TwoFinger<PhaseDown, 0>},
     {"TwoFingerInjection move free", M, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeFree>, true},

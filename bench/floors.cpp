@@ -68,38 +68,40 @@ FLOOR_PART HWND RootUnderCursor() { return GetAncestor(WindowFromPoint(ReadCurso
 
 }  // namespace
 
-BOOL FloorContact(INT32 x, INT32 y) { return SubmitOne(kMoveFlags, x, y); }
+BOOL WINAPI FloorContact(INT32 x, INT32 y, INT32, INT32) { return SubmitOne(kMoveFlags, x, y); }
 
-BOOL FloorContactAfterCursorRead(INT32 x, INT32 y) {
+BOOL WINAPI FloorContactAfterCursorRead(INT32 x, INT32 y, INT32, INT32) {
   ReadCursor();
   return SubmitOne(kMoveFlags, x, y);
 }
 
-BOOL FloorOneFingerDown(INT32 x, INT32 y) {
+BOOL WINAPI FloorOneFingerDown(INT32 x, INT32 y, INT32, INT32) {
   Start(1, 40);
   ReadCursor();
   return SubmitOne(kDownFlags, x, y);
 }
 
-BOOL FloorRelativeDown(INT32 x, INT32 y) {
+BOOL WINAPI FloorRelativeDown(INT32 x, INT32 y, INT32, INT32) {
   Start(1, 20);
   return SubmitOne(kDownFlags, x, y);
 }
 
-BOOL FloorPair(INT32 x0, INT32 y0, INT32 x1, INT32 y1) { return SubmitTwo<Full>(kMoveFlags, x0, y0, x1, y1); }
+BOOL WINAPI FloorPair(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32, INT32) {
+  return SubmitTwo<Full>(kMoveFlags, x0, y0, x1, y1);
+}
 
-BOOL FloorPairAfterWidthRead(INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+BOOL WINAPI FloorPairAfterWidthRead(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32, INT32) {
   GetSystemMetrics(SM_CXSCREEN);
   return SubmitTwo<Full>(kMoveFlags, x0, y0, x1, y1);
 }
 
-BOOL FloorAbsoluteDown(INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+BOOL WINAPI FloorAbsoluteDown(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32, INT32) {
   Start(2, 20);
   GetSystemMetrics(SM_CXSCREEN);
   return SubmitTwo<Full>(kDownFlags, x0, y0, x1, y1);
 }
 
-BOOL FloorTwoFingerDown(INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+BOOL WINAPI FloorTwoFingerDown(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32, INT32) {
   Start(2, 20);
   ReadCursor();
   WCHAR className[260];
@@ -110,13 +112,13 @@ BOOL FloorTwoFingerDown(INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
   return SubmitTwo<Full>(kDownFlags, x0, y0, x1, y1);
 }
 
-BOOL FloorBarePairAfterScreenRead(INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+BOOL WINAPI FloorBarePairAfterScreenRead(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32, INT32) {
   GetSystemMetrics(SM_CXSCREEN);
   GetSystemMetrics(SM_CYSCREEN);
   return SubmitTwo<Bare>(kMoveFlags, x0, y0, x1, y1);
 }
 
-BOOL FloorToviDown(INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+BOOL WINAPI FloorToviDown(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32, INT32) {
   GetSystemMetrics(SM_CXSCREEN);
   GetSystemMetrics(SM_CYSCREEN);
   Start(2, 20);
@@ -124,3 +126,9 @@ BOOL FloorToviDown(INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
   GetWindowRect(RootUnderCursor(), &rect);
   return SubmitTwo<Bare>(kDownFlags, x0, y0, x1, y1);
 }
+
+// Not const, so that every call goes through the pointer.
+Floors floors{FloorContact,       FloorContactAfterCursorRead, FloorOneFingerDown,
+              FloorRelativeDown,  FloorPair,                   FloorPairAfterWidthRead,
+              FloorAbsoluteDown,  FloorTwoFingerDown,          FloorBarePairAfterScreenRead,
+              FloorToviDown};
