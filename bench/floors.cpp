@@ -36,7 +36,8 @@ FLOOR_PART void Full(POINTER_TOUCH_INFO& r, UINT32 id, UINT32 flags, INT32 x, IN
 
 FLOOR_PART void Bare(POINTER_TOUCH_INFO& r, UINT32 id, UINT32 flags, INT32 x, INT32 y) {
   Head(r, id, flags, x, y);
-  Zero(&r.pointerInfo.ptHimetricLocation, &r + 1);
+  Zero(&r.pointerInfo.ptHimetricLocation, &r.touchMask);
+  Zero(&r.touchMask, &r + 1);  // as two blocks, like the module (contact.h)
 }
 
 FLOOR_PART BOOL SubmitOne(UINT32 flags, INT32 x, INT32 y) {

@@ -70,11 +70,13 @@ inline void WriteContact(POINTER_TOUCH_INFO& record, UINT32 pointerId, UINT32 po
   Zero(&info.sourceDevice, &info.ptPixelLocation);
   info.ptPixelLocation.x = x;
   info.ptPixelLocation.y = y;
+  Zero(&info.ptHimetricLocation, &record.touchMask);  // touchFlags is TOUCH_FLAG_NONE
   if (form == ContactForm::Bare) {
-    Zero(&info.ptHimetricLocation, &record + 1);
+    // Two blocks rather than one: a block of over 64 bytes is zeroed by a
+    // loop, which under Wine made a bare pair cost twice a full one.
+    Zero(&record.touchMask, &record + 1);
     return;
   }
-  Zero(&info.ptHimetricLocation, &record.touchMask);  // touchFlags is TOUCH_FLAG_NONE
   record.touchMask = kFullTouchMask;
   record.rcContact.left = WrapSub(x, kContactHalfSize);
   record.rcContact.top = WrapSub(y, kContactHalfSize);
