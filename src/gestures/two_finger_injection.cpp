@@ -121,7 +121,7 @@ extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjection(INT32 x0, INT32 y0, I
     default:
       break;
   }
-  // The clamp acts on the frame alone: the state keeps the unclamped pair.
+  // The clamp shifts only what is submitted: the state keeps the unclamped pair.
   if (phase == PhaseDown || mode == ModeVertical || mode == ModeHorizontal) ClampPairHorizontally(at);
   return SubmitPair(phase, at, ContactForm::Full);
 }
