@@ -1,11 +1,12 @@
 // The calls every benchmark of the module times: one table shared by the
 // native suite, the instruction counter and the Windows host of the built
-// DLL, so that all three measure the same steps.
+// DLL, so that all three measure the same steps against the same floors.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <vector>
 
 // The five exports, reached through pointers: linked functions natively,
 // GetProcAddress results in the Windows host.
@@ -17,10 +18,21 @@ struct Exports {
   BOOL(WINAPI* twoFingerTovi)(INT32, INT32, INT32, INT32, INT32, INT32);
 };
 
+enum class StepKind {
+  Floor,     // the least work of one or more steps (floors.h)
+  Down,      // reported; its cost is the settle delay
+  MoveOrUp,  // held to kStepTarget times its floor
+  Other,     // an undefined phase: reported
+};
+
+// A move or up step costs at most this many times its floor.
+constexpr double kStepTarget = 1.3;
+
 struct BenchCase {
   const char* name;
-  // The baseline this step is compared with (its own index for a baseline).
-  std::size_t baseline;
+  StepKind kind;
+  // The row of this step's floor (its own index for a floor).
+  std::size_t floor;
   // Brings the export into the state the timed step expects (a down call).
   void (*prepare)(const Exports& exports);
   // One timed call; `i` varies the coordinates from call to call.
@@ -32,3 +44,7 @@ struct BenchCase {
 extern const BenchCase kBenchCases[];
 extern const std::size_t kBenchCaseCount;
 
+// Prints every row's cost per call (`unit`) beside its floor's and the ratio,
+// then the worst move or up step against kStepTarget. `perCall` holds one
+// value per row of kBenchCases; a row without one (filtered out) is skipped.
+void PrintAgainstFloors(const char* title, const char* unit, const std::vector<double>& perCall);

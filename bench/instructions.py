@@ -3,8 +3,8 @@
 
 Usage: instructions.py BINARY. Runs BINARY (morvana_bench_instructions) under
 valgrind --tool=callgrind with instrumentation off except around each step's
-timed calls, reads the one profile it dumps per step and prints a table of
-instructions per call and the ratio to the step's baseline.
+timed calls, reads the one profile it dumps per step, and has BINARY --report
+print the instructions per call of every step against its floor.
 """
 import glob
 import os
@@ -21,7 +21,7 @@ def main():
             ["valgrind", "--tool=callgrind", "--instr-atstart=no", "--collect-atstart=yes",
              "--callgrind-out-file=" + os.path.join(work, "profile.%p"), binary],
             check=True, capture_output=True, text=True).stdout
-        steps = [line.split("\t") for line in out.splitlines() if line.count("\t") == 2]
+        steps = [line.split("\t") for line in out.splitlines() if line.count("\t") == 1]
         counts = {}
         for path in glob.glob(os.path.join(work, "profile.*")):
             text = open(path).read()
@@ -29,13 +29,11 @@ def main():
             totals = re.search(r"^(?:totals|summary): (\d+)", text, re.M)
             if trigger and totals:
                 counts[trigger.group(1)] = int(totals.group(1))
-    missing = [name for name, _, _ in steps if name not in counts]
+    missing = [name for name, _ in steps if name not in counts]
     if not steps or missing:
         sys.exit("instructions.py: no profile for: %s" % (", ".join(missing) or "any step"))
-    print("%-46s %12s %8s" % ("step (native, no-op platform)", "instr/call", "ratio"))
-    for name, baseline, calls in steps:
-        per_call = counts[name] / int(calls)
-        print("%-46s %12.1f %8.2f" % (name, per_call, per_call / (counts[baseline] / int(calls))))
+    report = "".join("%s\t%r\n" % (name, counts[name] / int(calls)) for name, calls in steps)
+    subprocess.run([binary, "--report"], input=report, text=True, check=True)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,9 @@
 // Google Benchmark suite of the module's steps against the do-nothing
-// platform. After the usual report it prints each step's time as a ratio to
-// the baseline of the same contact count, measured in the same run.
+// platform. After the usual report it prints each step's time beside its
+// floor's, measured in the same run, and the ratio.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -82,13 +82,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const auto& ns = reporter.nanoseconds();
-  std::printf("\n%-46s %10s %10s\n", "step (native, no-op platform)", "ns/call", "ratio");
+  std::vector<double> ns(kBenchCaseCount, NAN);
   for (std::size_t c = 0; c < kBenchCaseCount; ++c) {
-    const auto step = ns.find(kBenchCases[c].name);
-    const auto base = ns.find(kBenchCases[kBenchCases[c].baseline].name);
-    if (step == ns.end() || base == ns.end()) continue;
-    std::printf("%-46s %10.2f %10.2f\n", kBenchCases[c].name, step->second, step->second / base->second);
+    const auto found = reporter.nanoseconds().find(kBenchCases[c].name);
+    if (found != reporter.nanoseconds().end()) ns[c] = found->second;
   }
+  std::printf("\n");
+  PrintAgainstFloors("step (native, no-op platform)", "ns/call", ns);
   return 0;
 }

@@ -4,23 +4,13 @@ enable_language(RC)
 add_library(Morvana SHARED
   ${MORVANA_FRAME_SOURCES}
   ${MORVANA_GESTURE_SOURCES}
-  ${CMAKE_SOURCE_DIR}/src/frame/runtime.cpp
   ${CMAKE_SOURCE_DIR}/res/morvana.rc
   ${CMAKE_SOURCE_DIR}/res/morvana.def)
 set_target_properties(Morvana PROPERTIES PREFIX "" OUTPUT_NAME Morvana)
 target_include_directories(Morvana PRIVATE ${MORVANA_INCLUDE_DIRS})
 target_compile_definitions(Morvana PRIVATE
   MORVANA_BUILDING WIN32_LEAN_AND_MEAN WINVER=0x0602 _WIN32_WINNT=0x0602)
-target_compile_options(Morvana PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:-O2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-  -fno-stack-protector -Wall -Wextra -Werror>)
-# Blocks the module zeroes (its 136-byte records, a class name buffer) are
-# cleared with plain stores: starting `rep stos` costs more than the stores
-# (BENCHMARKS.md). Longer blocks would go to runtime.cpp's memset.
-set(MORVANA_ZEROING -mmemset-strategy=unrolled_loop:1024:noalign$<COMMA>libcall:-1:noalign)
-target_compile_options(Morvana PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MORVANA_ZEROING}>)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/frame/runtime.cpp PROPERTIES
-  COMPILE_OPTIONS "-ffreestanding;-fno-tree-loop-distribute-patterns")
+target_compile_options(Morvana PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MORVANA_CODEGEN_OPTIONS} -Wall -Wextra -Werror>)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/morvana.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/manifest.xml)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

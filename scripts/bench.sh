@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Measures the cost of a gesture step and of the built DLL and prints the
-# tables of BENCHMARKS.md: native timings and instruction counts against a
-# do-nothing platform, DLL sizes and imports, load and call timings of the
-# built DLL under Wine. Extra arguments go to the native Google Benchmark run.
+# Measures every gesture step against its floor (bench/floors.h) and the
+# built DLL, and prints the tables of BENCHMARKS.md: native timings and
+# instruction counts against a do-nothing platform (the instruction counts
+# are the target's measure: each table ends with its worst move or up step),
+# DLL sizes and imports, the built DLL's steps and its load and call timings
+# under Wine. Extra arguments go to the native Google Benchmark run.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/scripts/setup.sh"
@@ -22,7 +24,7 @@ say "native steps against the do-nothing platform (Google Benchmark, median of 5
 build/native/bin/morvana_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.1 --benchmark_color=false "$@"
 
-say "instructions per call (callgrind, around the timed calls only)"
+say "instructions per call (callgrind, around the timed calls only): the target's measure"
 /usr/bin/python3 bench/instructions.py build/native/bin/morvana_bench_instructions
 
 say "the built DLLs"

@@ -1,8 +1,8 @@
-// Times the built Morvana.dll's steps under Wine against the baseline
-// compiled into this host. Every import of the module points at a free fake
-// (so is the host's own InjectTouchInput, which the baseline calls), so both
-// sides pay the same indirect call into nothing. Each round times every step
-// once, in turn; a step's figure is its median over the rounds.
+// Times the built Morvana.dll's steps under Wine against the floors compiled
+// into this host. Every import of the module points at a free fake, and so
+// does every import of this host that the floors call, so both sides pay the
+// same indirect calls into nothing. Each round times every row once, in
+// turn; a row's figure is its median over the rounds.
 //
 // morvana_bench_module_host [quick]: quick runs a few short rounds, only to
 // show that the host works.
@@ -70,11 +70,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "Morvana.dll does not import %s from %s\n", fake.function, fake.dll);
       return 1;
     }
-  }
-  if (!RedirectImport(GetModuleHandleW(nullptr), "user32.dll", "InjectTouchInput",
-                      reinterpret_cast<void*>(FakeInjectTouchInput))) {
-    std::fprintf(stderr, "the host's own InjectTouchInput import was not found\n");
-    return 1;
+    if (!RedirectImport(GetModuleHandleW(nullptr), fake.dll, fake.function, fake.replacement)) {
+      std::fprintf(stderr, "the host's own import of %s, which the floors call, was not found\n", fake.function);
+      return 1;
+    }
   }
   Exports exports{};
   if (!Find(module, "TwoFingerInjection", exports.twoFinger) || !Find(module, "OneFingerInjection", exports.oneFinger) ||
@@ -97,11 +96,8 @@ int main(int argc, char** argv) {
 
   std::vector<double> medians(kBenchCaseCount);
   for (std::size_t c = 0; c < kBenchCaseCount; ++c) medians[c] = Median(samples[c]);
-  std::printf("%-46s %10s %8s\n", "step (Morvana.dll under Wine, free fakes)", "ns/call", "ratio");
-  for (std::size_t c = 0; c < kBenchCaseCount; ++c) {
-    std::printf("%-46s %10.2f %8.2f\n", kBenchCases[c].name, medians[c], medians[c] / medians[kBenchCases[c].baseline]);
-  }
-  std::printf("(median of %d interleaved rounds of %d calls per step)\n", rounds, static_cast<int>(callsPerRound));
+  PrintAgainstFloors("step (Morvana.dll under Wine, free fakes)", "ns/call", medians);
+  std::printf("(median of %d interleaved rounds of %d calls per row)\n", rounds, static_cast<int>(callsPerRound));
   FreeLibrary(module);
   return sink ? 0 : 0;
 }

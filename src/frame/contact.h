@@ -1,63 +1,106 @@
-// The frame every gesture builds: contact records from one template, the
-// pointer flags of the phase, the start of injection and the submission.
+// The frame every gesture builds: the pointer flags of the phase, the start
+// of injection, and the records of one submission written from the final
+// positions. Defined here, in the header, so that each export, marked
+// [[gnu::flatten]], compiles to one function whose only calls are the
+// platform's.
 #pragma once
 
 #include <windows.h>
 
-#include "morvana.h"
+#include <stddef.h>
 
-// The records of one submission, contact 0 first; local to one call.
-template <UINT32 Count>
-struct ContactFrame {
-  POINTER_TOUCH_INFO contacts[Count];
-};
+#include "morvana.h"
+#include "wrap.h"
 
 enum class ContactForm {
   Full,  // contact area, orientation and pressure
   Bare,  // type, id, location and flags only
 };
 
-// Zeroes the record and fills the template of the given form.
-void PrepareContact(POINTER_TOUCH_INFO& record, UINT32 pointerId, ContactForm form);
-
-// The pointer flags of a phase; an undefined phase has none.
-UINT32 PointerFlagsForPhase(INT32 phase);
-
-// Starts injection for the export's contact count and waits for the
-// platform to settle. Whether the start succeeded is not looked at.
-void BeginTouchInjection(UINT32 contactCount, DWORD settleDelayMs);
-
-// Completes the contact rectangles of full-form records from their final
-// locations and injects the records as one frame; returns the platform's answer.
-BOOL SubmitFrame(POINTER_TOUCH_INFO* records, UINT32 contactCount);
-
-template <UINT32 Count>
-void PrepareFrame(ContactFrame<Count>& frame, ContactForm form) {
-  for (UINT32 i = 0; i < Count; ++i) PrepareContact(frame.contacts[i], i, form);
-}
-
-template <UINT32 Count>
-void SetPhaseFlags(ContactFrame<Count>& frame, INT32 phase) {
-  const UINT32 flags = PointerFlagsForPhase(phase);
-  for (POINTER_TOUCH_INFO& record : frame.contacts) record.pointerInfo.pointerFlags = flags;
-}
-
-inline void PlaceContact(POINTER_TOUCH_INFO& record, INT32 x, INT32 y) {
-  record.pointerInfo.ptPixelLocation.x = x;
-  record.pointerInfo.ptPixelLocation.y = y;
-}
-
 // Where the two contacts of a pair go: contact 0 at (x0, y0), contact 1 at (x1, y1).
 struct PairPositions {
   INT32 x0, y0, x1, y1;
 };
 
-inline void PlacePair(ContactFrame<2>& frame, const PairPositions& at) {
-  PlaceContact(frame.contacts[0], at.x0, at.y0);
-  PlaceContact(frame.contacts[1], at.x1, at.y1);
+// The pointer flags of a phase; an undefined phase has none.
+inline UINT32 PointerFlagsForPhase(INT32 phase) {
+  switch (phase) {
+    case PhaseDown: return POINTER_FLAG_DOWN | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
+    case PhaseMove: return POINTER_FLAG_UPDATE | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
+    case PhaseUp: return POINTER_FLAG_UP;
+    default: return POINTER_FLAG_NONE;
+  }
 }
 
-template <UINT32 Count>
-BOOL SubmitFrame(ContactFrame<Count>& frame) {
-  return SubmitFrame(frame.contacts, Count);
+// Starts injection for the export's contact count and waits for the
+// platform to settle. Whether the start succeeded is not looked at.
+inline void BeginTouchInjection(UINT32 contactCount, DWORD settleDelayMs) {
+  InitializeTouchInjection(contactCount, TOUCH_FEEDBACK_NONE);
+  Sleep(settleDelayMs);
+}
+
+namespace contact_template {
+
+constexpr UINT32 kFullTouchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
+constexpr UINT32 kOrientation = 90;
+// Deliberately not scaled into the 0 to 1024 range that the platform
+// documents for touch pressure: every full-form contact carries 32000.
+constexpr UINT32 kPressure = 32000;
+constexpr INT32 kContactHalfSize = 2;
+
+// The bytes from `from` up to `to`, zeroed.
+inline void Zero(void* from, void* to) {
+  __builtin_memset(from, 0, static_cast<size_t>(static_cast<char*>(to) - static_cast<char*>(from)));
+}
+
+}  // namespace contact_template
+
+// Writes every byte of the record once, padding included, so that nothing
+// uninitialised reaches the platform: type, id, flags and location; in the
+// full form also the touch mask, the contact rectangle around the location,
+// the orientation and the pressure; zeros everywhere else.
+inline void WriteContact(POINTER_TOUCH_INFO& record, UINT32 pointerId, UINT32 pointerFlags, INT32 x, INT32 y,
+                         ContactForm form) {
+  using namespace contact_template;
+  POINTER_INFO& info = record.pointerInfo;
+  info.pointerType = PT_TOUCH;
+  info.pointerId = pointerId;
+  info.frameId = 0;
+  info.pointerFlags = pointerFlags;
+  Zero(&info.sourceDevice, &info.ptPixelLocation);
+  info.ptPixelLocation.x = x;
+  info.ptPixelLocation.y = y;
+  Zero(&info.ptHimetricLocation, &record.touchMask);  // touchFlags is TOUCH_FLAG_NONE
+  if (form == ContactForm::Bare) {
+    // Two blocks rather than one: a block of over 64 bytes is zeroed by a
+    // loop, which under Wine made a bare pair cost twice a full one.
+    Zero(&record.touchMask, &record + 1);
+    return;
+  }
+  record.touchMask = kFullTouchMask;
+  record.rcContact.left = WrapSub(x, kContactHalfSize);
+  record.rcContact.top = WrapSub(y, kContactHalfSize);
+  record.rcContact.right = WrapAdd(x, kContactHalfSize);
+  record.rcContact.bottom = WrapAdd(y, kContactHalfSize);
+  Zero(&record.rcContactRaw, &record.orientation);
+  record.orientation = kOrientation;
+  record.pressure = kPressure;
+}
+
+// One full-form contact at (x, y) with the flags of the phase, injected as
+// one frame; returns the platform's answer.
+inline BOOL SubmitContact(INT32 phase, INT32 x, INT32 y) {
+  POINTER_TOUCH_INFO records[1];  // local to the call
+  WriteContact(records[0], 0, PointerFlagsForPhase(phase), x, y, ContactForm::Full);
+  return InjectTouchInput(1, records);
+}
+
+// The pair in the given form with the flags of the phase, injected as one
+// frame; returns the platform's answer.
+inline BOOL SubmitPair(INT32 phase, const PairPositions& at, ContactForm form) {
+  POINTER_TOUCH_INFO records[2];  // local to the call
+  const UINT32 flags = PointerFlagsForPhase(phase);
+  WriteContact(records[0], 0, flags, at.x0, at.y0, form);
+  WriteContact(records[1], 1, flags, at.x1, at.y1, form);
+  return InjectTouchInput(2, records);
 }

@@ -12,37 +12,32 @@ constexpr DWORD kSettleDelayMs = 20;
 
 }  // namespace
 
-extern "C" BOOL WINAPI OneFingerInjectionRelative(INT32 x, INT32 y, INT32 phase, INT32 mode) {
+extern "C" [[gnu::flatten]] BOOL WINAPI OneFingerInjectionRelative(INT32 x, INT32 y, INT32 phase, INT32 mode) {
   OneFingerInjectionRelativeState& state = oneFingerInjectionRelativeState;
   if (phase == PhaseDown) BeginTouchInjection(1, kSettleDelayMs);
 
-  ContactFrame<1> frame;
-  PrepareFrame(frame, ContactForm::Full);
-  POINTER_TOUCH_INFO& contact = frame.contacts[0];
-
+  POINT at{0, 0};
   switch (phase) {
     case PhaseDown:
       // The last position is left alone: an up straight after this down
       // lifts where the previous gesture's last move was.
-      PlaceContact(contact, x, y);
+      at = {x, y};
       state.startX = x;
       state.startY = y;
       break;
     case PhaseMove: {
       // Offsets are always taken from the start, so repeated moves never accumulate.
       const POINT start{state.startX, state.startY};
-      const POINT at = MoveByMode(start, start, x, y, mode);
-      PlaceContact(contact, at.x, at.y);
+      at = MoveByMode(start, start, x, y, mode);
       state.lastX = at.x;
       state.lastY = at.y;
       break;
     }
     case PhaseUp:
-      PlaceContact(contact, state.lastX, state.lastY);
+      at = {state.lastX, state.lastY};
       break;
     default:
       break;
   }
-  SetPhaseFlags(frame, phase);
-  return SubmitFrame(frame);
+  return SubmitContact(phase, at.x, at.y);
 }

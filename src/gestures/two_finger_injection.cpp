@@ -26,8 +26,9 @@ bool RootUnderCursorIsDirect3D() {
   GetCursorPos(&cursor);
   const HWND window = WindowFromPoint(cursor);
   const HWND root = GetAncestor(window, GA_ROOT);
-  // Zeroed, so that a query that delivers nothing leaves an empty name.
-  WCHAR className[kClassNameCapacity] = {};
+  // A query that delivers nothing leaves an empty name.
+  WCHAR className[kClassNameCapacity];
+  className[0] = 0;
   GetClassNameW(root, className, kClassNameCapacity);
   return lstrcmpW(className, L"Direct3DWindowClass") == 0;
 }
@@ -96,37 +97,31 @@ PairPositions MovePositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0, 
 
 }  // namespace
 
-extern "C" BOOL WINAPI TwoFingerInjection(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase, INT32 mode) {
+extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjection(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
+                                                        INT32 mode) {
   TwoFingerInjectionState& state = twoFingerInjectionState;
   if (phase == PhaseDown) BeginTouchInjection(2, kSettleDelayMs);
 
-  ContactFrame<2> frame;
-  PrepareFrame(frame, ContactForm::Full);
-
+  PairPositions at{0, 0, 0, 0};
   switch (phase) {
-    case PhaseDown: {
-      const PairPositions at = DownPositions(state, x0, y0);
+    case PhaseDown:
+      at = DownPositions(state, x0, y0);
       RecordStartPositions(state, at);
       RecordLastPositions(state, at);
-      PlacePair(frame, at);
       break;
-    }
-    case PhaseMove: {
-      const PairPositions at = MovePositions(state, x0, y0, x1, y1, mode);
+    case PhaseMove:
+      at = MovePositions(state, x0, y0, x1, y1, mode);
       RecordLastPositions(state, at);
-      PlacePair(frame, at);
       break;
-    }
     case PhaseUp:
-      PlacePair(frame, LastPositions(state));
+      at = LastPositions(state);
       state.stepCount = 0;
       state.direct3DTarget = 0;
       break;
     default:
       break;
   }
-  SetPhaseFlags(frame, phase);
-  // The clamp acts on the frame alone: the state keeps the unclamped pair.
-  if (phase == PhaseDown || mode == ModeVertical || mode == ModeHorizontal) ClampPairHorizontally(frame);
-  return SubmitFrame(frame);
+  // The clamp shifts only what is submitted: the state keeps the unclamped pair.
+  if (phase == PhaseDown || mode == ModeVertical || mode == ModeHorizontal) ClampPairHorizontally(at);
+  return SubmitPair(phase, at, ContactForm::Full);
 }

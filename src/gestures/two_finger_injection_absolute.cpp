@@ -31,36 +31,29 @@ bool ClampApplies(INT32 phase, INT32 mode) {
 
 }  // namespace
 
-extern "C" BOOL WINAPI TwoFingerInjectionAbsolute(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
-                                                  INT32 mode) {
+extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjectionAbsolute(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
+                                                                  INT32 mode) {
   TwoFingerInjectionAbsoluteState& state = twoFingerInjectionAbsoluteState;
   if (phase == PhaseDown) BeginTouchInjection(2, kSettleDelayMs);
 
-  ContactFrame<2> frame;
-  PrepareFrame(frame, ContactForm::Full);
-
+  PairPositions at{0, 0, 0, 0};
   switch (phase) {
-    case PhaseDown: {
-      const PairPositions at{x0, y0, x1, y1};
-      PlacePair(frame, at);
+    case PhaseDown:
+      at = {x0, y0, x1, y1};
       RecordStartPositions(state, at);
       RecordLastPositions(state, at);
       break;
-    }
-    case PhaseMove: {
-      const PairPositions at = MovePosition(state, x0, y0, x1, y1, mode);
-      PlacePair(frame, at);
+    case PhaseMove:
+      at = MovePosition(state, x0, y0, x1, y1, mode);
       RecordLastPositions(state, at);
       break;
-    }
     case PhaseUp:
-      PlacePair(frame, LastPositions(state));
+      at = LastPositions(state);
       break;
     default:
       break;
   }
-  SetPhaseFlags(frame, phase);
   // The state above keeps the positions from before this shift.
-  if (ClampApplies(phase, mode)) ClampPairHorizontally(frame);
-  return SubmitFrame(frame);
+  if (ClampApplies(phase, mode)) ClampPairHorizontally(at);
+  return SubmitPair(phase, at, ContactForm::Full);
 }

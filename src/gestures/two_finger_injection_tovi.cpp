@@ -22,15 +22,12 @@ POINT RootWindowCentre() {
   return {Halve(WrapAdd(rect.left, rect.right)), Halve(WrapAdd(rect.top, rect.bottom))};
 }
 
-// Moves the pair so that its midpoint lies on the stored centre and records
-// where the contacts went.
-void PlaceOnCentre(TwoFingerInjectionToviState& state, ContactFrame<2>& frame, INT32 x0, INT32 y0, INT32 x1,
-                   INT32 y1, INT32 midX, INT32 midY) {
+// The pair moved so that its midpoint lies on the stored centre.
+PairPositions OnCentre(const TwoFingerInjectionToviState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 midX,
+                       INT32 midY) {
   const INT32 offsetX = WrapSub(state.centreX, midX);
   const INT32 offsetY = WrapSub(state.centreY, midY);
-  const PairPositions at{WrapAdd(x0, offsetX), WrapAdd(y0, offsetY), WrapAdd(x1, offsetX), WrapAdd(y1, offsetY)};
-  RecordLastPositions(state, at);
-  PlacePair(frame, at);
+  return {WrapAdd(x0, offsetX), WrapAdd(y0, offsetY), WrapAdd(x1, offsetX), WrapAdd(y1, offsetY)};
 }
 
 // Shift along one axis that brings both coordinates onto [0, size). When the
@@ -44,25 +41,11 @@ INT32 AxisShift(INT32 a, INT32 b, INT32 size) {
   return shift;
 }
 
-POINT ClampPairToScreen(const ContactFrame<2>& frame, INT32 screenWidth, INT32 screenHeight) {
-  const POINT& p0 = frame.contacts[0].pointerInfo.ptPixelLocation;
-  const POINT& p1 = frame.contacts[1].pointerInfo.ptPixelLocation;
-  return {AxisShift(p0.x, p1.x, screenWidth), AxisShift(p0.y, p1.y, screenHeight)};
-}
-
-void ShiftContact(POINTER_TOUCH_INFO& record, POINT shift) {
-  POINT& at = record.pointerInfo.ptPixelLocation;
-  PlaceContact(record, WrapAdd(at.x, shift.x), WrapAdd(at.y, shift.y));
-}
-
 }  // namespace
 
-extern "C" BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
-                                              INT32 /*ignored*/) {
+extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
+                                                              INT32 /*ignored*/) {
   TwoFingerInjectionToviState& state = twoFingerInjectionToviState;
-  ContactFrame<2> frame;
-  PrepareFrame(frame, ContactForm::Bare);
-
   const INT32 pairWidth = WrapAdd(WrapAbs(WrapSub(x0, x1)), 1);
   const INT32 pairHeight = WrapAdd(WrapAbs(WrapSub(y0, y1)), 1);
   // Asked on every call: the display may have changed since the last one.
@@ -71,37 +54,37 @@ extern "C" BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT3
   const INT32 midX = Halve(WrapAdd(x0, x1));
   const INT32 midY = Halve(WrapAdd(y0, y1));
 
+  PairPositions at{0, 0, 0, 0};
   switch (phase) {
     case PhaseDown: {
       BeginTouchInjection(2, kSettleDelayMs);
       const POINT centre = RootWindowCentre();
       state.centreX = centre.x;
       state.centreY = centre.y;
-      PlaceOnCentre(state, frame, x0, y0, x1, y1, midX, midY);
+      at = OnCentre(state, x0, y0, x1, y1, midX, midY);
+      RecordLastPositions(state, at);
       break;
     }
     case PhaseMove:
-      PlaceOnCentre(state, frame, x0, y0, x1, y1, midX, midY);
+      at = OnCentre(state, x0, y0, x1, y1, midX, midY);
+      RecordLastPositions(state, at);
       break;
     case PhaseUp:
-      PlacePair(frame, LastPositions(state));
+      at = LastPositions(state);
       break;
     default:
       break;
   }
-  SetPhaseFlags(frame, phase);
 
   // A pair that cannot fit on the screen is not injected at all.
   if (pairWidth >= screenWidth || pairHeight >= screenHeight) return FALSE;
 
-  const POINT shift = ClampPairToScreen(frame, screenWidth, screenHeight);
-  ShiftContact(frame.contacts[0], shift);
-  ShiftContact(frame.contacts[1], shift);
+  const INT32 shiftX = AxisShift(at.x0, at.x1, screenWidth);
+  const INT32 shiftY = AxisShift(at.y0, at.y1, screenHeight);
+  at = {WrapAdd(at.x0, shiftX), WrapAdd(at.y0, shiftY), WrapAdd(at.x1, shiftX), WrapAdd(at.y1, shiftY)};
   // The shift stays in force: later moves land on the shifted centre.
-  const POINT& p0 = frame.contacts[0].pointerInfo.ptPixelLocation;
-  const POINT& p1 = frame.contacts[1].pointerInfo.ptPixelLocation;
-  RecordLastPositions(state, {p0.x, p0.y, p1.x, p1.y});
-  state.centreX = WrapAdd(state.centreX, shift.x);
-  state.centreY = WrapAdd(state.centreY, shift.y);
-  return SubmitFrame(frame);
+  RecordLastPositions(state, at);
+  state.centreX = WrapAdd(state.centreX, shiftX);
+  state.centreY = WrapAdd(state.centreY, shiftY);
+  return SubmitPair(phase, at, ContactForm::Bare);
 }

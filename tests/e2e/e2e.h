@@ -16,17 +16,29 @@ namespace e2e {
 using TwoFingerFn = BOOL(WINAPI*)(INT32, INT32, INT32, INT32, INT32, INT32);
 using OneFingerFn = BOOL(WINAPI*)(INT32, INT32, INT32, INT32);
 
-// The loaded module and its exports, each resolved by name and checked
-// against the same export resolved by ordinal.
-struct Module {
-  HMODULE handle = nullptr;
-  std::wstring path;
+struct Exports {
   TwoFingerFn twoFingerInjection = nullptr;
   OneFingerFn oneFingerInjection = nullptr;
   OneFingerFn oneFingerInjectionRelative = nullptr;
   TwoFingerFn twoFingerInjectionAbsolute = nullptr;
   TwoFingerFn twoFingerInjectionTovi = nullptr;
 };
+
+// The loaded module and its exports, each resolved by name and checked
+// against the same export resolved by ordinal. The scenarios call the
+// exports through the pointers of the base, each of which first fills the
+// stack the export is about to use with a pattern (PoisonStack): a byte of a
+// record that the module leaves unwritten then fails the whole-record
+// comparison. `direct` holds the module's own entry points.
+struct Module : Exports {
+  HMODULE handle = nullptr;
+  std::wstring path;
+  Exports direct;
+};
+
+// Fills the stack below the caller with 0xA5 bytes, which no record of the
+// module holds.
+void PoisonStack();
 
 const Module& module();
 

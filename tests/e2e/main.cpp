@@ -32,6 +32,25 @@ bool Resolve(HMODULE handle, const char* name, WORD ordinal, Fn* out) {
   return true;
 }
 
+template <TwoFingerFn Exports::*Export>
+BOOL WINAPI Poisoned(INT32 a, INT32 b, INT32 c, INT32 d, INT32 phase, INT32 mode) {
+  PoisonStack();
+  return (loaded.direct.*Export)(a, b, c, d, phase, mode);
+}
+
+template <OneFingerFn Exports::*Export>
+BOOL WINAPI Poisoned(INT32 a, INT32 b, INT32 phase, INT32 mode) {
+  PoisonStack();
+  return (loaded.direct.*Export)(a, b, phase, mode);
+}
+
+// The scenarios' pointer to an export: its poisoning wrapper, or null when
+// this build lacks the export.
+template <auto Export>
+void Wrap() {
+  if (loaded.direct.*Export) loaded.*Export = Poisoned<Export>;
+}
+
 bool LoadModule() {
   wchar_t path[MAX_PATH];
   DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -48,18 +67,32 @@ bool LoadModule() {
     std::printf("%s\n", error.c_str());
     return false;
   }
-  bool ok = Resolve(loaded.handle, "OneFingerInjection", 2, &loaded.oneFingerInjection);
+  Exports& direct = loaded.direct;
+  bool ok = Resolve(loaded.handle, "OneFingerInjection", 2, &direct.oneFingerInjection);
   // Exports that this build may not carry yet are looked up without failing.
-  Resolve(loaded.handle, "TwoFingerInjection", 1, &loaded.twoFingerInjection);
-  Resolve(loaded.handle, "OneFingerInjectionRelative", 3, &loaded.oneFingerInjectionRelative);
-  Resolve(loaded.handle, "TwoFingerInjectionAbsolute", 4, &loaded.twoFingerInjectionAbsolute);
-  Resolve(loaded.handle, "TwoFingerInjectionTovi", 5, &loaded.twoFingerInjectionTovi);
+  Resolve(loaded.handle, "TwoFingerInjection", 1, &direct.twoFingerInjection);
+  Resolve(loaded.handle, "OneFingerInjectionRelative", 3, &direct.oneFingerInjectionRelative);
+  Resolve(loaded.handle, "TwoFingerInjectionAbsolute", 4, &direct.twoFingerInjectionAbsolute);
+  Resolve(loaded.handle, "TwoFingerInjectionTovi", 5, &direct.twoFingerInjectionTovi);
+  Wrap<&Exports::twoFingerInjection>();
+  Wrap<&Exports::oneFingerInjection>();
+  Wrap<&Exports::oneFingerInjectionRelative>();
+  Wrap<&Exports::twoFingerInjectionAbsolute>();
+  Wrap<&Exports::twoFingerInjectionTovi>();
   return ok;
 }
 
 }  // namespace
 
 const Module& module() { return loaded; }
+
+// The area lies where the next call's frames will: the call that follows
+// the return starts at the same stack pointer as this one did.
+[[gnu::noinline]] void PoisonStack() {
+  BYTE area[8192];
+  std::memset(area, 0xA5, sizeof area);
+  asm volatile("" : : "r"(area) : "memory");  // the stores are kept
+}
 
 int RegisterScenario(const char* name, ScenarioFn run) {
   Scenarios().push_back({name, run});

@@ -1,8 +1,6 @@
 // ClampPairHorizontally: one sideways shift of the pair onto the screen.
 #include "clamp.h"
 
-#include <cstring>
-
 #include "fixture.h"
 
 using standin::Api;
@@ -10,18 +8,7 @@ using standin::Call;
 
 namespace {
 
-class ClampTest : public ModuleTest {
- protected:
-  ContactFrame<2> Pair(INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
-    ContactFrame<2> frame;
-    PrepareFrame(frame, ContactForm::Full);
-    PlaceContact(frame.contacts[0], x0, y0);
-    PlaceContact(frame.contacts[1], x1, y1);
-    frame.contacts[0].pointerInfo.pointerFlags = kMoveFlags;
-    frame.contacts[1].pointerInfo.pointerFlags = kMoveFlags;
-    return frame;
-  }
-};
+class ClampTest : public ModuleTest {};
 
 TEST_F(ClampTest, ShiftsThePairByOneAmount) {
   struct Case {
@@ -42,6 +29,10 @@ TEST_F(ClampTest, ShiftsThePairByOneAmount) {
       {1920, 0, 50, 0, 50},             // on x = 0
       {1920, 50, -1, 51, 0},            // one pixel left of it
       {1920, -200, 1700, 0, 1900},      // wider than the right limit: never fits
+      // The overshoot wraps to 2147481924 and shifts the pair to 1724 and 1824;
+      // its minimum was negative, so the left shift follows (64-bit sums would
+      // find no overshoot at all).
+      {1920, kIntMin, kIntMin + 100, kIntMin + 1724, kIntMin + 1824},
       // 1366: margin 68, right limit 1298.
       {1366, 1200, 1300, 1198, 1298},
       // 67456 is 65536 + 1920: only the low 16 bits count.
@@ -53,30 +44,25 @@ TEST_F(ClampTest, ShiftsThePairByOneAmount) {
   };
   for (const Case& c : cases) {
     desktop().screenWidth = c.width;
-    ContactFrame<2> frame = Pair(c.in0, -7, c.in1, 5000);
-    ContactFrame<2> want = frame;
-    want.contacts[0].pointerInfo.ptPixelLocation.x = c.out0;
-    want.contacts[1].pointerInfo.ptPixelLocation.x = c.out1;
+    PairPositions at{c.in0, -7, c.in1, 5000};
 
-    ClampPairHorizontally(frame);
+    ClampPairHorizontally(at);
 
-    const LONG got0 = frame.contacts[0].pointerInfo.ptPixelLocation.x;
-    const LONG got1 = frame.contacts[1].pointerInfo.ptPixelLocation.x;
-    EXPECT_EQ(got0, c.out0) << "width " << c.width << " pair " << c.in0 << ", " << c.in1;
-    EXPECT_EQ(got1, c.out1) << "width " << c.width << " pair " << c.in0 << ", " << c.in1;
-    EXPECT_EQ(std::memcmp(&frame, &want, sizeof frame), 0)
-        << "only x may change; width " << c.width << " pair " << c.in0 << ", " << c.in1;
+    EXPECT_EQ(at.x0, c.out0) << "width " << c.width << " pair " << c.in0 << ", " << c.in1;
+    EXPECT_EQ(at.x1, c.out1) << "width " << c.width << " pair " << c.in0 << ", " << c.in1;
+    EXPECT_TRUE(at.y0 == -7 && at.y1 == 5000) << "only x may change; width " << c.width << " pair " << c.in0 << ", "
+                                              << c.in1;
   }
 }
 
 TEST_F(ClampTest, AsksForTheWidthAtEveryUse) {
-  ContactFrame<2> frame = Pair(1700, 0, 1900, 0);
-  ClampPairHorizontally(frame);
+  PairPositions at{1700, 0, 1900, 0};
+  ClampPairHorizontally(at);
   desktop().screenWidth = 1280;  // margin 64, right limit 1216
-  frame = Pair(1700, 0, 1900, 0);
-  ClampPairHorizontally(frame);
-  EXPECT_EQ(frame.contacts[0].pointerInfo.ptPixelLocation.x, 1016);
-  EXPECT_EQ(frame.contacts[1].pointerInfo.ptPixelLocation.x, 1216);
+  at = {1700, 0, 1900, 0};
+  ClampPairHorizontally(at);
+  EXPECT_EQ(at.x0, 1016);
+  EXPECT_EQ(at.x1, 1216);
   EXPECT_EQ(calls(), (std::vector<Call>{{Api::GetSystemMetrics, SM_CXSCREEN}, {Api::GetSystemMetrics, SM_CXSCREEN}}));
 }
 

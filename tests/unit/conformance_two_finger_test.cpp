@@ -83,14 +83,11 @@ class TwoFingerConformanceTest : public ModuleTest {
 class EdgeClampConformanceTest : public TwoFingerConformanceTest {
  protected:
   std::pair<LONG, LONG> Clamp(INT32 x0, INT32 x1, INT32 y0 = 400, INT32 y1 = 400) {
-    ContactFrame<2> frame;
-    PrepareFrame(frame, ContactForm::Full);
-    PlaceContact(frame.contacts[0], x0, y0);
-    PlaceContact(frame.contacts[1], x1, y1);
-    ClampPairHorizontally(frame);
-    EXPECT_EQ(frame.contacts[0].pointerInfo.ptPixelLocation.y, y0);
-    EXPECT_EQ(frame.contacts[1].pointerInfo.ptPixelLocation.y, y1);
-    return {frame.contacts[0].pointerInfo.ptPixelLocation.x, frame.contacts[1].pointerInfo.ptPixelLocation.x};
+    PairPositions at{x0, y0, x1, y1};
+    ClampPairHorizontally(at);
+    EXPECT_EQ(at.y0, y0);
+    EXPECT_EQ(at.y1, y1);
+    return {at.x0, at.x1};
   }
 };
 

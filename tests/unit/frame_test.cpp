@@ -24,10 +24,7 @@ TEST_F(FrameTest, FullFormRectangleFollowsTheSubmittedLocation) {
       {kIntMax, kIntMin, {kIntMax - 2, kIntMax - 1, kIntMin + 1, kIntMin + 2}},  // wraps
   };
   for (const Row& row : rows) {
-    ContactFrame<1> frame;
-    PrepareFrame(frame, ContactForm::Full);
-    PlaceContact(frame.contacts[0], row.x, row.y);
-    SubmitFrame(frame);
+    SubmitContact(PhaseMove, row.x, row.y);
     const RECT& got = frames().back()[0].rcContact;
     EXPECT_EQ(got.left, row.rect.left) << row.x;
     EXPECT_EQ(got.top, row.rect.top) << row.y;
@@ -37,19 +34,23 @@ TEST_F(FrameTest, FullFormRectangleFollowsTheSubmittedLocation) {
 }
 
 TEST_F(FrameTest, TemplateFormsFillExactlyTheirFields) {
-  ContactFrame<2> frame;
-  std::memset(&frame, 0xAB, sizeof frame);  // leftovers must not survive
-  PrepareFrame(frame, ContactForm::Full);
-  PlaceContact(frame.contacts[1], 100, 200);
-  SubmitFrame(frame);
-  EXPECT_TRUE(LastFrameIs({{0, 0, 0}, {0, 100, 200}}, ContactForm::Full));
+  for (ContactForm form : {ContactForm::Full, ContactForm::Bare}) {
+    POINTER_TOUCH_INFO record;
+    std::memset(&record, 0xAB, sizeof record);  // leftovers must not survive
+    WriteContact(record, 1, kMoveFlags, 100, 200, form);
+    EXPECT_TRUE(RecordIs(record, 1, {kMoveFlags, 100, 200}, form));
+  }
+}
 
-  std::memset(&frame, 0xAB, sizeof frame);
-  PrepareFrame(frame, ContactForm::Bare);
-  PlaceContact(frame.contacts[0], 100, 200);
-  SubmitFrame(frame);
-  EXPECT_TRUE(LastFrameIs({{0, 100, 200}, {0, 0, 0}}, ContactForm::Bare));
-  EXPECT_EQ(frames().back()[0].rcContact.right, 0);  // bare records keep an empty rectangle
+TEST_F(FrameTest, SubmissionsCarryThePhasesFlagsAndTheirContactsInOrder) {
+  SubmitContact(PhaseDown, 5, 6);
+  EXPECT_TRUE(LastFrameIs({{kDownFlags, 5, 6}}));
+  SubmitPair(PhaseUp, {1, 2, 3, 4}, ContactForm::Full);
+  EXPECT_TRUE(LastFrameIs({{kUpFlags, 1, 2}, {kUpFlags, 3, 4}}));
+  SubmitPair(7, {1, 2, 3, 4}, ContactForm::Bare);
+  EXPECT_TRUE(LastFrameIs({{0, 1, 2}, {0, 3, 4}}, ContactForm::Bare));
+  EXPECT_EQ(calls(), (std::vector<Call>{{Api::InjectTouchInput, 1}, {Api::InjectTouchInput, 2},
+                                        {Api::InjectTouchInput, 2}}));
 }
 
 TEST_F(FrameTest, PointerFlagsByPhase) {
@@ -72,9 +73,8 @@ TEST_F(FrameTest, BeginTouchInjectionStartsThenWaits) {
 TEST_F(FrameTest, SubmissionReturnsThePlatformsAnswerUnchanged) {
   for (BOOL answer : {TRUE, FALSE, 7}) {
     desktop().injectResult = answer;
-    ContactFrame<1> frame;
-    PrepareFrame(frame, ContactForm::Full);
-    EXPECT_EQ(SubmitFrame(frame), answer);
+    EXPECT_EQ(SubmitContact(PhaseMove, 0, 0), answer);
+    EXPECT_EQ(SubmitPair(PhaseMove, {0, 0, 0, 0}, ContactForm::Bare), answer);
   }
 }
 

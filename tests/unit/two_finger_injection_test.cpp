@@ -90,6 +90,8 @@ TEST_F(TwoFingerInjectionTest, DownPlacementAndDirect3DAlignment) {
       {"wider pair takes contact 1's y", 200, 100, L"child", kDirect3D, {400, 450}, {600, 450}, 1},
       {"square pair takes contact 1's x", 100, 100, L"child", kDirect3D, {550, 350}, {550, 450}, 1},
       {"taller pair takes contact 1's x", 100, -300, L"child", kDirect3D, {550, 550}, {550, 250}, 1},
+      // 201 by 200 halves to 100 by 100: the axis is chosen on the halved pair, a tie.
+      {"odd separation ties once halved", 201, 200, L"child", kDirect3D, {600, 300}, {600, 500}, 1},
       {"case counts", 200, 100, L"child", L"direct3dwindowclass", {400, 350}, {600, 450}, 0},
       {"the child's class does not count", 200, 100, kDirect3D, L"ordinary", {400, 350}, {600, 450}, 0},
   };
@@ -163,6 +165,15 @@ TEST_F(TwoFingerInjectionTest, HorizontalPinchDropsSameDirectionMoves) {
   }
   EXPECT_FALSE(AskedForTheScreenWidth()) << "a pinch is not clamped";
   EXPECT_TRUE(StateIs({0, 400, 600, 400, 400, 200, 0, 415, 400, 500, 400, 0}));
+}
+
+TEST_F(TwoFingerInjectionTest, PinchDeltaOfIntMinIsNotADrag) {
+  SetCursor(100, 400);
+  Down(200, 0);  // (0, 400) and (200, 400)
+  // Contact 0 moves by INT32_MIN, which has no positive counterpart, contact 1
+  // by +100: opposite directions, so the frame is a pinch and is sent.
+  Move(kIntMin, 0, 300, 0, ModeFree);
+  EXPECT_TRUE(PairIs(kMoveFlags, {kIntMin, 400}, {300, 400}));
 }
 
 TEST_F(TwoFingerInjectionTest, VerticalPinchAlsoOnATie) {

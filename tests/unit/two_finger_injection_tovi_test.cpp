@@ -151,6 +151,14 @@ TEST_F(TwoFingerInjectionToviTest, ClampShiftsThePairOntoTheScreenOnBothAxes) {
   }
 }
 
+TEST_F(TwoFingerInjectionToviTest, StoredPairFromZeroToTheScreenSizeIsShiftedBackByOne) {
+  // A low coordinate of exactly 0 is on the screen: the high edge's shift applies.
+  twoFingerInjectionToviState = {960, 540, 0, 0, 1920, 1080};
+  EXPECT_EQ(Call4(0, 0, 0, 0, PhaseUp), TRUE);
+  EXPECT_TRUE(PairIs(kUpFlags, {-1, -1}, {1919, 1079}));
+  EXPECT_TRUE(StateIs({959, 539, -1, -1, 1919, 1079}));
+}
+
 TEST_F(TwoFingerInjectionToviTest, RootWindowLeftOfThePrimaryScreenIsShiftedOntoIt) {
   SetRootWindow({-1920, 0, 0, 1080});
   Call4(0, 0, 200, 0, PhaseDown);
