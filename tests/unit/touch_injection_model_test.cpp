@@ -3,6 +3,7 @@
 // findings, and what a refusal does and does not change.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct Row {
   std::vector<Rule> rules;
   size_t notes = 0;
 };
+
+// gtest names a row by this instead of dumping its bytes, padding included.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 std::vector<POINTER_TOUCH_INFO> Records(const std::vector<Contact>& contacts) {
   std::vector<POINTER_TOUCH_INFO> records(contacts.size());
