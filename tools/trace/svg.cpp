@@ -210,7 +210,10 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
     const POINT at = frame.entry.contacts[index].pointerInfo.ptPixelLocation;
     std::string text =
         "frame " + std::to_string(frame.entry.index) + ", line " + std::to_string(frame.line) + ": " + frame.call;
-    for (const touch_model::Finding& w : warnings) text += "\n" + touch_model::Describe(w);
+    for (const touch_model::Finding& w : warnings) {
+      text += '\n';
+      text += touch_model::Describe(w);
+    }
     add("<circle class=\"warning\" data-frame=\"%d\" cx=\"%ld\" cy=\"%ld\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" "
         "stroke-width=\"%.1f\">",
         frame.entry.index, long(at.x), long(at.y), u * 5, u * 1.2);
