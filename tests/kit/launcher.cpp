@@ -1,7 +1,8 @@
 // Runs one example's pinch with the module's touch injection redirected to
 // the recorder: the example links Morvana.dll through its import library, so
 // the module is loaded before main; the launcher redirects it, puts the
-// cursor at the screen's centre, calls the example and checks every frame.
+// cursor at the screen's centre, calls the example and checks every frame,
+// then plays it by the screen's edges with the platform's rule model answering.
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +26,9 @@ struct Expected {
 // Down 200 apart, five moves spreading 20 a step, up where the last move was.
 constexpr Expected kFrames[] = {{kDownFlags, 100}, {kMoveFlags, 110}, {kMoveFlags, 120}, {kMoveFlags, 130},
                                 {kMoveFlags, 140}, {kMoveFlags, 150}, {kUpFlags, 150}};
+
+// Cursors by the screen's edges and corners (a 1920 x 1080 display).
+constexpr POINT kEdgeCursors[] = {{0, 540}, {40, 300}, {1919, 540}, {1880, 800}, {960, 0}, {0, 0}, {1919, 1079}};
 
 int failures = 0;
 
@@ -78,6 +82,33 @@ int main() {
             text);
     }
   }
-  std::printf("%s: the example's pinch, %u frames\n", failures ? "FAIL" : "PASS", unsigned(frames.size()));
+  const unsigned centreFrames = unsigned(frames.size());
+
+  // Wherever the cursor is, the platform's rule model accepts every frame
+  // of the pinch, and every move is a new frame (none dropped as a drag).
+  for (const POINT at : kEdgeCursors) {
+    if (!PutCursorAt(at)) {
+      Check(false, "the cursor did not reach (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
+      continue;
+    }
+    touch_model::Model model({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    recorder::Clear();
+    recorder::options().model = &model;
+    const std::string where = "cursor at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + "): ";
+    Check(PinchAroundCursor() != 0, where + "the example reports a refused frame");
+    for (size_t i = 0; i < frames.size(); ++i) {
+      for (const touch_model::Finding& w : frames[i].predicted.warnings)
+        Check(false, where + "frame " + std::to_string(i) + ": " + touch_model::Describe(w));
+      const bool move = i > 0 && i + 1 < frames.size();
+      if (move && frames[i].contacts.size() == 2 && frames[i - 1].contacts.size() == 2)
+        Check(frames[i].contacts[0].pointerInfo.ptPixelLocation.x != frames[i - 1].contacts[0].pointerInfo.ptPixelLocation.x ||
+                  frames[i].contacts[1].pointerInfo.ptPixelLocation.x != frames[i - 1].contacts[1].pointerInfo.ptPixelLocation.x,
+              where + "move frame " + std::to_string(i) + " repeats the frame before it");
+    }
+    Check(model.Active().empty(), where + "contacts are still down after the pinch");
+    recorder::options().model = nullptr;
+  }
+  std::printf("%s: the example's pinch, %u frames at the centre, and at %u cursors by the edges\n",
+              failures ? "FAIL" : "PASS", centreFrames, unsigned(sizeof kEdgeCursors / sizeof kEdgeCursors[0]));
   return failures ? 1 : 0;
 }
