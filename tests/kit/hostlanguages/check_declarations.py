@@ -9,11 +9,11 @@ usage: check_declarations.py HEADER MONO LISTER ASSEMBLY PYTHON_FILE
   ASSEMBLY  examples/csharp/Morvana.cs compiled by mcs
 """
 import ctypes
-import importlib.util
 import os
 import re
 import subprocess
 import sys
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_windows import FakeWindows  # noqa: E402
@@ -90,9 +90,11 @@ def ctype_name(ctype):
 def python_declarations(path):
     windows = FakeWindows()
     with windows.installed():
-        spec = importlib.util.spec_from_file_location("morvana", path)
-        morvana = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(morvana)
+        # The host's copy of the file, run as a module of its own.
+        morvana = types.ModuleType("morvana")
+        morvana.__file__ = path
+        with open(path) as source:
+            exec(compile(source.read(), path, "exec"), morvana.__dict__)
         morvana.load("Morvana.dll")
     (library,) = windows.libraries.values()
     if library.options != {"use_last_error": True}:
