@@ -1,6 +1,5 @@
 #include "dry_run.h"
 
-#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -33,17 +32,6 @@ std::wstring Environment(const wchar_t* name, bool* set) {
 RECT VirtualDesktop() {
   const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
   return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Rect(const RECT& r) {
-  char text[80];
-  std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-  return text;
 }
 
 std::string ProgramName() {
@@ -106,16 +94,16 @@ struct Session {
     process = "process " + std::to_string(GetCurrentProcessId());
     listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
     listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
-                  "): virtual desktop " + Rect(model.Desktop()) + ", " + clock + "\n");
+                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + clock + "\n");
   }
 
   // The display may have changed since the last call: that cancels every active contact.
   std::string CheckDisplay() {
     const RECT desktop = VirtualDesktop();
-    if (SameRect(desktop, model.Desktop())) return {};
+    if (touch_model::SameRect(desktop, model.Desktop())) return {};
     const std::vector<touch_model::Finding> findings = model.ChangeDisplay(desktop, NowMs());
     warnings += int(findings.size());
-    return "display change: virtual desktop " + Rect(desktop) + "\n" + Warnings(findings);
+    return "display change: virtual desktop " + touch_model::RectText(desktop) + "\n" + Warnings(findings);
   }
 };
 

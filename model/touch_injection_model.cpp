@@ -389,6 +389,7 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
 }
 
 std::vector<Finding> Model::ChangeDisplay(RECT desktop, double timeMs) {
+  if (SameRect(desktop, desktop_)) return {};
   desktop_ = desktop;
   const std::vector<UINT32> active = ActiveIds();
   if (active.empty()) return {};
@@ -419,6 +420,10 @@ std::string RectText(const RECT& r) {
   std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right),
                 long(r.bottom));
   return text;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 std::string FlagNames(UINT32 flags) {

@@ -81,8 +81,8 @@ class Model {
   Answer Initialize(UINT32 maxCount, DWORD feedbackMode, double timeMs);
   Answer Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double timeMs);
 
-  // The display changed its resolution or orientation: the desktop is now
-  // `desktop`, and every active contact is cancelled (one finding, if any was).
+  // The desktop is now `desktop`. Where that is a change (of resolution or
+  // orientation), every active contact is cancelled (one finding, if any was).
   std::vector<Finding> ChangeDisplay(RECT desktop, double timeMs);
   // The run ends: a finding when contacts are still active.
   std::vector<Finding> Finish() const;
@@ -125,5 +125,6 @@ std::string FlagNames(UINT32 flags);
 // "(10, -20)" and "(0, 0)-(1920, 1080)", as every listing writes them.
 std::string PointText(POINT p);
 std::string RectText(const RECT& r);
+bool SameRect(const RECT& a, const RECT& b);
 
 }  // namespace touch_model

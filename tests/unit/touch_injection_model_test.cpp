@@ -182,6 +182,8 @@ TEST(Model, ADisplayChangeCancelsWhatIsActiveAndTheEndListsTheRest) {
   EXPECT_TRUE(model.ChangeDisplay({0, 0, 1280, 720}, 5).empty());
   Play(model, {10, {{0, kDown}, {1, kDown, 200}}});
   EXPECT_EQ(model.Finish().size(), 1u);
+  EXPECT_TRUE(model.ChangeDisplay({0, 0, 1280, 720}, 15).empty()) << "the same desktop again is no change";
+  EXPECT_EQ(model.Active().size(), 2u);
   const auto change = model.ChangeDisplay({0, 0, 1920, 1080}, 20);
   ASSERT_EQ(change.size(), 1u);
   EXPECT_EQ(change[0].rule, Rule::DisplayUnchanged);

@@ -283,8 +283,7 @@ int main(int argc, char** argv) {
         std::printf("line %d: pace %d ms\n", command.line, command.arguments[0]);
         run.paceMs = command.arguments[0];
         break;
-      case trace::CommandKind::Screen: {
-        const bool changed = run.scripted.width != command.arguments[0] || run.scripted.height != command.arguments[1];
+      case trace::CommandKind::Screen:
         run.dryRun = true;
         run.scripted.width = command.arguments[0];
         run.scripted.height = command.arguments[1];
@@ -292,9 +291,8 @@ int main(int argc, char** argv) {
         options.desktop = &run.scripted;
         std::printf("line %d: screen %d x %d\n", command.line, run.scripted.width, run.scripted.height);
         // A new resolution is a display change: it cancels what is active.
-        if (changed) PrintWarnings(run, run.model.ChangeDisplay(Desktop(run), recorder::NowMs()));
+        PrintWarnings(run, run.model.ChangeDisplay(Desktop(run), recorder::NowMs()));
         break;
-      }
       case trace::CommandKind::Monitor: {
         const RECT& m = command.rect;
         run.dryRun = true;
@@ -302,9 +300,7 @@ int main(int argc, char** argv) {
         run.monitors.push_back(m);
         std::printf("line %d: monitor (%ld, %ld)-(%ld, %ld)\n", command.line, long(m.left), long(m.top),
                     long(m.right), long(m.bottom));
-        const RECT d = Desktop(run), before = run.model.Desktop();
-        if (d.left != before.left || d.top != before.top || d.right != before.right || d.bottom != before.bottom)
-          PrintWarnings(run, run.model.ChangeDisplay(d, recorder::NowMs()));
+        PrintWarnings(run, run.model.ChangeDisplay(Desktop(run), recorder::NowMs()));
         break;
       }
       case trace::CommandKind::Window:
@@ -317,18 +313,13 @@ int main(int argc, char** argv) {
                     Narrow(command.windowClass).c_str(), long(command.rect.left), long(command.rect.top),
                     long(command.rect.right), long(command.rect.bottom));
         break;
-      case trace::CommandKind::RealDesktop: {
-        const RECT before = Desktop(run);
+      case trace::CommandKind::RealDesktop:
         run.dryRun = false;
         options.desktop = nullptr;
         std::printf("line %d: desktop real\n", command.line);
         PrintDesktop(run);
-        const RECT after = Desktop(run);
-        if (before.left != after.left || before.top != after.top || before.right != after.right ||
-            before.bottom != after.bottom)
-          PrintWarnings(run, run.model.ChangeDisplay(after, recorder::NowMs()));
+        PrintWarnings(run, run.model.ChangeDisplay(Desktop(run), recorder::NowMs()));
         break;
-      }
       case trace::CommandKind::Call: {
         if (run.calledBefore) {
           if (inject) Sleep(DWORD(run.paceMs));
