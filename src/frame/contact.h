@@ -22,6 +22,12 @@ struct PairPositions {
   INT32 x0, y0, x1, y1;
 };
 
+// The records of one submission, contact 0 first; local to one call.
+template <UINT32 Count>
+struct ContactFrame {
+  POINTER_TOUCH_INFO contacts[Count];
+};
+
 // The pointer flags of a phase; an undefined phase has none.
 inline UINT32 PointerFlagsForPhase(INT32 phase) {
   switch (phase) {
@@ -60,7 +66,7 @@ inline void Zero(void* from, void* to) {
 // uninitialised reaches the platform: type, id, flags and location; in the
 // full form also the touch mask, the contact rectangle around the location,
 // the orientation and the pressure; zeros everywhere else.
-inline void WriteContact(POINTER_TOUCH_INFO& record, UINT32 pointerId, UINT32 pointerFlags, INT32 x, INT32 y,
+inline void PrepareContact(POINTER_TOUCH_INFO& record, UINT32 pointerId, UINT32 pointerFlags, INT32 x, INT32 y,
                          ContactForm form) {
   using namespace contact_template;
   POINTER_INFO& info = record.pointerInfo;
@@ -90,18 +96,18 @@ inline void WriteContact(POINTER_TOUCH_INFO& record, UINT32 pointerId, UINT32 po
 
 // One full-form contact at (x, y) with the flags of the phase, injected as
 // one frame; returns the platform's answer.
-inline BOOL SubmitContact(INT32 phase, INT32 x, INT32 y) {
-  POINTER_TOUCH_INFO records[1];  // local to the call
-  WriteContact(records[0], 0, PointerFlagsForPhase(phase), x, y, ContactForm::Full);
-  return InjectTouchInput(1, records);
+inline BOOL SubmitFrame(INT32 phase, INT32 x, INT32 y) {
+  ContactFrame<1> frame;
+  PrepareContact(frame.contacts[0], 0, PointerFlagsForPhase(phase), x, y, ContactForm::Full);
+  return InjectTouchInput(1, frame.contacts);
 }
 
 // The pair in the given form with the flags of the phase, injected as one
 // frame; returns the platform's answer.
-inline BOOL SubmitPair(INT32 phase, const PairPositions& at, ContactForm form) {
-  POINTER_TOUCH_INFO records[2];  // local to the call
+inline BOOL SubmitFrame(INT32 phase, const PairPositions& at, ContactForm form) {
+  ContactFrame<2> frame;
   const UINT32 flags = PointerFlagsForPhase(phase);
-  WriteContact(records[0], 0, flags, at.x0, at.y0, form);
-  WriteContact(records[1], 1, flags, at.x1, at.y1, form);
-  return InjectTouchInput(2, records);
+  PrepareContact(frame.contacts[0], 0, flags, at.x0, at.y0, form);
+  PrepareContact(frame.contacts[1], 1, flags, at.x1, at.y1, form);
+  return InjectTouchInput(2, frame.contacts);
 }

@@ -39,5 +39,5 @@ extern "C" [[gnu::flatten]] BOOL WINAPI OneFingerInjection(INT32 dx, INT32 dy, I
     default:
       break;
   }
-  return SubmitContact(phase, at.x, at.y);
+  return SubmitFrame(phase, at.x, at.y);
 }

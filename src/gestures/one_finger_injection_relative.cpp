@@ -39,5 +39,5 @@ extern "C" [[gnu::flatten]] BOOL WINAPI OneFingerInjectionRelative(INT32 x, INT3
     default:
       break;
   }
-  return SubmitContact(phase, at.x, at.y);
+  return SubmitFrame(phase, at.x, at.y);
 }

@@ -123,5 +123,5 @@ extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjection(INT32 x0, INT32 y0, I
   }
   // The clamp shifts only what is submitted: the state keeps the unclamped pair.
   if (phase == PhaseDown || mode == ModeVertical || mode == ModeHorizontal) ClampPairHorizontally(at);
-  return SubmitPair(phase, at, ContactForm::Full);
+  return SubmitFrame(phase, at, ContactForm::Full);
 }

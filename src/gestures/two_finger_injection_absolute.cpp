@@ -55,5 +55,5 @@ extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjectionAbsolute(INT32 x0, INT
   }
   // The state above keeps the positions from before this shift.
   if (ClampApplies(phase, mode)) ClampPairHorizontally(at);
-  return SubmitPair(phase, at, ContactForm::Full);
+  return SubmitFrame(phase, at, ContactForm::Full);
 }

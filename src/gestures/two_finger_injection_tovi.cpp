@@ -41,6 +41,11 @@ INT32 AxisShift(INT32 a, INT32 b, INT32 size) {
   return shift;
 }
 
+// The shifts that bring the pair onto the screen, each axis by itself.
+POINT ClampPairToScreen(const PairPositions& at, INT32 screenWidth, INT32 screenHeight) {
+  return {AxisShift(at.x0, at.x1, screenWidth), AxisShift(at.y0, at.y1, screenHeight)};
+}
+
 }  // namespace
 
 extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
@@ -79,12 +84,11 @@ extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y
   // A pair that cannot fit on the screen is not injected at all.
   if (pairWidth >= screenWidth || pairHeight >= screenHeight) return FALSE;
 
-  const INT32 shiftX = AxisShift(at.x0, at.x1, screenWidth);
-  const INT32 shiftY = AxisShift(at.y0, at.y1, screenHeight);
-  at = {WrapAdd(at.x0, shiftX), WrapAdd(at.y0, shiftY), WrapAdd(at.x1, shiftX), WrapAdd(at.y1, shiftY)};
+  const POINT shift = ClampPairToScreen(at, screenWidth, screenHeight);
+  at = {WrapAdd(at.x0, shift.x), WrapAdd(at.y0, shift.y), WrapAdd(at.x1, shift.x), WrapAdd(at.y1, shift.y)};
   // The shift stays in force: later moves land on the shifted centre.
   RecordLastPositions(state, at);
-  state.centreX = WrapAdd(state.centreX, shiftX);
-  state.centreY = WrapAdd(state.centreY, shiftY);
-  return SubmitPair(phase, at, ContactForm::Bare);
+  state.centreX = WrapAdd(state.centreX, shift.x);
+  state.centreY = WrapAdd(state.centreY, shift.y);
+  return SubmitFrame(phase, at, ContactForm::Bare);
 }

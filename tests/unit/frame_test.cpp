@@ -24,7 +24,7 @@ TEST_F(FrameTest, FullFormRectangleFollowsTheSubmittedLocation) {
       {kIntMax, kIntMin, {kIntMax - 2, kIntMax - 1, kIntMin + 1, kIntMin + 2}},  // wraps
   };
   for (const Row& row : rows) {
-    SubmitContact(PhaseMove, row.x, row.y);
+    SubmitFrame(PhaseMove, row.x, row.y);
     const RECT& got = frames().back()[0].rcContact;
     EXPECT_EQ(got.left, row.rect.left) << row.x;
     EXPECT_EQ(got.top, row.rect.top) << row.y;
@@ -37,17 +37,17 @@ TEST_F(FrameTest, TemplateFormsFillExactlyTheirFields) {
   for (ContactForm form : {ContactForm::Full, ContactForm::Bare}) {
     POINTER_TOUCH_INFO record;
     std::memset(&record, 0xAB, sizeof record);  // leftovers must not survive
-    WriteContact(record, 1, kMoveFlags, 100, 200, form);
+    PrepareContact(record, 1, kMoveFlags, 100, 200, form);
     EXPECT_TRUE(RecordIs(record, 1, {kMoveFlags, 100, 200}, form));
   }
 }
 
 TEST_F(FrameTest, SubmissionsCarryThePhasesFlagsAndTheirContactsInOrder) {
-  SubmitContact(PhaseDown, 5, 6);
+  SubmitFrame(PhaseDown, 5, 6);
   EXPECT_TRUE(LastFrameIs({{kDownFlags, 5, 6}}));
-  SubmitPair(PhaseUp, {1, 2, 3, 4}, ContactForm::Full);
+  SubmitFrame(PhaseUp, {1, 2, 3, 4}, ContactForm::Full);
   EXPECT_TRUE(LastFrameIs({{kUpFlags, 1, 2}, {kUpFlags, 3, 4}}));
-  SubmitPair(7, {1, 2, 3, 4}, ContactForm::Bare);
+  SubmitFrame(7, {1, 2, 3, 4}, ContactForm::Bare);
   EXPECT_TRUE(LastFrameIs({{0, 1, 2}, {0, 3, 4}}, ContactForm::Bare));
   EXPECT_EQ(calls(), (std::vector<Call>{{Api::InjectTouchInput, 1}, {Api::InjectTouchInput, 2},
                                         {Api::InjectTouchInput, 2}}));
@@ -73,8 +73,8 @@ TEST_F(FrameTest, BeginTouchInjectionStartsThenWaits) {
 TEST_F(FrameTest, SubmissionReturnsThePlatformsAnswerUnchanged) {
   for (BOOL answer : {TRUE, FALSE, 7}) {
     desktop().injectResult = answer;
-    EXPECT_EQ(SubmitContact(PhaseMove, 0, 0), answer);
-    EXPECT_EQ(SubmitPair(PhaseMove, {0, 0, 0, 0}, ContactForm::Bare), answer);
+    EXPECT_EQ(SubmitFrame(PhaseMove, 0, 0), answer);
+    EXPECT_EQ(SubmitFrame(PhaseMove, {0, 0, 0, 0}, ContactForm::Bare), answer);
   }
 }
 
