@@ -126,7 +126,9 @@ class ModelRule : public testing::TestWithParam<Row> {};
 TEST_P(ModelRule, AnswersTheLastFrameAsDocumented) {
   const Row& row = GetParam();
   touch_model::Model model({0, 0, 1920, 1080});
-  if (row.initialized) ASSERT_TRUE(model.Initialize(2, TOUCH_FEEDBACK_NONE, 0).result);
+  if (row.initialized) {
+    ASSERT_TRUE(model.Initialize(2, TOUCH_FEEDBACK_NONE, 0).result);
+  }
   touch_model::Answer answer;
   for (const Step& step : row.steps) answer = Play(model, step);
   EXPECT_EQ(answer.result, row.result);

@@ -11,6 +11,7 @@
 #include "listing.h"
 #include "picture.h"
 #include "trace.h"
+#include "writer.h"
 
 namespace trace {
 namespace {
@@ -752,5 +753,32 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, c
   }
   return true;
 }
+
+}  // namespace trace
+
+namespace trace {
+namespace {
+
+// Feeds WriteSvg: keeps each frame with the call that made it, and draws at the end.
+class SvgWriter : public Writer {
+ public:
+  explicit SvgWriter(std::string path) : path_(std::move(path)) {}
+  void Start(const Layout&) override {}
+  void Setting(const SettingEvent&) override {}
+  void Call(const CallEvent& call) override {
+    for (const listing::FrameEntry& entry : call.frames) frames_.push_back({entry, call.line, call.described});
+  }
+  bool End(const EndEvent& end, std::string* error) override {
+    return WriteSvg(path_, frames_, end.layout.screenWidth, end.layout.screenHeight, end.layout.desktop, error);
+  }
+
+ private:
+  std::string path_;
+  std::vector<TracedFrame> frames_;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> SvgPicture(const std::string& path) { return std::make_unique<SvgWriter>(path); }
 
 }  // namespace trace
