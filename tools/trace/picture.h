@@ -15,37 +15,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "writer.h"
+
 namespace trace {
-
-// What the run's screen looks like; the last one given is drawn, with every
-// monitor and window any of them had.
-struct PictureLayout {
-  int screenWidth = 1920;
-  int screenHeight = 1080;
-  RECT desktop{0, 0, 1920, 1080};  // the virtual desktop
-  std::vector<RECT> monitors;      // beside the primary screen
-  bool scriptedWindow = false;     // a window the run put under the cursor
-  std::string windowClass;
-  RECT window{};
-};
-
-struct PictureWarning {
-  std::string text;  // as the listing words it
-  int record = -1;   // the contact of the frame it is about; -1: the call or the run as a whole
-};
-
-// One frame as the picture needs it.
-struct PictureFrame {
-  int index = 0;
-  double timeMs = 0;
-  const std::vector<POINTER_TOUCH_INFO>* contacts = nullptr;
-  bool accepted = true;
-  DWORD error = 0;  // the refusal's code
-  std::vector<PictureWarning> warnings;
-  int shiftedPx = 0;  // the edge clamp moved the pair this far along x (negative: left); 0: not shifted
-  int line = 0;       // where the call came from: script line, or the listing's call number
-  std::string call;   // the call, described
-};
 
 class Picture {
  public:
@@ -54,7 +26,7 @@ class Picture {
   static constexpr size_t kPointsPerStroke = 200;   // past this a stroke is simplified
   static constexpr size_t kFrameDots = 3000;        // a dot with a hover text per frame of a drawn stroke
   static constexpr size_t kDowns = 120, kUps = 120, kHeld = 200;
-  static constexpr size_t kWarnings = 50;           // numbered markers, and their legend lines
+  static constexpr size_t kWarnings = 30;           // numbered markers, and their legend lines
   static constexpr size_t kRefused = 200, kUndefined = 200, kShifted = 200;
   static constexpr size_t kLegendStrokes = 24;      // legend lines naming a stroke's colour
   static constexpr size_t kWindows = 16;
@@ -62,15 +34,32 @@ class Picture {
   static constexpr size_t kStripRows = 8;           // pointer ids with a row of their own
   static constexpr int kStripBins = 1024;           // time resolution of the merged strokes' lives
 
-  void Layout(const PictureLayout& layout);
-  void Frame(const PictureFrame& frame);
-  // A warning of no frame (a display change, the end of the run, a start of injection).
-  void Warning(double timeMs, const std::string& where, const std::string& text);
+  // The run's events, in order (writer.h).
+  void Start(const Layout& layout);
+  void Setting(const SettingEvent& setting);
+  void Call(const CallEvent& call);
+  void End(const EndEvent& end);
   // The whole picture, as an SVG document; contacts still active end where
   // they were last seen.
   std::string Render();
 
  private:
+  struct Warned {
+    std::string text;  // as the listing words it, after "warning: "
+    int record = -1;   // the contact of the frame it is about; -1: the call as a whole
+  };
+  // One frame as the picture needs it.
+  struct FrameInput {
+    int index = 0;
+    double timeMs = 0;
+    const std::vector<POINTER_TOUCH_INFO>* contacts = nullptr;
+    bool accepted = true;
+    DWORD error = 0;  // the refusal's code
+    std::vector<Warned> warnings;
+    int shiftedPx = 0;  // the edge clamp moved the pair this far along x (negative: left); 0: not shifted
+    int line = 0;
+    std::string call;  // the call, described
+  };
   struct Point {
     int x, y, frame;
     std::string title;  // set for a point that has a frame dot
@@ -121,8 +110,12 @@ class Picture {
     }
   };
 
+  void UseLayout(const Layout& layout);
+  void Frame(const FrameInput& frame);
+  // A warning of no frame (a display change, the end of the run, a start of injection).
+  void Warning(double timeMs, const std::string& where, const touch_model::Finding& finding);
   void Include(long long x, long long y);
-  void AddPoint(Stroke& stroke, int x, int y, const PictureFrame& frame);
+  void AddPoint(Stroke& stroke, int x, int y, const FrameInput& frame);
   void FlushHeld(Stroke& stroke);
   void Close(Stroke& stroke);
   void Simplify(Stroke& stroke);
@@ -130,12 +123,13 @@ class Picture {
   int Row(UINT32 pointerId);
   void AddLife(int row, double fromMs, double toMs);
 
-  PictureLayout layout_;
+  Layout layout_;
   std::vector<RECT> monitors_;
   std::vector<std::pair<std::string, RECT>> windows_;
   bool anyPoint_ = false;
   long long left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;  // contacts drawn outside the desktop widen the view
   double endMs_ = 0;
+  double lastCallMs_ = 0;
   size_t frames_ = 0, refusedFrames_ = 0;
 
   std::vector<Stroke> strokes_;            // drawn strokes, in order of their down

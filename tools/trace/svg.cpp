@@ -10,7 +10,6 @@
 
 #include "listing.h"
 #include "picture.h"
-#include "trace.h"
 #include "writer.h"
 
 namespace trace {
@@ -39,7 +38,11 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
-std::string At(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string At(int x, int y) {
+  char text[32];
+  std::snprintf(text, sizeof text, "(%d, %d)", x, y);
+  return text;
+}
 
 std::string Ms(double ms) {
   char text[32];
@@ -85,19 +88,33 @@ bool Contains(const std::vector<RECT>& rects, const RECT& r) {
   });
 }
 
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 0x80 ? char(c) : '?';
+  return out;
+}
+
+// The listed warning text, without its "warning: ".
+std::string WarningText(const touch_model::Finding& finding) {
+  const std::string text = touch_model::Describe(finding);
+  return text.rfind("warning: ", 0) == 0 ? text.substr(9) : text;
+}
+
 int Distance(int x0, int y0, int x1, int y1) { return std::max(std::abs(x1 - x0), std::abs(y1 - y0)); }
 
 }  // namespace
 
-void Picture::Layout(const PictureLayout& layout) {
+void Picture::UseLayout(const Layout& layout) {
   layout_ = layout;
   for (const RECT& m : layout.monitors)
     if (!Contains(monitors_, m)) monitors_.push_back(m);
-  if (layout.scriptedWindow) {
+  // The desktop window stands in for a window when the run scripts none.
+  if (layout.dryRun && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
+    const std::string windowClass = Narrow(layout.windowClass);
     const bool known = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
-      return w.first == layout.windowClass && Contains({w.second}, layout.window);
+      return w.first == windowClass && Contains({w.second}, layout.window);
     });
-    if (!known && windows_.size() < kWindows) windows_.push_back({layout.windowClass, layout.window});
+    if (!known && windows_.size() < kWindows) windows_.push_back({windowClass, layout.window});
   }
   const long long size = std::max(layout.desktop.right - layout.desktop.left, layout.desktop.bottom - layout.desktop.top);
   if (segments_.empty()) cell_ = int(std::max(1LL, size / 512));
@@ -186,7 +203,7 @@ void Picture::Simplify(Stroke& stroke) {
   }
 }
 
-void Picture::AddPoint(Stroke& stroke, int x, int y, const PictureFrame& frame) {
+void Picture::AddPoint(Stroke& stroke, int x, int y, const FrameInput& frame) {
   const bool first = stroke.framesSeen++ == 0;
   if (!first && stroke.runFrames && x == stroke.runX && y == stroke.runY) {
     ++stroke.runFrames;
@@ -233,7 +250,7 @@ void Picture::Close(Stroke& stroke) {
     strokes_.push_back(std::move(stroke));
 }
 
-void Picture::Frame(const PictureFrame& frame) {
+void Picture::Frame(const FrameInput& frame) {
   ++frames_;
   endMs_ = std::max(endMs_, frame.timeMs);
   if (!frame.accepted) ++refusedFrames_;
@@ -284,7 +301,7 @@ void Picture::Frame(const PictureFrame& frame) {
       open_.erase(it);
     }
   }
-  for (const PictureWarning& w : frame.warnings) {
+  for (const Warned& w : frame.warnings) {
     const size_t number = warnings_.seen + 1;
     if (!warnings_.Take(kWarnings)) continue;
     const bool located = !contacts.empty();
@@ -306,10 +323,43 @@ void Picture::Frame(const PictureFrame& frame) {
   }
 }
 
-void Picture::Warning(double timeMs, const std::string& where, const std::string& text) {
+void Picture::Warning(double timeMs, const std::string& where, const touch_model::Finding& finding) {
   endMs_ = std::max(endMs_, timeMs);
   const size_t number = warnings_.seen + 1;
-  if (warnings_.Take(kWarnings)) numbered_.push_back({int(number), -1, timeMs, false, 0, 0, 0, where, text});
+  if (warnings_.Take(kWarnings))
+    numbered_.push_back({int(number), -1, timeMs, false, 0, 0, 0, where, WarningText(finding)});
+}
+
+void Picture::Start(const Layout& layout) { UseLayout(layout); }
+
+void Picture::Setting(const SettingEvent& setting) {
+  if (setting.layout) UseLayout(*setting.layout);
+  for (const touch_model::Finding& w : setting.warnings)
+    Warning(lastCallMs_, "line " + std::to_string(setting.line) + ": " + setting.text, w);
+}
+
+void Picture::Call(const CallEvent& call) {
+  lastCallMs_ = call.timeMs;
+  const std::string where = "line " + std::to_string(call.line) + ": " + call.described;
+  for (const InitializationEvent& init : call.initializations)
+    for (const touch_model::Finding& w : init.answer.warnings) Warning(init.timeMs, where + ", InitializeTouchInjection", w);
+  for (const listing::FrameEntry& entry : call.frames) {
+    FrameInput frame;
+    frame.index = entry.index;
+    frame.timeMs = entry.timeMs;
+    frame.contacts = &entry.contacts;
+    frame.accepted = entry.platformAnswered ? entry.platformResult : entry.predicted.result;
+    frame.error = entry.platformAnswered ? entry.platformError : entry.predicted.error;
+    for (const touch_model::Finding& w : entry.predicted.warnings) frame.warnings.push_back({WarningText(w), w.record});
+    frame.line = call.line;
+    frame.call = call.described;
+    Frame(frame);
+  }
+}
+
+void Picture::End(const EndEvent& end) {
+  UseLayout(end.layout);
+  for (const touch_model::Finding& w : end.warnings) Warning(end.timeMs, "end of the run", w);
 }
 
 std::string Picture::Render() {
@@ -728,53 +778,29 @@ std::string Picture::Render() {
   return svg;
 }
 
-bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, const PictureLayout& layout,
-              std::string* error) {
-  Picture picture;
-  picture.Layout(layout);
-  for (const TracedFrame& traced : frames) {
-    PictureFrame frame;
-    frame.index = traced.entry.index;
-    frame.timeMs = traced.entry.timeMs;
-    frame.contacts = &traced.entry.contacts;
-    frame.accepted = traced.entry.platformAnswered ? traced.entry.platformResult : traced.entry.predicted.result;
-    frame.error = traced.entry.platformAnswered ? traced.entry.platformError : traced.entry.predicted.error;
-    for (const touch_model::Finding& w : traced.entry.predicted.warnings)
-      frame.warnings.push_back({touch_model::Describe(w).substr(sizeof "warning: " - 1), w.record});
-    frame.line = traced.line;
-    frame.call = traced.call;
-    picture.Frame(frame);
-  }
-  std::ofstream out(path, std::ios::binary);
-  out << picture.Render();
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
-
-}  // namespace trace
-
-namespace trace {
 namespace {
 
-// Feeds WriteSvg: keeps each frame with the call that made it, and draws at the end.
+// The picture written to a file at the end of the run.
 class SvgWriter : public Writer {
  public:
   explicit SvgWriter(std::string path) : path_(std::move(path)) {}
-  void Start(const Layout&) override {}
-  void Setting(const SettingEvent&) override {}
-  void Call(const CallEvent& call) override {
-    for (const listing::FrameEntry& entry : call.frames) frames_.push_back({entry, call.line, call.described});
-  }
+  void Start(const Layout& layout) override { picture_.Start(layout); }
+  void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
+  void Call(const CallEvent& call) override { picture_.Call(call); }
   bool End(const EndEvent& end, std::string* error) override {
-    return WriteSvg(path_, frames_, end.layout.screenWidth, end.layout.screenHeight, end.layout.desktop, error);
+    picture_.End(end);
+    std::ofstream out(path_, std::ios::binary);
+    out << picture_.Render();
+    if (!out) {
+      if (error) *error = "cannot write " + path_;
+      return false;
+    }
+    return true;
   }
 
  private:
   std::string path_;
-  std::vector<TracedFrame> frames_;
+  Picture picture_;
 };
 
 }  // namespace
