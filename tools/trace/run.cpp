@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cursor.h"
 #include "recorder.h"
 
 namespace trace {
@@ -49,7 +50,7 @@ class Player {
         if (layout_.dryRun)
           scripted_.cursor = {a[0], a[1]};
         else
-          SetCursorPos(a[0], a[1]);
+          host::PutCursorAt(a[0], a[1]);  // a point off the screen waits its bound
         break;
       case CommandKind::Pause:
         setting.text = "pause " + std::to_string(a[0]) + " ms";

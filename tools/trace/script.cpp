@@ -14,8 +14,16 @@ struct Failure {
   std::string message;
 };
 
+// A word for a message: a NUL byte shown as \0, so that the text goes on past it.
+std::string Shown(const std::string& word) {
+  std::string shown;
+  for (char c : word) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown;
+}
+
 // Splits a line into words; a word in double quotes may hold spaces, and
-// an unquoted '#' starts a comment.
+// an unquoted '#' starts a comment. A NUL byte would end the word for every
+// reader of C strings after it, so it is refused wherever it sits in one.
 bool Split(const std::string& line, std::vector<std::string>& words, std::string& error) {
   size_t i = 0;
   while (i < line.size()) {
@@ -39,6 +47,52 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
       words.push_back(line.substr(i, end - i));
       i = end;
     }
+    if (!words.empty() && words.back().find('\0') != std::string::npos) {
+      error = "expected text, got a NUL byte in \"" + Shown(words.back()) + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The platform's window queries give class names in UTF-16; the script is
+// UTF-8. False for bytes that are not UTF-8 (a stray or missing continuation
+// byte, an overlong form, a surrogate, beyond U+10FFFF).
+bool WidenUtf8(const std::string& text, std::wstring& wide) {
+  wide.clear();
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    UINT32 code = lead;
+    UINT32 least = 0;
+    if (lead >= 0xF8 || (lead >= 0x80 && lead < 0xC0)) return false;
+    if (lead >= 0xF0) {
+      length = 4;
+      code = lead & 0x07;
+      least = 0x10000;
+    } else if (lead >= 0xE0) {
+      length = 3;
+      code = lead & 0x0F;
+      least = 0x800;
+    } else if (lead >= 0xC0) {
+      length = 2;
+      code = lead & 0x1F;
+      least = 0x80;
+    }
+    if (text.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code >= 0x10000) {
+      wide += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      wide += static_cast<wchar_t>(code);
+    }
+    i += length;
   }
   return true;
 }
@@ -131,7 +185,8 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     } else {
       ExpectCount(words, 5, "class left top right bottom");
       command.kind = CommandKind::Window;
-      command.windowClass.assign(words[1].begin(), words[1].end());
+      if (!WidenUtf8(words[1], command.windowClass))
+        throw Failure{"expected a window class in UTF-8, got \"" + words[1] + "\""};
       command.rect = {Number(words[2], "left"), Number(words[3], "top"), Number(words[4], "right"),
                       Number(words[5], "bottom")};
     }
