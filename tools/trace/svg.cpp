@@ -267,6 +267,11 @@ namespace {
 class SvgWriter : public Writer {
  public:
   explicit SvgWriter(std::string path) : path_(std::move(path)) {}
+  bool Open(std::string* error) override {
+    if (std::ofstream(path_, std::ios::binary)) return true;
+    *error = "cannot write " + path_;
+    return false;
+  }
   void Start(const Layout&) override {}
   void Setting(const SettingEvent&) override {}
   void Call(const CallEvent& call) override {
