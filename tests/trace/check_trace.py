@@ -6,6 +6,7 @@ platform rule warnings on crafted sequences, and the SVG picture.
 usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   golden SCRIPT EXPECTED   the listing of SCRIPT equals the file EXPECTED
   malformed                each malformed line stops the run, naming its line
+  errors                   every error of a script in one run; a piped script checked as it plays
   rules                    each rule warns on the one frame that breaks it
   svg SCRIPT               the picture of SCRIPT matches its listing
   svg_long                 a run past the picture's caps is summarised, and counted
@@ -31,14 +32,17 @@ def fail(message):
     print("FAIL: " + message)
 
 
-def run(script_text=None, script_path=None, args=()):
-    """Runs the tool on a script (text or file); returns (exit code, stdout, stderr)."""
+def run(script_text=None, script_path=None, args=(), stdin=None):
+    """Runs the tool on a script (text, file, or `stdin` piped as "-"); returns (exit code, stdout, stderr)."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        if script_path is None:
+        if stdin is not None:
+            script_path = "-"
+        elif script_path is None:
             script_path = os.path.join(scratch, "script.gesture")
             with open(script_path, "w") as f:
                 f.write(script_text)
-        done = subprocess.run([EMULATOR, TOOL, *args, script_path], capture_output=True, text=True, timeout=60)
+        done = subprocess.run([EMULATOR, TOOL, *args, script_path], capture_output=True, text=True, timeout=60,
+                              input=stdin if stdin is not None else "")
     normal = lambda text: text.replace("\r\n", "\n")
     return done.returncode, normal(done.stdout), normal(done.stderr)
 
@@ -116,6 +120,51 @@ def check_malformed():
     code, out, err = run("OneFingerInjection 0 0 down free\nscreen 800 600\n", args=["--inject"])
     if code != 2 or "line 2: screen sets up a dry run, and --inject plays on the real desktop" not in err or out:
         fail(f"screen with --inject: exit {code}, stderr {err.strip()!r}")
+
+
+# A script with a typo on most lines: every error is reported in one run, in
+# line order, each misspelt word with the nearest valid one, and nothing plays.
+TYPOS = [
+    ("cursor 500 500", None),
+    ("OneFingerInjektion 0 0 down free", 'unknown command "OneFingerInjektion"; did you mean "OneFingerInjection"?'),
+    ("OneFingerInjection 0 0 dwon free", 'got "dwon"; did you mean "down"?'),
+    ("TwoFingerInjection 0 0 0 0 move step-donw", 'got "step-donw"; did you mean "step-down"?'),
+    ("OneFingerInjection 0 0 move free", None),
+    ("Paus 50", 'unknown command "Paus"; did you mean "pause"?'),
+    ("OneFingerInjection 0 0 up free", None),
+    ("curser 1 2", 'unknown command "curser"; did you mean "cursor"?'),
+    ("screen 0 600", "expected a screen of at least 1 x 1 pixels"),
+]
+
+
+def check_errors():
+    script = "".join(line + "\n" for line, _ in TYPOS)
+    expected = [f"line {n}: {message}" for n, (_, message) in enumerate(TYPOS, 1) if message]
+    reported = lambda err: [line.split(": ", 2)[2] for line in err.splitlines() if ": line " in line]
+    code, out, err = run(script)
+    found = reported(err)
+    if code != 2 or out or len(found) != len(expected) or not all(
+            f.startswith(e.split(": ")[0]) and e.split(": ", 1)[1] in f for f, e in zip(found, expected)):
+        fail(f"a script of typos: exit {code}, stdout {out[:200]!r}, errors {found}, expected {expected}")
+    # Past 20 errors the rest are counted.
+    code, out, err = run("pause x\n" * 25)
+    if code != 2 or len(reported(err)) != 20 or "and 5 more errors after those" not in err:
+        fail(f"25 errors: exit {code}, stderr {err[-300:]!r}")
+    # On standard input the script plays until its first error, and the lines
+    # after it are still checked (line 4's call does not play).
+    piped = "cursor 500 500\nOneFingerInjection 0 0 down free\nOneFingerInjection 0 0 dwon free\n" \
+            "OneFingerInjection 0 0 up free\ncurser 1 2\n"
+    code, out, err = run(stdin=piped)
+    calls = re.findall(r"^line (\d+): \w+\(", out, re.M)
+    if code != 2 or calls != ["2"] or "standard input: line 3: " not in err or "line 5: " not in err:
+        fail(f"a piped script with errors: exit {code}, calls on lines {calls}, stderr {err.strip()!r}")
+    code, out, err = run(stdin="cursor 500 500\n")
+    if code != 0 or "line 1: cursor (500, 500)" not in out:
+        fail(f"a piped script: exit {code}, stdout {out!r}, stderr {err.strip()!r}")
+    # --inject never starts a script it cannot check first.
+    code, out, err = run(stdin="cursor 500 500\n", args=["--inject"])
+    if code != 2 or out or "--inject plays a script file" not in err:
+        fail(f"--inject on standard input: exit {code}, stdout {out!r}, stderr {err.strip()!r}")
 
 
 # Each case: a rule, a call sequence that breaks it once, and its nearest
@@ -522,7 +571,8 @@ def contact_flags(frames, index, pointer):
 
 if __name__ == "__main__":
     EMULATOR, TOOL, check, *rest = sys.argv[1:]
-    {"golden": check_golden, "malformed": check_malformed, "rules": check_rules, "svg": check_svg, "svg_long": check_svg_long,
+    {"golden": check_golden, "malformed": check_malformed, "errors": check_errors, "rules": check_rules,
+     "svg": check_svg, "svg_long": check_svg_long,
      "demo": check_demo, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")

@@ -6,11 +6,13 @@
 //
 // The parts: options.cpp reads the command line, script.cpp the script,
 // module.cpp loads the module, run.cpp plays the calls and hands each event
-// to the writers (writer.h), one source per output.
+// to the writers (writer.h), one source per output. Nothing keeps the whole
+// run: a script of any length plays in the same memory.
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
-#include <sstream>
+#include <new>
 
 #include "module.h"
 #include "options.h"
@@ -18,49 +20,97 @@
 #include "script.h"
 #include "writer.h"
 
-int main(int argc, char** argv) {
-  trace::Options options;
-  if (const int status = trace::ParseOptions(argc, argv, options); status >= 0) return status;
+namespace {
 
-  std::ifstream file(options.scriptPath, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "morvana-trace: cannot read %s\n", options.scriptPath.c_str());
-    return trace::kExitUsage;
+int Fail(const std::string& message, int status) {
+  std::fprintf(stderr, "morvana-trace: %s\n", message.c_str());
+  return status;
+}
+
+int ReportErrors(const std::string& source, const trace::ErrorList& errors) {
+  for (const std::string& e : errors.errors()) std::fprintf(stderr, "morvana-trace: %s: %s\n", source.c_str(), e.c_str());
+  if (errors.more())
+    std::fprintf(stderr, "morvana-trace: %s: and %d more %s after those\n", source.c_str(), errors.more(),
+                 errors.more() == 1 ? "error" : "errors");
+  return trace::kExitUsage;
+}
+
+// Every error of a script file, before anything plays.
+trace::ErrorList CheckScript(std::istream& in, bool injecting) {
+  trace::ErrorList errors;
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    const trace::Line line = trace::ParseLine(text, number, injecting);
+    if (line.kind == trace::Line::Error) errors.Add(line.error);
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  const trace::Script script = trace::ParseScript(text.str(), options.inject);
-  if (!script.ok) {
-    std::fprintf(stderr, "morvana-trace: %s: %s\n", options.scriptPath.c_str(), script.error.c_str());
-    return trace::kExitUsage;
+  return errors;
+}
+
+int Trace(trace::Options& options) {
+  const bool fromPipe = options.scriptPath == "-";
+  if (fromPipe && options.inject)
+    return Fail("--inject plays a script file, checked whole before it starts; a script on standard input is "
+                "checked only as it plays",
+                trace::kExitUsage);
+  std::ifstream file;
+  if (!fromPipe) {
+    file.open(options.scriptPath, std::ios::binary);
+    if (!file) return Fail("cannot read " + options.scriptPath, trace::kExitUsage);
+    const trace::ErrorList errors = CheckScript(file, options.inject);
+    if (!errors.empty()) return ReportErrors(options.scriptPath, errors);
+    file.clear();
+    file.seekg(0);
   }
+  std::istream& script = fromPipe ? std::cin : file;
 
   if (options.modulePath.empty()) options.modulePath = trace::DefaultModulePath();
   trace::Module module;
   std::string error;
-  if (!trace::LoadModule(options.modulePath, module, &error)) {
-    std::fprintf(stderr, "morvana-trace: %s\n", error.c_str());
-    return trace::kExitModule;
-  }
+  if (!trace::LoadModule(options.modulePath, module, &error)) return Fail(error, trace::kExitModule);
 
   std::vector<std::unique_ptr<trace::Writer>> outputs;
   outputs.push_back(trace::TextListing(stdout));
   if (!options.svgPath.empty()) outputs.push_back(trace::SvgPicture(options.svgPath));
   std::vector<trace::Writer*> writers;
-  for (const auto& output : outputs) writers.push_back(output.get());
-
-  trace::EndEvent end;
-  if (!trace::PlayScript(script, options, module, writers, end, &error)) {
-    std::fprintf(stderr, "morvana-trace: %s\n", error.c_str());
-    return trace::kExitModule;
+  for (const auto& output : outputs) {
+    if (!output->Open(&error)) return Fail(error, trace::kExitTool);
+    writers.push_back(output.get());
   }
+
+  trace::Run run(options, module, writers);
+  if (!run.Start(&error)) return Fail(error, trace::kExitModule);
+  // A piped script is checked as it plays: its first error stops the calls,
+  // and the rest is still read for the errors after it.
+  trace::ErrorList errors;
+  std::string text;
+  for (int number = 1; std::getline(script, text); ++number) {
+    trace::Line line = trace::ParseLine(text, number, options.inject);
+    if (line.kind == trace::Line::Error) errors.Add(line.error);
+    if (line.kind == trace::Line::Command && errors.empty()) run.Play(line.command);
+  }
+  if (!errors.empty()) return ReportErrors(fromPipe ? "standard input" : options.scriptPath, errors);
+  const trace::EndEvent end = run.Finish();
   bool written = true;
   for (trace::Writer* w : writers) {
-    if (!w->End(end, &error)) {
-      std::fprintf(stderr, "morvana-trace: %s\n", error.c_str());
-      written = false;
-    }
+    if (!w->End(end, &error)) written = Fail(error, 0) != 0;
   }
-  if (!written) return trace::kExitUsage;
+  if (!written) return trace::kExitTool;
   return options.strict && end.warningCount ? trace::kExitWarnings : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Fully buffered even to a character device (a console, or /dev/null
+  // under Wine), where the C runtime would write every line on its own.
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  trace::Options options;
+  if (const int status = trace::ParseOptions(argc, argv, options); status >= 0) return status;
+  try {
+    return Trace(options);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    return Fail("out of memory", trace::kExitTool);
+  }
 }

@@ -8,11 +8,14 @@ namespace {
 
 const char kUsage[] =
     "usage: morvana-trace [--dll PATH] [--svg FILE] [--strict] [--pace MS] [--inject] SCRIPT\n"
+    "  SCRIPT      a gesture script file, or - for standard input (checked as it plays)\n"
     "  --dll PATH  the Morvana.dll to play through (default: the one beside morvana-trace)\n"
     "  --svg FILE  draw the screen and each contact's path\n"
     "  --strict    exit with 1 when anything drew a warning\n"
     "  --pace MS   each call starts MS milliseconds after the previous one returned (default 10)\n"
-    "  --inject    also pass each frame on to the platform's touch injection (real desktop)\n";
+    "  --inject    also pass each frame on to the platform's touch injection (real desktop)\n"
+    "exit status: 0 done, 1 --strict and a warning, 2 bad command line or script,\n"
+    "  3 the module could not be loaded, 4 the tool failed (out of memory, an output it cannot write)\n";
 
 }  // namespace
 
@@ -36,7 +39,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (arg.rfind("--", 0) != 0 && options.scriptPath.empty()) {
+    } else if ((arg == "-" || arg.rfind("--", 0) != 0) && options.scriptPath.empty()) {
       options.scriptPath = arg;
     } else {
       std::fprintf(stderr, "morvana-trace: unexpected argument %s\n%s", arg.c_str(), kUsage);

@@ -8,13 +8,14 @@ namespace trace {
 constexpr int kExitWarnings = 1;  // --strict and at least one warning
 constexpr int kExitUsage = 2;     // bad command line or script
 constexpr int kExitModule = 3;    // the module could not be loaded or lacks an export
+constexpr int kExitTool = 4;      // the tool itself failed: out of memory, an output it cannot write
 
 constexpr int kDefaultPaceMs = 10;  // a host loop's step
 
 struct Options {
   std::string modulePath;  // empty: the Morvana.dll beside the tool
   std::string svgPath;
-  std::string scriptPath;
+  std::string scriptPath;  // "-": standard input
   bool strict = false;
   bool inject = false;
   int paceMs = kDefaultPaceMs;

@@ -6,8 +6,9 @@
 #include "recorder.h"
 
 namespace trace {
-namespace {
 
+// The run's state: the desktop it plays on, the model, the clock and the
+// totals, with the one frame before that explains a dropped move.
 class Player {
  public:
   Player(const Options& options, const Module& module, const std::vector<Writer*>& writers)
@@ -208,15 +209,15 @@ class Player {
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
 };
 
-}  // namespace
-
-bool PlayScript(const Script& script, const Options& options, const Module& module,
-                const std::vector<Writer*>& writers, EndEvent& end, std::string* error) {
-  Player player(options, module, writers);
-  if (!player.Start(error)) return false;
-  for (const Command& command : script.commands) player.Play(command);
-  player.Finish(end);
-  return true;
+Run::Run(const Options& options, const Module& module, const std::vector<Writer*>& writers)
+    : player_(std::make_unique<Player>(options, module, writers)) {}
+Run::~Run() = default;
+bool Run::Start(std::string* error) { return player_->Start(error); }
+void Run::Play(const Command& command) { player_->Play(command); }
+EndEvent Run::Finish() {
+  EndEvent end;
+  player_->Finish(end);
+  return end;
 }
 
 }  // namespace trace

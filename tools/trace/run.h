@@ -4,6 +4,7 @@
 // played and the frame before it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,22 @@
 
 namespace trace {
 
-// Plays `script`; `end` gets the totals (writers' End is left to the caller).
-// False when the run could not start, with the reason in `error`.
-bool PlayScript(const Script& script, const Options& options, const Module& module,
-                const std::vector<Writer*>& writers, EndEvent& end, std::string* error);
+class Player;  // run.cpp
+
+class Run {
+ public:
+  Run(const Options& options, const Module& module, const std::vector<Writer*>& writers);
+  ~Run();
+  // Sets up the recorder and tells the writers the layout. False when the
+  // run cannot start, with the reason in `error`.
+  bool Start(std::string* error);
+  // Plays one command, each call's frames handed to the writers as it returns.
+  void Play(const Command& command);
+  // The totals, after the end-of-run checks (the writers' End is the caller's).
+  EndEvent Finish();
+
+ private:
+  std::unique_ptr<Player> player_;
+};
 
 }  // namespace trace

@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,9 @@ namespace {
 
 using listing::ExportInfo;
 
+// The commands besides the exports' names.
+const char* const kSettings[] = {"cursor", "pause", "pace", "screen", "monitor", "window", "desktop"};
+
 struct Failure {
   std::string message;
 };
@@ -19,6 +23,34 @@ std::string Shown(const std::string& word) {
   std::string shown;
   for (char c : word) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
   return shown;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Edits (insert, delete, replace, swap of neighbours) from one word to the
+// other, letter case aside: "TwoFingerInjektion" is one from "TwoFingerInjection".
+size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "; did you mean "move"?" with the valid word nearest to `word`.
+std::string NearestOf(const std::string& word, const std::vector<std::string>& valid) {
+  if (valid.empty()) return {};
+  size_t best = 0;
+  for (size_t i = 1; i < valid.size(); ++i)
+    if (Distance(word, valid[i]) < Distance(word, valid[best])) best = i;
+  return "; did you mean \"" + valid[best] + "\"?";
 }
 
 // Splits a line into words; a word in double quotes may hold spaces, and
@@ -122,9 +154,13 @@ INT32 Named(const std::string& word, const char* what, NameOf nameOf, int count,
   INT32 value = 0;
   if (ParseNumber(word, value)) return value;
   std::string choices;
-  for (int i = 0; i < count; ++i) choices += std::string(nameOf(i)) + ", ";
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    choices += std::string(nameOf(i)) + ", ";
+    names.push_back(nameOf(i));
+  }
   throw Failure{std::string("expected a ") + kind + " (" + choices + "or a number) for " + what + ", got \"" + word +
-                "\""};
+                "\"" + NearestOf(word, names)};
 }
 
 void ExpectCount(const std::vector<std::string>& words, size_t count, const char* usage) {
@@ -194,37 +230,67 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     if (words.size() != 2 || words[1] != "real") throw Failure{"expected \"desktop real\""};
     command.kind = CommandKind::RealDesktop;
   } else {
-    std::string exports;
-    for (int e = 0; e < listing::kExportCount; ++e) exports += std::string(", ") + listing::Export(e).name;
-    throw Failure{"unknown command \"" + name + "\"; expected cursor, pause, pace, screen, monitor, window, desktop" + exports};
+    std::vector<std::string> commands(std::begin(kSettings), std::end(kSettings));
+    for (int e = 0; e < listing::kExportCount; ++e) commands.push_back(listing::Export(e).name);
+    std::string expected;
+    for (const std::string& c : commands) expected += (expected.empty() ? "" : ", ") + c;
+    throw Failure{"unknown command \"" + name + "\"" + NearestOf(name, commands) + " (expected " + expected + ")"};
   }
   return command;
 }
 
 }  // namespace
 
+Line ParseLine(const std::string& text, int number, bool injecting) {
+  Line line;
+  std::vector<std::string> words;
+  std::string error;
+  if (Split(text, words, error)) {
+    if (words.empty()) return line;
+    try {
+      line.command = ParseCommand(words, injecting);
+      line.command.line = number;
+      line.kind = Line::Command;
+      return line;
+    } catch (const Failure& failure) {
+      error = failure.message;
+    }
+  }
+  line.kind = Line::Error;
+  line.error = "line " + std::to_string(number) + ": " + error;
+  return line;
+}
+
+void ErrorList::Add(const std::string& error) {
+  if (errors_.size() < size_t(kMostErrors))
+    errors_.push_back(error);
+  else
+    ++more_;
+}
+
+std::string ErrorList::Text() const {
+  std::string text;
+  for (const std::string& e : errors_) text += (text.empty() ? "" : "\n") + e;
+  if (more_) text += "\nand " + std::to_string(more_) + " more " + (more_ == 1 ? "error" : "errors") + " after those";
+  return text;
+}
+
 Script ParseScript(const std::string& text, bool injecting) {
   Script script;
+  ErrorList errors;
   std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    std::vector<std::string> words;
-    std::string error;
-    if (Split(line, words, error)) {
-      if (words.empty()) continue;
-      try {
-        Command command = ParseCommand(words, injecting);
-        command.line = number;
-        script.commands.push_back(command);
-        continue;
-      } catch (const Failure& failure) {
-        error = failure.message;
-      }
-    }
+  std::string text_line;
+  for (int number = 1; std::getline(lines, text_line); ++number) {
+    Line line = ParseLine(text_line, number, injecting);
+    if (line.kind == Line::Command) script.commands.push_back(std::move(line.command));
+    if (line.kind == Line::Error) errors.Add(line.error);
+  }
+  if (!errors.empty()) {
     script.ok = false;
-    script.error = "line " + std::to_string(number) + ": " + error;
     script.commands.clear();
-    return script;
+    script.errors = errors.errors();
+    script.moreErrors = errors.more();
+    script.error = errors.Text();
   }
   return script;
 }

@@ -1,5 +1,6 @@
-// The gesture script of morvana-trace: one command a line, parsed whole
-// before anything runs so that a malformed line injects nothing.
+// The gesture script of morvana-trace: one command a line. A script file is
+// checked whole before anything runs, so that a malformed line injects
+// nothing; a script read from a pipe is checked line by line as it plays.
 #pragma once
 
 #include <windows.h>
@@ -22,15 +23,32 @@ struct Command {
   RECT rect{};               // Window, Monitor
 };
 
+// One line read: a command, nothing (blank or comment), or what is wrong with it.
+struct Line {
+  enum { Command, Nothing, Error } kind = Nothing;
+  trace::Command command;
+  std::string error;  // "line N: ..."
+};
+
+// `injecting`: the run plays on the real desktop, so the dry-run settings are refused.
+Line ParseLine(const std::string& text, int number, bool injecting);
+
+// A script reported whole: at most this many errors, then a count of the rest.
+constexpr int kMostErrors = 20;
+
 struct Script {
   std::vector<Command> commands;
   bool ok = true;
-  std::string error;  // "line N: ..." when !ok
+  std::vector<std::string> errors;  // "line N: ...", in line order, at most kMostErrors
+  int moreErrors = 0;               // errors past those
+  std::string error;                // all of them, one a line, when !ok
 };
 
-// Reads any bytes, without throwing or crashing, and promises:
+// A short script kept whole (the tests' players; the trace tool reads line
+// by line with ParseLine). Reads any bytes, without throwing or crashing,
+// and promises:
 // - all or nothing: either `ok`, every command and no error, or not `ok`, no
-//   command and an error "line N: ..." that names a line of the text;
+//   command and errors "line N: ..." that name lines of the text, in order;
 // - the commands in the order of their lines, at most one a line;
 // - each command within what its kind allows: a Call names an export and
 //   leaves the arguments past its count zero, a pause or pace is 0 or more,
@@ -40,5 +58,20 @@ struct Script {
 // - `injecting` (the run plays on the real desktop) only refuses the dry-run
 //   settings (screen, monitor, window): a script without them reads alike.
 Script ParseScript(const std::string& text, bool injecting);
+
+// Collects the errors of a script read line by line.
+class ErrorList {
+ public:
+  void Add(const std::string& error);
+  bool empty() const { return errors_.empty(); }
+  // Every error, one a line, with the count of those past the limit.
+  std::string Text() const;
+  const std::vector<std::string>& errors() const { return errors_; }
+  int more() const { return more_; }
+
+ private:
+  std::vector<std::string> errors_;
+  int more_ = 0;
+};
 
 }  // namespace trace

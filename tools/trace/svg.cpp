@@ -784,6 +784,11 @@ namespace {
 class SvgWriter : public Writer {
  public:
   explicit SvgWriter(std::string path) : path_(std::move(path)) {}
+  bool Open(std::string* error) override {
+    if (std::ofstream(path_, std::ios::binary)) return true;
+    *error = "cannot write " + path_;
+    return false;
+  }
   void Start(const Layout& layout) override { picture_.Start(layout); }
   void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
   void Call(const CallEvent& call) override { picture_.Call(call); }

@@ -84,6 +84,8 @@ struct EndEvent {
 class Writer {
  public:
   virtual ~Writer() = default;
+  // Before the run: opens the output. False, with `error` saying why, when it cannot.
+  virtual bool Open(std::string*) { return true; }
   virtual void Start(const Layout& layout) = 0;
   virtual void Setting(const SettingEvent& setting) = 0;
   virtual void Gesture(const GestureEvent&) {}
