@@ -60,6 +60,8 @@ GESTURE_IMPORTS = {
     "USER32.dll": {"GetSystemMetrics"},
     "WINMM.DLL": {"timeBeginPeriod", "timeEndPeriod"},
 }
+# The loader matches DLL names without regard to case, and the import libraries differ in it.
+GESTURE_IMPORTS = {dll.upper(): names for dll, names in GESTURE_IMPORTS.items()}
 
 failures = []
 
@@ -140,7 +142,7 @@ def check_gestures(pe):
     check(directory.name == b"MorvanaGestures.dll", f"export directory names {directory.name!r}")
     found = {symbol.ordinal: (symbol.name or b"").decode() for symbol in directory.symbols}
     check(found == GESTURE_EXPORTS, f"exports {found}")
-    imports = {entry.dll.decode(): {imp.name.decode() for imp in entry.imports if imp.name}
+    imports = {entry.dll.decode().upper(): {imp.name.decode() for imp in entry.imports if imp.name}
                for entry in pe.DIRECTORY_ENTRY_IMPORT}
     check(imports == GESTURE_IMPORTS, f"imports {imports}")
 
