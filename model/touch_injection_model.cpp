@@ -400,6 +400,16 @@ std::vector<Finding> Model::ChangeDisplay(RECT desktop, double timeMs) {
            0, true}};
 }
 
+Answer Model::Refuse(const POINTER_TOUCH_INFO*, UINT32, double, DWORD error) {
+  ++frames_;
+  Answer answer;
+  answer.result = FALSE;
+  answer.error = error;
+  answer.notes.push_back("refused with " + ErrorName(error) + " by the answer chosen for this frame");
+  if (error == kErrorTimeout) CancelActive("the input expired (" + ErrorName(error) + " chosen for a frame)");
+  return answer;
+}
+
 std::vector<Finding> Model::Finish() const {
   const std::vector<UINT32> active = ActiveIds();
   if (active.empty()) return {};
