@@ -28,11 +28,12 @@ constexpr int kExitUsage = 2;     // bad command line or script
 constexpr int kExitModule = 3;    // the module could not be loaded or lacks an export
 
 const char kUsage[] =
-    "usage: morvana-trace [--dll PATH] [--svg FILE] [--strict] [--pace MS] [--inject] SCRIPT\n"
+    "usage: morvana-trace [--dll PATH] [--svg FILE] [--strict] [--pace MS] [--expiry MS] [--inject] SCRIPT\n"
     "  --dll PATH  the Morvana.dll to play through (default: the one beside morvana-trace)\n"
     "  --svg FILE  draw the screen and each contact's path\n"
     "  --strict    exit with 1 when anything drew a warning\n"
     "  --pace MS   each call starts MS milliseconds after the previous one returned (default 10)\n"
+    "  --expiry MS contacts expire when no frame is accepted for MS milliseconds, 1 to 60000 (default 100)\n"
     "  --inject    also pass each frame on to the platform's touch injection (real desktop)\n";
 
 constexpr int kDefaultPaceMs = 10;  // a host loop's step
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
   std::string modulePath, svgPath, scriptPath;
   bool strict = false, inject = false;
   int paceMs = kDefaultPaceMs;
+  int expiryMs = touch_model::kDefaultExpiryMs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--dll" || arg == "--svg") && i + 1 < argc) {
@@ -171,6 +173,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
       }
       paceMs = int(value);
+    } else if (arg == "--expiry" && i + 1 < argc) {
+      if (!touch_model::ParseMilliseconds(argv[++i], 1, touch_model::kLongestExpiryMs, &expiryMs)) {
+        std::fprintf(stderr, "morvana-trace: --expiry takes 1 to 60000 whole milliseconds, got %s\n", argv[i]);
+        return kExitUsage;
+      }
     } else if (arg == "--strict") {
       strict = true;
     } else if (arg == "--inject") {
@@ -263,6 +270,7 @@ int main(int argc, char** argv) {
   }
   options.desktop = run.dryRun ? &run.scripted : nullptr;
   run.model = touch_model::Model(Desktop(run));
+  run.model.SetExpiryMs(expiryMs);
   PrintDesktop(run);
 
   for (const trace::Command& command : script.commands) {
@@ -278,6 +286,10 @@ int main(int argc, char** argv) {
         std::printf("line %d: pause %d ms\n", command.line, command.arguments[0]);
         if (inject) Sleep(DWORD(command.arguments[0]));
         run.clockMs += command.arguments[0];
+        break;
+      case trace::CommandKind::Expiry:
+        std::printf("line %d: expiry %d ms\n", command.line, command.arguments[0]);
+        run.model.SetExpiryMs(command.arguments[0]);
         break;
       case trace::CommandKind::Pace:
         std::printf("line %d: pace %d ms\n", command.line, command.arguments[0]);
@@ -340,12 +352,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::vector<touch_model::Finding> ending = run.model.Finish();
+  // The run ends on its clock after the last line, pauses included.
+  const std::vector<touch_model::Finding> ending = run.model.Finish(recorder::NowMs());
   if (!ending.empty()) {
     std::printf("end of script:\n");
     PrintWarnings(run, ending);
   }
-  std::printf("%s\n", listing::Summary(int(run.frames.size()), run.refused, run.warnings).c_str());
+  std::printf("%s\n", listing::Summary(int(run.frames.size()), run.refused, run.warnings, run.model.LargestGapMs()).c_str());
   if (!svgPath.empty()) {
     const int width = run.dryRun ? run.scripted.width : GetSystemMetrics(SM_CXSCREEN);
     const int height = run.dryRun ? run.scripted.height : GetSystemMetrics(SM_CYSCREEN);

@@ -11,13 +11,13 @@
 
 namespace trace {
 
-enum class CommandKind { Cursor, Call, Pause, Pace, Screen, Monitor, Window, RealDesktop };
+enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop };
 
 struct Command {
   CommandKind kind;
   int line = 0;
   int exportIndex = -1;    // Call
-  INT32 arguments[6] = {};  // Call; Cursor and Screen use the first two, Pause and Pace the first
+  INT32 arguments[6] = {};  // Call; Cursor and Screen use the first two, Pause, Pace and Expiry the first
   std::wstring windowClass;  // Window
   RECT rect{};               // Window, Monitor
 };
