@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "floors.h"
 #include "morvana.h"
@@ -60,7 +61,10 @@ enum : std::size_t {
 
 constexpr StepKind F = StepKind::Floor;
 constexpr StepKind D = StepKind::Down;
-constexpr StepKind M = StepKind::MoveOrUp;
+constexpr StepKind C = StepKind::OneContact;
+constexpr StepKind P = StepKind::Pair;
+constexpr StepKind Pan = StepKind::ClampedPan;
+constexpr StepKind T = StepKind::ToviPair;
 constexpr StepKind O = StepKind::Other;
 
 }  // namespace
@@ -79,68 +83,112 @@ const BenchCase kBenchCases[] = {
     {"floor: TwoFingerInjectionTovi down", F, kToviDown, Nothing, Two<&Floors::toviDown>},
 
     {"TwoFingerInjection down", D, kTwoFingerDown, Nothing, TwoFinger<PhaseDown, 0>},
-    {"TwoFingerInjection move free", M, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeFree>, true},
-    {"TwoFingerInjection move vertical", M, kPairAfterWidthRead, DownTwoFinger, TwoFinger<PhaseMove, ModeVertical>},
-    {"TwoFingerInjection move horizontal", M, kPairAfterWidthRead, DownTwoFinger,
+    {"TwoFingerInjection move free", P, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeFree>, true},
+    {"TwoFingerInjection move vertical", Pan, kPairAfterWidthRead, DownTwoFinger, TwoFinger<PhaseMove, ModeVertical>},
+    {"TwoFingerInjection move horizontal", Pan, kPairAfterWidthRead, DownTwoFinger,
      TwoFinger<PhaseMove, ModeHorizontal>},
-    {"TwoFingerInjection move step up", M, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeStepUp>},
-    {"TwoFingerInjection move step down", M, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeStepDown>},
-    {"TwoFingerInjection move step left", M, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeStepLeft>},
-    {"TwoFingerInjection move step right", M, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeStepRight>},
-    {"TwoFingerInjection move undefined mode", M, kPair, DownTwoFinger, TwoFinger<PhaseMove, kUndefinedMode>},
-    {"TwoFingerInjection up", M, kPair, DownTwoFinger, TwoFinger<PhaseUp, 0>},
-    {"TwoFingerInjection up vertical", M, kPairAfterWidthRead, DownTwoFinger, TwoFinger<PhaseUp, ModeVertical>},
+    {"TwoFingerInjection move step up", P, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeStepUp>},
+    {"TwoFingerInjection move step down", P, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeStepDown>},
+    {"TwoFingerInjection move step left", P, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeStepLeft>},
+    {"TwoFingerInjection move step right", P, kPair, DownTwoFinger, TwoFinger<PhaseMove, ModeStepRight>},
+    {"TwoFingerInjection move undefined mode", P, kPair, DownTwoFinger, TwoFinger<PhaseMove, kUndefinedMode>},
+    {"TwoFingerInjection up", P, kPair, DownTwoFinger, TwoFinger<PhaseUp, 0>},
+    {"TwoFingerInjection up vertical", Pan, kPairAfterWidthRead, DownTwoFinger, TwoFinger<PhaseUp, ModeVertical>},
+    {"TwoFingerInjection up horizontal", Pan, kPairAfterWidthRead, DownTwoFinger, TwoFinger<PhaseUp, ModeHorizontal>},
     {"TwoFingerInjection undefined phase", O, kPair, Nothing, TwoFinger<kUndefinedPhase, 0>},
 
     {"OneFingerInjection down", D, kOneFingerDown, Nothing, OneFinger<PhaseDown, 0>},
-    {"OneFingerInjection move free", M, kContactAfterCursorRead, DownOneFinger, OneFinger<PhaseMove, ModeFree>, true},
-    {"OneFingerInjection move vertical", M, kContactAfterCursorRead, DownOneFinger, OneFinger<PhaseMove, ModeVertical>},
-    {"OneFingerInjection move horizontal", M, kContactAfterCursorRead, DownOneFinger,
+    {"OneFingerInjection move free", C, kContactAfterCursorRead, DownOneFinger, OneFinger<PhaseMove, ModeFree>, true},
+    {"OneFingerInjection move vertical", C, kContactAfterCursorRead, DownOneFinger, OneFinger<PhaseMove, ModeVertical>},
+    {"OneFingerInjection move horizontal", C, kContactAfterCursorRead, DownOneFinger,
      OneFinger<PhaseMove, ModeHorizontal>},
-    {"OneFingerInjection up", M, kContactAfterCursorRead, DownOneFinger, OneFinger<PhaseUp, 0>},
+    {"OneFingerInjection up", C, kContactAfterCursorRead, DownOneFinger, OneFinger<PhaseUp, 0>},
     {"OneFingerInjection undefined phase", O, kContactAfterCursorRead, Nothing, OneFinger<kUndefinedPhase, 0>},
 
     {"OneFingerInjectionRelative down", D, kRelativeDown, Nothing, Relative<PhaseDown, 0>},
-    {"OneFingerInjectionRelative move free", M, kContact, DownRelative, Relative<PhaseMove, ModeFree>, true},
-    {"OneFingerInjectionRelative move vertical", M, kContact, DownRelative, Relative<PhaseMove, ModeVertical>},
-    {"OneFingerInjectionRelative move horizontal", M, kContact, DownRelative, Relative<PhaseMove, ModeHorizontal>},
-    {"OneFingerInjectionRelative up", M, kContact, DownRelative, Relative<PhaseUp, 0>},
+    {"OneFingerInjectionRelative move free", C, kContact, DownRelative, Relative<PhaseMove, ModeFree>, true},
+    {"OneFingerInjectionRelative move vertical", C, kContact, DownRelative, Relative<PhaseMove, ModeVertical>},
+    {"OneFingerInjectionRelative move horizontal", C, kContact, DownRelative, Relative<PhaseMove, ModeHorizontal>},
+    {"OneFingerInjectionRelative up", C, kContact, DownRelative, Relative<PhaseUp, 0>},
     {"OneFingerInjectionRelative undefined phase", O, kContact, Nothing, Relative<kUndefinedPhase, 0>},
 
     {"TwoFingerInjectionAbsolute down", D, kAbsoluteDown, Nothing, Absolute<PhaseDown, 0>},
-    {"TwoFingerInjectionAbsolute move free", M, kPair, DownAbsolute, Absolute<PhaseMove, ModeFree>, true},
-    {"TwoFingerInjectionAbsolute move vertical", M, kPairAfterWidthRead, DownAbsolute,
+    {"TwoFingerInjectionAbsolute move free", P, kPair, DownAbsolute, Absolute<PhaseMove, ModeFree>, true},
+    {"TwoFingerInjectionAbsolute move vertical", Pan, kPairAfterWidthRead, DownAbsolute,
      Absolute<PhaseMove, ModeVertical>},
-    {"TwoFingerInjectionAbsolute move horizontal", M, kPairAfterWidthRead, DownAbsolute,
+    {"TwoFingerInjectionAbsolute move horizontal", Pan, kPairAfterWidthRead, DownAbsolute,
      Absolute<PhaseMove, ModeHorizontal>},
-    {"TwoFingerInjectionAbsolute up", M, kPair, DownAbsolute, Absolute<PhaseUp, 0>},
-    {"TwoFingerInjectionAbsolute up vertical", M, kPairAfterWidthRead, DownAbsolute, Absolute<PhaseUp, ModeVertical>},
+    {"TwoFingerInjectionAbsolute up", P, kPair, DownAbsolute, Absolute<PhaseUp, 0>},
+    {"TwoFingerInjectionAbsolute up vertical", Pan, kPairAfterWidthRead, DownAbsolute, Absolute<PhaseUp, ModeVertical>},
+    {"TwoFingerInjectionAbsolute up horizontal", Pan, kPairAfterWidthRead, DownAbsolute,
+     Absolute<PhaseUp, ModeHorizontal>},
     {"TwoFingerInjectionAbsolute undefined phase", O, kPair, Nothing, Absolute<kUndefinedPhase, 0>},
 
     {"TwoFingerInjectionTovi down", D, kToviDown, Nothing, Tovi<PhaseDown>},
-    {"TwoFingerInjectionTovi move", M, kBarePairAfterScreenRead, DownTovi, Tovi<PhaseMove>, true},
-    {"TwoFingerInjectionTovi up", M, kBarePairAfterScreenRead, DownTovi, Tovi<PhaseUp>},
+    {"TwoFingerInjectionTovi move", T, kBarePairAfterScreenRead, DownTovi, Tovi<PhaseMove>, true},
+    {"TwoFingerInjectionTovi up", T, kBarePairAfterScreenRead, DownTovi, Tovi<PhaseUp>},
     {"TwoFingerInjectionTovi undefined phase", O, kBarePairAfterScreenRead, Nothing, Tovi<kUndefinedPhase>},
 };
 const std::size_t kBenchCaseCount = sizeof kBenchCases / sizeof kBenchCases[0];
 
-void PrintAgainstFloors(const char* title, const char* unit, const std::vector<double>& perCall) {
-  std::printf("%-46s %10s %10s %7s\n", title, unit, "floor", "ratio");
-  const BenchCase* worst = nullptr;
-  double worstRatio = 0;
+int InstructionBudget(StepKind kind) {
+  switch (kind) {
+    case StepKind::OneContact: return 22;
+    case StepKind::Pair: return 60;
+    case StepKind::ClampedPan: return 70;
+    case StepKind::ToviPair: return 80;
+    default: return 0;
+  }
+}
+
+int PrintAgainstFloors(const char* title, Measure measure, const std::vector<double>& perCall) {
+  const bool instructions = measure == Measure::Instructions;
+  std::printf("%-46s %10s %10s %8s %7s%s\n", title, instructions ? "instr/call" : "ns/call", "floor", "above",
+              "ratio", instructions ? "  budget" : "");
+  // In instructions the step with the least to spare (or the most over);
+  // in time the one at the largest ratio.
+  const BenchCase* nearest = nullptr;
+  double nearestMargin = 0;
+  double nearestRatio = 0;
+  std::string over;
+  int overCount = 0;
   for (std::size_t c = 0; c < kBenchCaseCount && c < perCall.size(); ++c) {
     const BenchCase& bench = kBenchCases[c];
     const double floor = perCall[bench.floor];
     if (std::isnan(perCall[c]) || std::isnan(floor)) continue;
+    const double above = perCall[c] - floor;
     const double ratio = perCall[c] / floor;
-    std::printf("%-46s %10.1f %10.1f %7.2f\n", bench.name, perCall[c], floor, ratio);
-    if (bench.kind == StepKind::MoveOrUp && ratio > worstRatio) {
-      worst = &bench;
-      worstRatio = ratio;
+    const int budget = InstructionBudget(bench.kind);
+    std::printf("%-46s %10.1f %10.1f %8.1f %7.2f", bench.name, perCall[c], floor, above, ratio);
+    if (instructions && budget > 0) std::printf("  %6d", budget);
+    std::printf("\n");
+    if (budget == 0) continue;
+    const double margin = instructions ? budget - above : -ratio;
+    if (!nearest || margin < nearestMargin) {
+      nearest = &bench;
+      nearestMargin = margin;
+      nearestRatio = ratio;
+    }
+    if (instructions && above > budget) {
+      char item[160];
+      std::snprintf(item, sizeof item, "%s%s (%.0f above its floor, budget %d)", overCount ? ", " : "", bench.name,
+                    above, budget);
+      over += item;
+      ++overCount;
     }
   }
-  if (worst) {
-    std::printf("worst move or up step: %s, %.2f times its floor (target %.2f: %s)\n", worst->name, worstRatio,
-                kStepTarget, worstRatio <= kStepTarget ? "met" : "not met");
+  if (!nearest) return 0;
+  if (!instructions) {
+    std::printf("largest ratio of a move or up step: %s, %.2f times its floor (the budgets are instruction counts)\n",
+                nearest->name, nearestRatio);
+    return 0;
   }
+  std::printf("nearest its budget: %s, %.0f instructions above its floor, budget %d\n", nearest->name,
+              InstructionBudget(nearest->kind) - nearestMargin, InstructionBudget(nearest->kind));
+  if (overCount == 0) {
+    std::printf("every move and up step within budget\n");
+  } else {
+    std::printf("over budget: %s\n", over.c_str());
+  }
+  return overCount;
 }

@@ -18,15 +18,21 @@ struct Exports {
   BOOL(WINAPI* twoFingerTovi)(INT32, INT32, INT32, INT32, INT32, INT32);
 };
 
+// What a step is, and for a move or up step the budget it is held to.
 enum class StepKind {
-  Floor,     // the least work of one or more steps (floors.h)
-  Down,      // reported; its cost is the settle delay
-  MoveOrUp,  // held to kStepTarget times its floor
-  Other,     // an undefined phase: reported
+  Floor,        // the least work of one or more steps (floors.h)
+  Down,         // reported without a budget; its cost is the settle delay
+  OneContact,   // a move or up of OneFingerInjection or OneFingerInjectionRelative
+  Pair,         // a move or up of the two pair exports at modes other than 1 and 2
+  ClampedPan,   // a move or up of the two pair exports at mode 1 or 2 (the edge clamp)
+  ToviPair,     // a move or up of TwoFingerInjectionTovi
+  Other,        // an undefined phase: reported without a budget
 };
 
-// A move or up step costs at most this many times its floor.
-constexpr double kStepTarget = 1.3;
+// The instructions a move or up step may execute above its floor (callgrind,
+// the x86-64 benchmark build with this toolchain), or 0 for a step without a
+// budget. Where each figure comes from: BENCHMARKS.md.
+int InstructionBudget(StepKind kind);
 
 struct BenchCase {
   const char* name;
@@ -44,7 +50,14 @@ struct BenchCase {
 extern const BenchCase kBenchCases[];
 extern const std::size_t kBenchCaseCount;
 
-// Prints every row's cost per call (`unit`) beside its floor's and the ratio,
-// then the worst move or up step against kStepTarget. `perCall` holds one
-// value per row of kBenchCases; a row without one (filtered out) is skipped.
-void PrintAgainstFloors(const char* title, const char* unit, const std::vector<double>& perCall);
+// Prints every row's cost per call beside its floor's, the difference and
+// the ratio. `perCall` holds one value per row of kBenchCases; a row without
+// one (filtered out) is skipped.
+//
+// In instructions, each move or up step also stands beside its budget, and
+// the table ends with the step nearest its budget and "within budget" or the
+// steps over it; returns how many are over. Timings have no budget (they
+// move from run to run): their table ends with the move or up step at the
+// largest ratio to its floor, and 0 is returned.
+enum class Measure { Instructions, Nanoseconds };
+int PrintAgainstFloors(const char* title, Measure measure, const std::vector<double>& perCall);

@@ -21,7 +21,8 @@ constexpr INT32 kWarmUpCalls = 16;
 Exports exports{TwoFingerInjection, OneFingerInjection, OneFingerInjectionRelative, TwoFingerInjectionAbsolute,
                 TwoFingerInjectionTovi};
 
-// Lines of name<TAB>instructions per call, in any order.
+// Lines of name<TAB>instructions per call, in any order. Exits 1 when a
+// step is over its budget.
 int Report() {
   std::vector<double> perCall(kBenchCaseCount, NAN);
   std::string line;
@@ -32,8 +33,7 @@ int Report() {
       if (line.compare(0, tab, kBenchCases[c].name) == 0 && std::strlen(kBenchCases[c].name) == tab)
         perCall[c] = std::stod(line.substr(tab + 1));
   }
-  PrintAgainstFloors("step (native, no-op platform)", "instr/call", perCall);
-  return 0;
+  return PrintAgainstFloors("step (native, no-op platform)", Measure::Instructions, perCall) > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -88,6 +88,6 @@ int main(int argc, char** argv) {
     if (found != reporter.nanoseconds().end()) ns[c] = found->second;
   }
   std::printf("\n");
-  PrintAgainstFloors("step (native, no-op platform)", "ns/call", ns);
+  PrintAgainstFloors("step (native, no-op platform)", Measure::Nanoseconds, ns);
   return 0;
 }

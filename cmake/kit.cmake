@@ -1,8 +1,10 @@
 # The host kit: import libraries made from the module-definition file, and an
 # installed tree that 32-bit and 64-bit builds share without colliding:
-#   include/morvana.h
+#   include/morvana.h  include/morvana_gestures.h
 #   bin/<arch>/Morvana.dll  bin/<arch>/dryrun/Morvana.dll (dryrun/CMakeLists.txt)
+#   bin/<arch>/MorvanaGestures.dll (gesture_library/CMakeLists.txt)
 #   lib/<arch>/libMorvana.dll.a  Morvana.lib  Morvana.def
+#   lib/<arch>/libMorvanaGestures.dll.a  MorvanaGestures.lib  MorvanaGestures.def
 #   lib/cmake/Morvana/MorvanaConfig.cmake  MorvanaConfigVersion.cmake
 #   lib/cmake/Morvana/toolchain-mingw-i686.cmake  toolchain-mingw-x86_64.cmake
 # with <arch> x86 or x64; the package config picks the consumer's.
@@ -22,32 +24,42 @@ endif()
 
 # A 32-bit host calls "_Name@N" (N: bytes of arguments) through "__imp__Name@N";
 # the import libraries map those to the plain names the DLL exports (-k).
-set(MORVANA_STDCALL_ARGUMENT_BYTES
-  TwoFingerInjection=24 OneFingerInjection=16 OneFingerInjectionRelative=16
-  TwoFingerInjectionAbsolute=24 TwoFingerInjectionTovi=24)
-set(MORVANA_IMPORT_DEF ${CMAKE_BINARY_DIR}/Morvana.def)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/morvana.def)
-file(READ ${CMAKE_SOURCE_DIR}/res/morvana.def MORVANA_DEF_TEXT)
-if(MORVANA_ARCH STREQUAL x86)
-  foreach(entry IN LISTS MORVANA_STDCALL_ARGUMENT_BYTES)
-    string(REPLACE "=" ";" entry "${entry}")
-    list(GET entry 0 name)
-    list(GET entry 1 bytes)
-    string(REGEX REPLACE "([ \t])${name}([ \t]+@)" "\\1${name}@${bytes}\\2" MORVANA_DEF_TEXT "${MORVANA_DEF_TEXT}")
-  endforeach()
-endif()
-file(WRITE ${MORVANA_IMPORT_DEF} "${MORVANA_DEF_TEXT}")
-
-find_program(MORVANA_LLVM_DLLTOOL NAMES llvm-dlltool REQUIRED)
-set(MORVANA_MSVC_IMPLIB ${CMAKE_BINARY_DIR}/Morvana.lib)
 # ld's own import library names the undecorated symbols, which a 32-bit host
 # compiled against the header cannot link to: both come from the .def instead.
-add_custom_command(TARGET Morvana POST_BUILD
-  COMMAND ${CMAKE_DLLTOOL} ${MORVANA_KILL_AT} -d ${MORVANA_IMPORT_DEF} -D Morvana.dll -l $<TARGET_LINKER_FILE:Morvana>
-  COMMAND ${MORVANA_LLVM_DLLTOOL} -m ${MORVANA_LLVM_MACHINE} ${MORVANA_KILL_AT} -d ${MORVANA_IMPORT_DEF}
-          -D Morvana.dll -l ${MORVANA_MSVC_IMPLIB}
-  BYPRODUCTS ${MORVANA_MSVC_IMPLIB}
-  VERBATIM)
+# morvana_import_libraries(TARGET DEF DLL_NAME Name=N ...) makes, after each
+# link of TARGET, lib<DLL>.a (MinGW, the target's linker file) and <DLL>.lib
+# (MSVC) in the build tree, and sets <TARGET>_IMPORT_DEF / _MSVC_IMPLIB.
+find_program(MORVANA_LLVM_DLLTOOL NAMES llvm-dlltool REQUIRED)
+function(morvana_import_libraries target def dll_name)
+  get_filename_component(base ${dll_name} NAME_WE)
+  set(import_def ${CMAKE_BINARY_DIR}/${base}.def)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  file(READ ${def} def_text)
+  if(MORVANA_ARCH STREQUAL x86)
+    foreach(entry IN LISTS ARGN)
+      string(REPLACE "=" ";" entry "${entry}")
+      list(GET entry 0 name)
+      list(GET entry 1 bytes)
+      string(REGEX REPLACE "([ \t])${name}([ \t]+@)" "\\1${name}@${bytes}\\2" def_text "${def_text}")
+    endforeach()
+  endif()
+  file(WRITE ${import_def} "${def_text}")
+  set(msvc_implib ${CMAKE_BINARY_DIR}/${base}.lib)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_DLLTOOL} ${MORVANA_KILL_AT} -d ${import_def} -D ${dll_name} -l $<TARGET_LINKER_FILE:${target}>
+    COMMAND ${MORVANA_LLVM_DLLTOOL} -m ${MORVANA_LLVM_MACHINE} ${MORVANA_KILL_AT} -d ${import_def}
+            -D ${dll_name} -l ${msvc_implib}
+    BYPRODUCTS ${msvc_implib}
+    VERBATIM)
+  set(${target}_IMPORT_DEF ${import_def} PARENT_SCOPE)
+  set(${target}_MSVC_IMPLIB ${msvc_implib} PARENT_SCOPE)
+endfunction()
+
+morvana_import_libraries(Morvana ${CMAKE_SOURCE_DIR}/res/morvana.def Morvana.dll
+  TwoFingerInjection=24 OneFingerInjection=16 OneFingerInjectionRelative=16
+  TwoFingerInjectionAbsolute=24 TwoFingerInjectionTovi=24)
+set(MORVANA_IMPORT_DEF ${Morvana_IMPORT_DEF})
+set(MORVANA_MSVC_IMPLIB ${Morvana_MSVC_IMPLIB})
 
 target_include_directories(Morvana INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>)
 add_library(Morvana::Morvana ALIAS Morvana)

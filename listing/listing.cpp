@@ -141,6 +141,12 @@ std::vector<std::string> ExplainFrame(int exportIndex, const INT32* arguments,
   return notes;
 }
 
+std::string ClassText(const std::wstring& windowClass) {
+  std::string out;
+  for (wchar_t c : windowClass) out += c < 0x80 ? char(c) : '?';
+  return out;
+}
+
 std::string Count(size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }

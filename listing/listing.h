@@ -67,6 +67,9 @@ std::vector<std::string> ExplainFrame(int exportIndex, const INT32* arguments,
                                       const std::vector<POINTER_TOUCH_INFO>& frame,
                                       const std::vector<POINTER_TOUCH_INFO>* previous);
 
+// A window class as the listings write it: ASCII, any other character as '?'.
+std::string ClassText(const std::wstring& windowClass);
+
 // "1 frame, 1 refused, 1 warning; largest gap while contacts were active
 // 10.0 ms", the counts in words a reader expects; the gap only when there was one
 // (touch_model::Model::LargestGapMs).

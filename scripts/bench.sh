@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Measures every gesture step against its floor (bench/floors.h) and the
 # built DLL, and prints the tables of BENCHMARKS.md: native timings and
-# instruction counts against a do-nothing platform (the instruction counts
-# are the target's measure: each table ends with its worst move or up step),
-# DLL sizes and imports, the built DLL's steps and its load and call timings
-# under Wine. Extra arguments go to the native Google Benchmark run.
+# instruction counts against a do-nothing platform, DLL sizes and imports,
+# the built DLL's steps and its load and call timings under Wine. The
+# instruction counts are the gate: every move and up step has a budget of
+# instructions above its floor, and the script exits 1 (after every table)
+# when a step is over it. Extra arguments go to the native Google Benchmark run.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/scripts/setup.sh"
@@ -24,8 +25,10 @@ say "native steps against the do-nothing platform (Google Benchmark, median of 5
 build/native/bin/morvana_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.1 --benchmark_color=false "$@"
 
-say "instructions per call (callgrind, around the timed calls only): the target's measure"
-/usr/bin/python3 bench/instructions.py build/native/bin/morvana_bench_instructions
+say "instructions per call (callgrind, around the timed calls only): the budgets' measure"
+over_budget=0
+/usr/bin/python3 bench/instructions.py build/native/bin/morvana_bench_instructions || over_budget=$?
+[ "$over_budget" -le 1 ] || exit "$over_budget"  # the count itself failed
 
 say "the built DLLs"
 /usr/bin/python3 bench/artifact.py "Morvana.dll (32-bit)=build/win32/bin/Morvana.dll" \
@@ -39,3 +42,7 @@ fi
 say "Morvana.dll (32-bit) under Wine: steps with free fakes, then load / first call / unload"
 # Wine's helper processes are stopped before the display goes away.
 xvfb-run -a -s "$SCREEN" sh -c 'cd build/win32/bin && wine morvana_bench_module_host.exe && wine morvana_bench_load.exe; status=$?; wineserver -k; exit $status'
+if [ "$over_budget" -ne 0 ]; then
+  say "a move or up step is over its instruction budget (see the instruction table above)"
+  exit 1
+fi

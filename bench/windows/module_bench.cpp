@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> medians(kBenchCaseCount);
   for (std::size_t c = 0; c < kBenchCaseCount; ++c) medians[c] = Median(samples[c]);
-  PrintAgainstFloors("step (Morvana.dll under Wine, free fakes)", "ns/call", medians);
+  PrintAgainstFloors("step (Morvana.dll under Wine, free fakes)", Measure::Nanoseconds, medians);
   std::printf("(median of %d interleaved rounds of %d calls per row)\n", rounds, static_cast<int>(callsPerRound));
   FreeLibrary(module);
   return sink ? 0 : 0;

@@ -1,7 +1,8 @@
 // Morvana.dll for C# hosts: the five exports of morvana.h and their
-// constants. Copy this file into the host; put the Morvana.dll of the
-// process's architecture beside it (bin/x86 for a 32-bit process, bin/x64
-// for a 64-bit one).
+// constants, and MorvanaGestures.dll's whole gestures (morvana_gestures.h).
+// Copy this file into the host; put the Morvana.dll (and MorvanaGestures.dll)
+// of the process's architecture beside it (bin/x86 for a 32-bit process,
+// bin/x64 for a 64-bit one).
 //
 // Every export returns true when the platform accepted the frame. After a
 // false, Marshal.GetLastWin32Error() holds the platform's reason (the
@@ -40,6 +41,8 @@ public static class Morvana {
     public const int ErrorNotReady = 21;
     public const int ErrorInvalidParameter = 87;
     public const int ErrorTimeout = 1460;
+    // A gesture stopped by MorvanaGestures.MorvanaCancelGesture.
+    public const int ErrorCancelled = 1223;
 
     const string Module = "Morvana.dll";
 
@@ -69,4 +72,57 @@ public static class Morvana {
     public static void Check(bool accepted) {
         if (!accepted) throw new Win32Exception(Marshal.GetLastWin32Error());
     }
+}
+
+// Whole gestures in one call, each played through Morvana.dll beside it; see
+// morvana_gestures.h. True when every frame was accepted; after false,
+// Marshal.GetLastWin32Error() is ErrorInvalidParameter for a gesture that
+// could not be played exactly (nothing was sent), ErrorCancelled after a
+// cancel, or the platform's reason for the first refused frame:
+//
+//     Morvana.Check(MorvanaGestures.MorvanaHold(960, 540, 600));
+public static class MorvanaGestures {
+    const string Library = "MorvanaGestures.dll";
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaTap(int x, int y);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaDoubleTap(int x, int y);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaHold(int x, int y, int durationMs);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaDrag(int x0, int y0, int x1, int y1, int durationMs);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaTwoFingerTap(int x, int y, int distance);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaPinch(int x, int y, int fromDistance, int toDistance, int angleDegrees,
+                                           int durationMs);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaRotate(int x, int y, int distance, int fromDegrees, int toDegrees,
+                                            int durationMs);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaPan(int x, int y, int distance, int dx, int dy, int durationMs);
+
+    // The previous interval; 0 (and ErrorInvalidParameter) for a value outside 1 to 50.
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    public static extern int MorvanaSetGestureInterval(int intervalMs);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaCancelGesture();
 }

@@ -1,5 +1,6 @@
 """Morvana.dll for Python hosts on Windows: the five exports of morvana.h,
-their constants, and the platform's reason when a call is refused.
+their constants, and the platform's reason when a call is refused; and
+MorvanaGestures.dll's whole gestures (morvana_gestures.h).
 
 Copy this file beside the host. A 32-bit Python loads the module of bin/x86,
 a 64-bit one that of bin/x64:
@@ -13,6 +14,16 @@ raises Refused after a zero, carrying `ctypes.get_last_error()`: the
 platform's reason, which nothing in the module overwrites. The exports can
 also be called directly (`dll.OneFingerInjection(...)`); read
 `ctypes.get_last_error()` right after one returned 0.
+
+Whole gestures, each played through the Morvana.dll beside the library:
+
+    gestures = morvana.load_gestures(r"C:\\path\\to\\MorvanaGestures.dll")
+    morvana.call(gestures.MorvanaHold, 960, 540, 600)
+
+A gesture returns nonzero when every frame was accepted; Refused carries
+ERROR_INVALID_PARAMETER for a gesture that cannot be played exactly
+(nothing was sent), ERROR_CANCELLED after MorvanaCancelGesture, or the
+platform's reason for the first refused frame.
 """
 import ctypes
 from ctypes import c_int, c_int32
@@ -30,6 +41,7 @@ ERROR_ACCESS_DENIED = 5
 ERROR_NOT_READY = 21
 ERROR_INVALID_PARAMETER = 87
 ERROR_TIMEOUT = 1460
+ERROR_CANCELLED = 1223  # a gesture stopped by MorvanaCancelGesture
 
 # Each export's arguments, all 32-bit signed integers, in order.
 EXPORTS = {
@@ -40,16 +52,41 @@ EXPORTS = {
     "TwoFingerInjectionTovi": ("x0", "y0", "x1", "y1", "phase", "ignored"),
 }
 
+# Each gesture function's arguments, all 32-bit signed integers, in order.
+# Every one returns a BOOL but MorvanaSetGestureInterval, which returns the
+# previous interval (an INT32).
+GESTURES = {
+    "MorvanaTap": ("x", "y"),
+    "MorvanaDoubleTap": ("x", "y"),
+    "MorvanaHold": ("x", "y", "durationMs"),
+    "MorvanaDrag": ("x0", "y0", "x1", "y1", "durationMs"),
+    "MorvanaTwoFingerTap": ("x", "y", "distance"),
+    "MorvanaPinch": ("x", "y", "fromDistance", "toDistance", "angleDegrees", "durationMs"),
+    "MorvanaRotate": ("x", "y", "distance", "fromDegrees", "toDegrees", "durationMs"),
+    "MorvanaPan": ("x", "y", "distance", "dx", "dy", "durationMs"),
+    "MorvanaSetGestureInterval": ("intervalMs",),
+    "MorvanaCancelGesture": (),
+}
+
+
+def _declare(dll, functions):
+    for name, arguments in functions.items():
+        function = getattr(dll, name)
+        function.argtypes = [c_int32] * len(arguments)
+        function.restype = c_int32 if name == "MorvanaSetGestureInterval" else c_int
+    return dll
+
+
+def load_gestures(path="MorvanaGestures.dll"):
+    """Loads the gesture library (which loads the Morvana.dll beside it) and
+    declares its functions as load() does the exports."""
+    return _declare(ctypes.WinDLL(path, use_last_error=True), GESTURES)
+
 
 def load(path="Morvana.dll"):
     """Loads the module and declares its exports: stdcall (WinDLL), 32-bit
     integer arguments, a BOOL result; ctypes keeps each call's last error."""
-    dll = ctypes.WinDLL(path, use_last_error=True)
-    for name, arguments in EXPORTS.items():
-        export = getattr(dll, name)
-        export.argtypes = [c_int32] * len(arguments)
-        export.restype = c_int
-    return dll
+    return _declare(ctypes.WinDLL(path, use_last_error=True), EXPORTS)
 
 
 class Refused(Exception):

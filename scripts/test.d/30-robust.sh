@@ -1,5 +1,6 @@
 # The native tests under the sanitizers and valgrind, the concurrency test
-# under ThreadSanitizer, and a bounded fuzzing run over the five exports.
+# under ThreadSanitizer, and bounded fuzzing runs over the five exports and
+# the trace tool's script reader.
 say "native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset native-asan >/dev/null
 cmake --build --preset native-asan
@@ -16,17 +17,30 @@ cmake --build --preset native-tsan
 # Without address-space randomisation: some kernels map where TSan's shadow must go.
 setarch "$(uname -m)" -R ctest --preset native-tsan
 
-say "fuzzing the exports for ${MORVANA_FUZZ_SECONDS:-60} s (seeds: tests/fuzz/corpus)"
+fuzz_seconds=${MORVANA_FUZZ_SECONDS:-60}
+say "fuzzing for $fuzz_seconds s: the exports (seeds: tests/fuzz/corpus) and the trace script reader (seeds: the gesture scripts)"
 cmake --preset native-fuzz >/dev/null
 cmake --build --preset native-fuzz
-# New inputs go to the build tree; the committed seeds are only read.
-mkdir -p "$root/build/native-fuzz/corpus"
-fuzz_log="$root/build/native-fuzz/fuzz.log"
-if ! "$root/build/native-fuzz/bin/morvana_fuzz" -max_total_time="${MORVANA_FUZZ_SECONDS:-60}" -print_final_stats=1 \
-    -artifact_prefix="$root/build/native-fuzz/" \
-    "$root/build/native-fuzz/corpus" "$root/tests/fuzz/corpus" >"$fuzz_log" 2>&1; then
-  tail -n 60 "$fuzz_log"
-  echo "fuzzing found a failure; the input that caused it is in build/native-fuzz/ (crash-*)" >&2
-  exit 1
-fi
-grep -E "INITED|DONE|stat::number_of_executed_units" "$fuzz_log"
+
+# fuzz TARGET SECONDS SEEDS...: a bounded run; new inputs go to the build
+# tree's corpus of the target, the seeds are only read.
+fuzz() {
+  local target=$1 seconds=$2 dir="$root/build/native-fuzz"
+  shift 2
+  mkdir -p "$dir/corpus-$target"
+  local log="$dir/$target.log"
+  if ! "$dir/bin/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$dir/$target-" \
+      "$dir/corpus-$target" "$@" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzzing $target found a failure; the input that caused it is in build/native-fuzz/ ($target-crash-*)" >&2
+    exit 1
+  fi
+  echo "$target:"
+  grep -E "INITED|DONE|stat::number_of_executed_units" "$log"
+}
+
+fuzz morvana_fuzz $((fuzz_seconds * 3 / 4)) "$root/tests/fuzz/corpus"
+script_seeds="$root/build/native-fuzz/seeds-script"
+rm -rf "$script_seeds" && mkdir -p "$script_seeds"
+find "$root/tests" "$root/tools" -name '*.gesture' -exec cp {} "$script_seeds" \;
+fuzz morvana_fuzz_script $((fuzz_seconds - fuzz_seconds * 3 / 4)) "$script_seeds"

@@ -2,7 +2,9 @@
 """Checks the built Morvana.dll as a file: machine, entry point, exports with
 their ordinals, the exact import list, and the version and manifest resources.
 With "dry-run" it checks the dry-run module instead: the same exports and
-resources, its own FileDescription, and imports without touch injection."""
+resources, its own FileDescription, and imports without touch injection.
+With "gestures" it checks MorvanaGestures.dll: its exports with their
+ordinals, and imports from Morvana.dll and system DLLs only."""
 import sys
 import xml.etree.ElementTree as ET
 
@@ -37,6 +39,29 @@ MACHINES = {"x86": (0x14C, 0x10B), "x64": (0x8664, 0x20B)}
 DRY_RUN_SUFFIX = " (dry run: injects nothing)"
 DRY_RUN_LIBRARIES = {"KERNEL32.dll", "USER32.dll", "msvcrt.dll"}
 TOUCH_INJECTION = {"InitializeTouchInjection", "InjectTouchInput"}
+
+GESTURE_EXPORTS = {
+    1: "MorvanaTap",
+    2: "MorvanaDoubleTap",
+    3: "MorvanaHold",
+    4: "MorvanaDrag",
+    5: "MorvanaTwoFingerTap",
+    6: "MorvanaPinch",
+    7: "MorvanaRotate",
+    8: "MorvanaPan",
+    9: "MorvanaSetGestureInterval",
+    10: "MorvanaCancelGesture",
+}
+GESTURE_IMPORTS = {
+    "Morvana.dll": {"OneFingerInjectionRelative", "TwoFingerInjectionAbsolute"},
+    "KERNEL32.dll": {"AcquireSRWLockExclusive", "ReleaseSRWLockExclusive", "GetLastError", "SetLastError",
+                     "GetModuleHandleW", "GetProcAddress", "QueryPerformanceCounter", "QueryPerformanceFrequency",
+                     "Sleep"},
+    "USER32.dll": {"GetSystemMetrics"},
+    "WINMM.DLL": {"timeBeginPeriod", "timeEndPeriod"},
+}
+# The loader matches DLL names without regard to case, and the import libraries differ in it.
+GESTURE_IMPORTS = {dll.upper(): names for dll, names in GESTURE_IMPORTS.items()}
 
 failures = []
 
@@ -112,6 +137,16 @@ def check_manifest(pe, offset, size):
         check(levels[0].attrib == {"level": "asInvoker", "uiAccess": "false"}, f"level {levels[0].attrib}")
 
 
+def check_gestures(pe):
+    directory = pe.DIRECTORY_ENTRY_EXPORT
+    check(directory.name == b"MorvanaGestures.dll", f"export directory names {directory.name!r}")
+    found = {symbol.ordinal: (symbol.name or b"").decode() for symbol in directory.symbols}
+    check(found == GESTURE_EXPORTS, f"exports {found}")
+    imports = {entry.dll.decode().upper(): {imp.name.decode() for imp in entry.imports if imp.name}
+               for entry in pe.DIRECTORY_ENTRY_IMPORT}
+    check(imports == GESTURE_IMPORTS, f"imports {imports}")
+
+
 def main(path, machine="x86", variant="module"):
     dry_run = variant == "dry-run"
     pe = pefile.PE(path)
@@ -121,6 +156,9 @@ def main(path, machine="x86", variant="module"):
     check(pe.FILE_HEADER.Characteristics & 0x2000, "not marked as a DLL")
     check(pe.OPTIONAL_HEADER.AddressOfEntryPoint != 0, "no entry point")
     check(pe.OPTIONAL_HEADER.Subsystem == 2, f"subsystem {pe.OPTIONAL_HEADER.Subsystem}, not Windows GUI")
+    if variant == "gestures":
+        check_gestures(pe)
+        return report(path)
     check_exports(pe)
     check_imports(pe, dry_run)
     found = {(kind, name, language): data for kind, name, language, data in resources(pe)}
@@ -129,6 +167,10 @@ def main(path, machine="x86", variant="module"):
     manifest = found.get((24, 2, 0x0409))
     if manifest:
         check_manifest(pe, manifest.OffsetToData, manifest.Size)
+    return report(path)
+
+
+def report(path):
     for message in failures:
         print("FAIL:", message)
     print(f"{path}: {'ok' if not failures else f'{len(failures)} problems'}")

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cursor.h"
 #include "listing.h"
 #include "script.h"
 
@@ -59,7 +60,9 @@ DWORD WINAPI Play(void*) {
   int calls = 0;
   for (const trace::Command& command : script.commands) {
     if (command.kind == trace::CommandKind::Cursor) {
-      SetCursorPos(command.arguments[0], command.arguments[1]);
+      // morvana-trace waits alike, so both see the cursor where the script put it.
+      if (!host::PutCursorAt(command.arguments[0], command.arguments[1]))
+        Fail("line " + std::to_string(command.line) + ": the cursor query does not report the cursor put there");
     } else if (command.kind == trace::CommandKind::Pause) {
       Sleep(DWORD(command.arguments[0]));
     } else if (command.kind == trace::CommandKind::Call) {

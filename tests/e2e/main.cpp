@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "cursor.h"
 #include "e2e.h"
 
 namespace e2e {
@@ -166,13 +167,8 @@ void CheckCalls(const char* file, int line, const std::vector<recorder::Call>& e
 }
 
 void SetCursor(int x, int y) {
-  SetCursorPos(x, y);
-  for (int i = 0; i < 100; ++i) {
-    POINT at;
-    if (GetCursorPos(&at) && at.x == x && at.y == y) return;
-    Sleep(10);
-  }
-  Fail(__FILE__, __LINE__, "the cursor did not reach " + std::to_string(x) + ", " + std::to_string(y));
+  if (!host::PutCursorAt(x, y))
+    Fail(__FILE__, __LINE__, "the cursor did not reach " + std::to_string(x) + ", " + std::to_string(y));
 }
 
 namespace {

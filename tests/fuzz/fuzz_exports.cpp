@@ -14,17 +14,10 @@
 #include <vector>
 
 #include "exports.h"
+#include "fuzz_check.h"
 #include "standin.h"
 
 namespace {
-
-#define FUZZ_CHECK(condition, what)                                                       \
-  do {                                                                                    \
-    if (!(condition)) {                                                                   \
-      std::fprintf(stderr, "property broken: %s (%s:%d)\n", (what), __FILE__, __LINE__); \
-      std::abort();                                                                       \
-    }                                                                                     \
-  } while (0)
 
 constexpr INT32 kExtremes[] = {INT_MIN, INT_MIN + 1, -1, 0, 1, 2, INT_MAX - 1, INT_MAX, 65535, 65536, 1920, 1080};
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cursor.h"
 #include "pinch.h"
 #include "recorder.h"
 
@@ -38,16 +39,6 @@ void Check(bool condition, const std::string& message) {
   ++failures;
 }
 
-bool PutCursorAt(POINT at) {
-  SetCursorPos(at.x, at.y);
-  for (int i = 0; i < 100; ++i) {
-    POINT now;
-    if (GetCursorPos(&now) && now.x == at.x && now.y == at.y) return true;
-    Sleep(10);
-  }
-  return false;
-}
-
 }  // namespace
 
 int main() {
@@ -57,7 +48,7 @@ int main() {
     std::printf("FAIL: cannot redirect Morvana.dll: %s\n", module ? error.c_str() : "not loaded");
     return 1;
   }
-  if (!PutCursorAt(kCursor)) {
+  if (!host::PutCursorAt(kCursor.x, kCursor.y)) {
     std::printf("FAIL: the cursor did not reach the screen's centre\n");
     return 1;
   }
@@ -87,7 +78,7 @@ int main() {
   // Wherever the cursor is, the platform's rule model accepts every frame
   // of the pinch, and every move is a new frame (none dropped as a drag).
   for (const POINT at : kEdgeCursors) {
-    if (!PutCursorAt(at)) {
+    if (!host::PutCursorAt(at.x, at.y)) {
       Check(false, "the cursor did not reach (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <sstream>
 
 namespace standin {
@@ -11,6 +12,7 @@ namespace {
 
 thread_local Desktop currentDesktop;
 thread_local Trace currentTrace;
+thread_local DWORD lastError = 0;
 
 void Record(Api api, int64_t a = 0, int64_t b = 0) { currentTrace.calls.push_back({api, a, b}); }
 
@@ -56,7 +58,15 @@ BOOL WINAPI InjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
   // outside valgrind).
   VALGRIND_CHECK_MEM_IS_DEFINED(contacts, count * sizeof(POINTER_TOUCH_INFO));
   currentTrace.frames.emplace_back(contacts, contacts + count);
-  return currentDesktop.injectResult;
+  currentTrace.frameTimesMs.push_back(currentTrace.clockMs);
+  Desktop::Answer answer{currentDesktop.injectResult, 0};
+  if (!currentDesktop.injectAnswers.empty()) {
+    answer = currentDesktop.injectAnswers.front();
+    currentDesktop.injectAnswers.pop_front();
+  }
+  if (currentDesktop.onFrame) currentDesktop.onFrame(currentTrace.frames.size() - 1);
+  if (!answer.result && answer.error) lastError = answer.error;
+  return answer.result;
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
@@ -110,10 +120,67 @@ int WINAPI GetSystemMetrics(int index) {
   Record(Api::GetSystemMetrics, index);
   if (index == SM_CXSCREEN) return currentDesktop.screenWidth;
   if (index == SM_CYSCREEN) return currentDesktop.screenHeight;
+  const RECT& v = currentDesktop.virtualScreen;
+  const bool screenAlone = v.right <= v.left;
+  if (index == SM_XVIRTUALSCREEN) return screenAlone ? 0 : v.left;
+  if (index == SM_YVIRTUALSCREEN) return screenAlone ? 0 : v.top;
+  if (index == SM_CXVIRTUALSCREEN) return screenAlone ? currentDesktop.screenWidth : v.right - v.left;
+  if (index == SM_CYVIRTUALSCREEN) return screenAlone ? currentDesktop.screenHeight : v.bottom - v.top;
   return 0;
 }
 
-void WINAPI Sleep(DWORD milliseconds) { Record(Api::Sleep, milliseconds); }
+void WINAPI Sleep(DWORD milliseconds) {
+  Record(Api::Sleep, milliseconds);
+  currentTrace.clockMs += milliseconds;
+}
+
+// A clock of 10 MHz that follows clockMs.
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  frequency->QuadPart = 10000000;
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
+  count->QuadPart = static_cast<LONGLONG>(currentTrace.clockMs * 10000.0);
+  return TRUE;
+}
+
+DWORD WINAPI GetLastError() { return lastError; }
+void WINAPI SetLastError(DWORD error) { lastError = error; }
+
+// A real lock, so that threads of a test (and ThreadSanitizer) see one.
+void WINAPI AcquireSRWLockExclusive(SRWLOCK* lock) {
+  void* mutex = __atomic_load_n(&lock->Ptr, __ATOMIC_ACQUIRE);
+  if (!mutex) {
+    auto* fresh = new std::mutex;
+    void* expected = nullptr;
+    if (__atomic_compare_exchange_n(&lock->Ptr, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+      mutex = fresh;
+    } else {
+      delete fresh;
+      mutex = expected;
+    }
+  }
+  static_cast<std::mutex*>(mutex)->lock();
+}
+
+void WINAPI ReleaseSRWLockExclusive(SRWLOCK* lock) {
+  static_cast<std::mutex*>(__atomic_load_n(&lock->Ptr, __ATOMIC_ACQUIRE))->unlock();
+}
+
+// No module but the test itself: no dry-run module to tell about gestures.
+HMODULE WINAPI GetModuleHandleW(LPCWSTR) { return nullptr; }
+FARPROC WINAPI GetProcAddress(HMODULE, const char*) { return nullptr; }
+
+MMRESULT WINAPI timeBeginPeriod(UINT) {
+  ++currentTrace.timerPeriods;
+  return 0;
+}
+
+MMRESULT WINAPI timeEndPeriod(UINT) {
+  --currentTrace.timerPeriods;
+  return 0;
+}
 
 int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) {
   Record(Api::lstrcmpW);

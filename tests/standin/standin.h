@@ -37,11 +37,25 @@ struct Desktop {
   std::vector<Window> windows;    // topmost first
   BOOL initializeResult = TRUE;
   BOOL injectResult = TRUE;
+  // When not empty, each frame takes the next answer instead of injectResult;
+  // a refusal sets its code as the last error.
+  struct Answer {
+    BOOL result;
+    DWORD error;
+  };
+  std::deque<Answer> injectAnswers;
+  // Called after each frame is recorded, with its index (a test's way to act mid-gesture).
+  void (*onFrame)(size_t index) = nullptr;
+  // The virtual desktop beside the primary screen; empty: the screen alone.
+  RECT virtualScreen{0, 0, 0, 0};
 };
 
 struct Trace {
   std::vector<Call> calls;
   std::vector<std::vector<POINTER_TOUCH_INFO>> frames;  // copies of each submission
+  std::vector<double> frameTimesMs;                     // on the clock below, per frame
+  double clockMs = 0;  // the stand-in's clock: only Sleep advances it
+  int timerPeriods = 0;  // timeBeginPeriod calls not yet ended
 };
 
 Desktop& desktop();

@@ -116,6 +116,31 @@ struct POINTER_TOUCH_INFO {
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 
+#define SM_XVIRTUALSCREEN 76
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_NOT_READY 21L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_CANCELLED 1223L
+#define ERROR_TIMEOUT 1460L
+
+// What the gesture library uses beside the module's exports.
+typedef int64_t LONGLONG;
+union LARGE_INTEGER {
+  LONGLONG QuadPart;
+};
+struct SRWLOCK {
+  void* Ptr;
+};
+#define SRWLOCK_INIT {nullptr}
+struct HMODULE__ { int unused; };
+typedef HMODULE__* HMODULE;
+typedef int(WINAPI* FARPROC)();
+typedef UINT MMRESULT;
+
 #define GA_PARENT 1
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3
@@ -160,4 +185,15 @@ int WINAPI GetSystemMetrics(int index);
 // KERNEL32
 void WINAPI Sleep(DWORD milliseconds);
 int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b);
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+DWORD WINAPI GetLastError();
+void WINAPI SetLastError(DWORD error);
+void WINAPI AcquireSRWLockExclusive(SRWLOCK* lock);
+void WINAPI ReleaseSRWLockExclusive(SRWLOCK* lock);
+HMODULE WINAPI GetModuleHandleW(LPCWSTR name);
+FARPROC WINAPI GetProcAddress(HMODULE module, const char* name);
+// WINMM
+MMRESULT WINAPI timeBeginPeriod(UINT period);
+MMRESULT WINAPI timeEndPeriod(UINT period);
 }

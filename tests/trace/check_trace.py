@@ -6,14 +6,17 @@ platform rule warnings on crafted sequences, and the SVG picture.
 usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   golden SCRIPT EXPECTED   the listing of SCRIPT equals the file EXPECTED
   malformed                each malformed line stops the run, naming its line
+  errors                   every error of a script in one run; a piped script checked as it plays
   rules                    each rule warns on the one frame that breaks it
   expiry                   the expiry limit set by option and by script line
   svg SCRIPT               the picture of SCRIPT matches its listing
+  svg_long                 a run past the picture's caps is summarised, and counted
   demo SCRIPT              the demonstration draws exactly its one deliberate warning
   readme README            every gesture block of README plays with no warning
   architecture x86|x64     a module of that (the other) architecture is named as such
   dryrun MODULE            the dry-run module is named as such, not played
 """
+import math
 import os
 import re
 import subprocess
@@ -30,34 +33,53 @@ def fail(message):
     print("FAIL: " + message)
 
 
-def run(script_text=None, script_path=None, args=()):
-    """Runs the tool on a script (text or file); returns (exit code, stdout, stderr)."""
+def run(script_text=None, script_path=None, args=(), stdin=None):
+    """Runs the tool on a script (text, file, or `stdin` piped as "-"); returns (exit code, stdout, stderr)."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        if script_path is None:
+        if stdin is not None:
+            script_path = "-"
+        elif script_path is None:
             script_path = os.path.join(scratch, "script.gesture")
             with open(script_path, "w") as f:
                 f.write(script_text)
-        done = subprocess.run([EMULATOR, TOOL, *args, script_path], capture_output=True, text=True, timeout=60)
+        done = subprocess.run([EMULATOR, TOOL, *args, script_path], capture_output=True, text=True, timeout=60,
+                              input=stdin if stdin is not None else "")
     normal = lambda text: text.replace("\r\n", "\n")
     return done.returncode, normal(done.stdout), normal(done.stderr)
 
 
-FRAME = re.compile(r"^  frame (\d+) at t=")
+FRAME = re.compile(r"^  frame (\d+) at t=([\d.]+) ms: .*, (accepted|refused)")
 CONTACT = re.compile(r"^    contact (\d+)  (\S+)\s+at \((-?\d+), (-?\d+)\)")
 WARNING = re.compile(r"^    warning: (.*)$")
 
 
 def parse_listing(listing):
-    """Frames of a listing: index -> {"contacts": [(id, flags, x, y)], "warnings": [text]}."""
+    """Frames of a listing: index -> {"time", "refused", "contacts": [(id, flags, x, y)], "warnings": [text]}."""
     frames, current = {}, None
     for line in listing.splitlines():
         if m := FRAME.match(line):
-            current = frames.setdefault(int(m[1]), {"contacts": [], "warnings": []})
+            current = frames.setdefault(int(m[1]), {"time": float(m[2]), "refused": m[3] == "refused",
+                                                    "contacts": [], "warnings": []})
         elif (m := CONTACT.match(line)) and current is not None:
             current["contacts"].append((int(m[1]), set(m[2].split("|")), int(m[3]), int(m[4])))
         elif (m := WARNING.match(line)) and current is not None:
             current["warnings"].append(m[1])
+        elif line.startswith("  InitializeTouchInjection("):
+            current = None  # its warnings are the call's, not a frame's
     return frames
+
+
+def timed_warnings(listing):
+    """Every warning of a listing in order, with its frame's time (None: not a frame's)."""
+    found, time = [], None
+    for line in listing.splitlines():
+        if m := FRAME.match(line):
+            time = float(m[2])
+        elif m := ANY_WARNING.match(line):
+            found.append((m[1], time))
+        elif not line.startswith("    "):
+            time = None
+    return found
 
 
 def check_golden(script, expected_path):
@@ -99,6 +121,51 @@ def check_malformed():
     code, out, err = run("OneFingerInjection 0 0 down free\nscreen 800 600\n", args=["--inject"])
     if code != 2 or "line 2: screen sets up a dry run, and --inject plays on the real desktop" not in err or out:
         fail(f"screen with --inject: exit {code}, stderr {err.strip()!r}")
+
+
+# A script with a typo on most lines: every error is reported in one run, in
+# line order, each misspelt word with the nearest valid one, and nothing plays.
+TYPOS = [
+    ("cursor 500 500", None),
+    ("OneFingerInjektion 0 0 down free", 'unknown command "OneFingerInjektion"; did you mean "OneFingerInjection"?'),
+    ("OneFingerInjection 0 0 dwon free", 'got "dwon"; did you mean "down"?'),
+    ("TwoFingerInjection 0 0 0 0 move step-donw", 'got "step-donw"; did you mean "step-down"?'),
+    ("OneFingerInjection 0 0 move free", None),
+    ("Paus 50", 'unknown command "Paus"; did you mean "pause"?'),
+    ("OneFingerInjection 0 0 up free", None),
+    ("curser 1 2", 'unknown command "curser"; did you mean "cursor"?'),
+    ("screen 0 600", "expected a screen of at least 1 x 1 pixels"),
+]
+
+
+def check_errors():
+    script = "".join(line + "\n" for line, _ in TYPOS)
+    expected = [f"line {n}: {message}" for n, (_, message) in enumerate(TYPOS, 1) if message]
+    reported = lambda err: [line.split(": ", 2)[2] for line in err.splitlines() if ": line " in line]
+    code, out, err = run(script)
+    found = reported(err)
+    if code != 2 or out or len(found) != len(expected) or not all(
+            f.startswith(e.split(": ")[0]) and e.split(": ", 1)[1] in f for f, e in zip(found, expected)):
+        fail(f"a script of typos: exit {code}, stdout {out[:200]!r}, errors {found}, expected {expected}")
+    # Past 20 errors the rest are counted.
+    code, out, err = run("pause x\n" * 25)
+    if code != 2 or len(reported(err)) != 20 or "and 5 more errors after those" not in err:
+        fail(f"25 errors: exit {code}, stderr {err[-300:]!r}")
+    # On standard input the script plays until its first error, and the lines
+    # after it are still checked (line 4's call does not play).
+    piped = "cursor 500 500\nOneFingerInjection 0 0 down free\nOneFingerInjection 0 0 dwon free\n" \
+            "OneFingerInjection 0 0 up free\ncurser 1 2\n"
+    code, out, err = run(stdin=piped)
+    calls = re.findall(r"^line (\d+): \w+\(", out, re.M)
+    if code != 2 or calls != ["2"] or "standard input: line 3: " not in err or "line 5: " not in err:
+        fail(f"a piped script with errors: exit {code}, calls on lines {calls}, stderr {err.strip()!r}")
+    code, out, err = run(stdin="cursor 500 500\n")
+    if code != 0 or "line 1: cursor (500, 500)" not in out:
+        fail(f"a piped script: exit {code}, stdout {out!r}, stderr {err.strip()!r}")
+    # --inject never starts a script it cannot check first.
+    code, out, err = run(stdin="cursor 500 500\n", args=["--inject"])
+    if code != 2 or out or "--inject plays a script file" not in err:
+        fail(f"--inject on standard input: exit {code}, stdout {out!r}, stderr {err.strip()!r}")
 
 
 # Each case: a rule's keyword, the code its first warning's call returns
@@ -361,11 +428,12 @@ def check_expiry():
 
 
 def strokes_of(frames):
-    """Each contact's locations from its down frame to its up frame: [(id, [(frame, x, y)])]."""
+    """Each contact's locations from its down frame to its up frame, through
+    the frames the platform accepted: [(id, [(frame, x, y)])]."""
     strokes, open_ = [], {}
     for index in sorted(frames):
         for pointer, flags, x, y in frames[index]["contacts"]:
-            if flags == {"NONE"}:
+            if flags == {"NONE"} or frames[index]["refused"]:
                 continue
             if "DOWN" in flags or pointer not in open_:
                 strokes.append((pointer, []))
@@ -376,24 +444,41 @@ def strokes_of(frames):
     return strokes
 
 
-def check_svg(script):
+def draw(script_path=None, script_text=None):
+    """Runs a script with --svg: (listing, svg root, svg bytes), or None when the run failed."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         picture = os.path.join(scratch, "trace.svg")
-        code, out, err = run(script_path=script, args=["--svg", picture])
+        code, out, err = run(script_text, script_path, args=["--svg", picture])
         if code != 0:
             fail(f"exit {code}: {err}")
-            return
-        root = ET.parse(picture).getroot()  # raises on a malformed file
+            return None
+        with open(picture, "rb") as f:
+            data = f.read()
+        return out, ET.fromstring(data), data  # ET raises on a malformed file
+
+
+def check_svg(script):
+    drawn_run = draw(script_path=script)
+    if drawn_run is None:
+        return
+    out, root, _ = drawn_run
     frames = parse_listing(out)
     strokes = strokes_of(frames)
     sizes = re.findall(r"^(?:dry run: primary |line \d+: )screen (\d+) x (\d+)", out, re.M)
     screens = root.findall(f"{SVG}rect[@class='screen']")
     if len(screens) != 1 or (screens[0].get("width"), screens[0].get("height")) != sizes[-1]:
         fail(f"expected one {' x '.join(sizes[-1])} screen rectangle")
+    # Every scripted window and monitor is drawn (the desktop window stands for none).
+    for kind, listed in (("window", re.findall(r'^line \d+: window "(?!#32769")[^"]*" \((-?\d+), (-?\d+)\)-\((-?\d+), (-?\d+)\)', out, re.M)),
+                         ("monitor", re.findall(r"^line \d+: monitor \((-?\d+), (-?\d+)\)-\((-?\d+), (-?\d+)\)", out, re.M))):
+        drawn = [tuple(r.get("data-rect").split()) for r in root.findall(f"{SVG}rect[@class='{kind}']")]
+        if drawn != listed:
+            fail(f"{kind}s drawn {drawn}, listed {listed}")
     groups = root.findall(f"{SVG}g[@class='contact']")
     if len(groups) != len(strokes):
         fail(f"{len(groups)} contact groups for {len(strokes)} contacts")
-    for group, (pointer, points) in zip(groups, strokes):
+    lives = root.findall(f".//{SVG}rect[@class='life']")
+    for group, life, (pointer, points) in zip(groups, lives, strokes):
         paths = group.findall(f"{SVG}path[@class='contact']")
         drawn = [tuple(map(int, p.split())) for p in re.split(r"[ML]", paths[0].get("d"))[1:]] if len(paths) == 1 else None
         if drawn != [(x, y) for _, x, y in points]:
@@ -408,6 +493,10 @@ def check_svg(script):
         hovers = [c.find(f"{SVG}title").text for c in group.findall(f"{SVG}circle[@class='frame']")]
         if len(hovers) != len(points) or not all(h.startswith(f"frame {i} at ({x}, {y}), line ") for h, (i, x, y) in zip(hovers, points)):
             fail(f"contact {pointer} from frame {first[0]}: hover titles {hovers}")
+        # The time strip: the contact's life from its first frame's time to its last's.
+        span = (frames[first[0]]["time"], frames[last[0]]["time"])
+        if (int(life.get("data-pointer-id")), float(life.get("data-start")), float(life.get("data-end"))) != (pointer, *span):
+            fail(f"contact {pointer} from frame {first[0]}: life {life.attrib} in the strip, listed {span}")
         # A press held for three frames or more says for how many.
         held, run_ = [], 1
         for (_, x, y), (_, x2, y2) in zip(points, points[1:] + [(None, None, None)]):
@@ -420,15 +509,97 @@ def check_svg(script):
         labels = [int(t.get("data-frames")) for t in group.findall(f"{SVG}text[@class='held']")]
         if labels != held:
             fail(f"contact {pointer} from frame {first[0]}: held labels {labels}, held runs {held}")
-    undefined = sorted((i, x, y) for i, f in frames.items() for _, flags, x, y in f["contacts"] if flags == {"NONE"})
-    drawn = sorted((int(m.get("data-frame")), int(m.get("data-x")), int(m.get("data-y")))
-                   for m in root.findall(f"{SVG}path[@class='undefined']"))
-    if drawn != undefined:
-        fail(f"contacts of no defined phase drawn at {drawn}, listed at {undefined}")
-    warned = [int(m.get("data-frame")) for m in root.findall(f"{SVG}circle[@class='warning']")]
+    if len(lives) != len(strokes):
+        fail(f"{len(lives)} lives in the time strip for {len(strokes)} contacts")
+    listed_marks = lambda refused: sorted(
+        (i, x, y) for i, f in frames.items() for _, flags, x, y in f["contacts"]
+        if (flags == {"NONE"}) == (not refused) and (not refused or f["refused"]))
+    drawn_marks = lambda kind: sorted((int(m.get("data-frame")), int(m.get("data-x")), int(m.get("data-y")))
+                                      for m in root.findall(f"{SVG}path[@class='{kind}']"))
+    if drawn_marks("undefined") != listed_marks(False):
+        fail(f"contacts of no defined phase drawn at {drawn_marks('undefined')}, listed at {listed_marks(False)}")
+    # A refused frame is drawn where it asked its contacts to be, not as a stroke there.
+    if drawn_marks("refused") != listed_marks(True):
+        fail(f"refused contacts drawn at {drawn_marks('refused')}, listed at {listed_marks(True)}")
+    # Warnings: one ring per warned frame, numbered in listing order, each
+    # at its time in the strip and with its text in the legend.
+    warned = [int(m.get("data-frame")) for m in root.findall(f".//{SVG}circle[@class='warning']")]
     expected = [i for i, f in sorted(frames.items()) if f["warnings"]]
     if warned != expected or not expected:
         fail(f"warning marks on frames {warned}, the listing warns on {expected}")
+    listed = timed_warnings(out)
+    times = [(int(g.get("data-number")), float(g.get("data-time"))) for g in root.findall(f".//{SVG}g[@class='warning-time']")]
+    texts = [legend_text(root, n) for n, _ in times]
+    if [n for n, _ in times] != list(range(1, len(listed) + 1)) or \
+            any(t is not None and t != drawn for (_, drawn), (_, t) in zip(times, listed)):
+        fail(f"warnings in the strip {times}, listed at {[t for _, t in listed]}")
+    for text, (listed_text, _) in zip(texts, listed):
+        if not text.endswith(listed_text):
+            fail(f"warning legend {text!r}, listed {listed_text!r}")
+
+
+def long_run_script():
+    """Past every cap: many strokes, a long winding drag, many refused taps."""
+    lines = ["screen 1920 1080", "cursor 960 540", "OneFingerInjection 0 0 down free"]
+    lines += [f"OneFingerInjection {int(400 * math.cos(k / 40))} {int(300 * math.sin(k / 25))} move free" for k in range(1500)]
+    lines += ["OneFingerInjection 0 0 up free"]
+    for i in range(160):
+        lines += [f"cursor {100 + i * 11} {100 + (i * 37) % 800}", "OneFingerInjection 0 0 down free",
+                  "OneFingerInjection 5 5 move free", "OneFingerInjection 5 5 up free"]
+        if i % 2:  # a tap with no move: its up is refused
+            lines += ["OneFingerInjection 0 0 down free", "OneFingerInjection 0 0 up free"]
+    return "\n".join(lines) + "\n"
+
+
+def check_svg_long():
+    """A run past the caps: what is not drawn one by one is counted, and the picture stays renderable."""
+    drawn_run = draw(script_text=long_run_script())
+    if drawn_run is None:
+        return
+    out, root, data = drawn_run
+    frames = parse_listing(out)
+    strokes = strokes_of(frames)
+    summary = root.find(f"{SVG}desc[@class='summary']")
+    if root.get("data-summarised") != "true" or summary is None:
+        fail("a run past the caps does not say that its picture summarises")
+        return
+    left_out = {m[2]: int(m[1]) for m in re.finditer(r"(\d+) ([a-z ]+)", summary.text.split("): ", 1)[1])}
+    groups = root.findall(f"{SVG}g[@class='contact']")
+    if len(groups) + left_out.get("strokes merged into the grey web", 0) != len(strokes) or \
+            root.find(f"{SVG}path[@class='merged']") is None:
+        fail(f"{len(groups)} strokes drawn, {left_out} left out, of {len(strokes)}")
+    warned = sum(len(f["warnings"]) for f in frames.values())
+    numbered = len(root.findall(f".//{SVG}g[@class='warning-time']"))
+    if numbered + left_out.get("warnings", 0) != warned or not numbered:
+        fail(f"{numbered} warnings numbered, {left_out} left out, of {warned}")
+    refused = sum(1 for f in frames.values() if f["refused"] for _ in f["contacts"])
+    if len(root.findall(f"{SVG}path[@class='refused']")) + left_out.get("refused contacts", 0) != refused:
+        fail(f"refused contacts: {left_out}, of {refused}")
+    # The long drag, simplified: its ends where they were, far fewer points.
+    pointer, points = max(strokes, key=lambda s: len(s[1]))
+    simplified = [g for g in groups if g.get("data-simplified") == "true"]
+    if left_out.get("stroke simplified") != 1 or len(simplified) != 1:
+        fail(f"simplified strokes: {left_out}, {len(simplified)} marked")
+    else:
+        d = simplified[0].find(f"{SVG}path[@class='contact']").get("d")
+        kept = [tuple(map(int, p.split())) for p in re.split(r"[ML]", d)[1:]]
+        if not 2 <= len(kept) < len(points) / 4 or kept[0] != points[0][1:] or kept[-1] != points[-1][1:]:
+            fail(f"the long drag of {len(points)} points kept {len(kept)}: {kept[:3]}...{kept[-3:]}")
+    if subprocess.run(["rsvg-convert"], input=data, capture_output=True).returncode:
+        fail("rsvg-convert cannot render the summarised picture")
+    print(f"summarised picture: {len(data)} bytes, {len(strokes)} strokes, {warned} warnings; left out {left_out}")
+
+
+def legend_text(root, number):
+    """The legend text of warning `number`, its wrapped lines joined."""
+    legend = list(root.find(f"{SVG}g[@class='legend']"))
+    start = next(i for i, e in enumerate(legend) if e.get("class") == "warning-text" and e.get("data-number") == str(number))
+    lines = []
+    for e in legend[start + 1:]:
+        if e.get("class") == "warning-text" or e.tag != f"{SVG}text" or e.get("fill"):
+            break
+        lines.append(e.text)
+    return " ".join(lines)
 
 
 def check_demo(script):
@@ -480,7 +651,8 @@ def contact_flags(frames, index, pointer):
 
 if __name__ == "__main__":
     EMULATOR, TOOL, check, *rest = sys.argv[1:]
-    {"golden": check_golden, "malformed": check_malformed, "rules": check_rules, "expiry": check_expiry, "svg": check_svg,
+    {"golden": check_golden, "malformed": check_malformed, "errors": check_errors, "rules": check_rules,
+     "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long,
      "demo": check_demo, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")

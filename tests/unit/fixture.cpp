@@ -44,9 +44,11 @@ std::string Location(const POINT& at) {
          << " pressure " << record.pressure << " (or another field not zero)";
   }
   if (diff.str().empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "record " << pointerId << " expected flags 0x" << std::hex
-                                       << expected.flags << std::dec << " at (" << expected.x << ", "
-                                       << expected.y << "), got" << diff.str();
+  // One stream: AssertionResult formats each piece apart, so std::hex would not carry over.
+  std::ostringstream text;
+  text << "record " << pointerId << " expected flags 0x" << std::hex << expected.flags << std::dec << " at ("
+       << expected.x << ", " << expected.y << "), got" << diff.str();
+  return ::testing::AssertionFailure() << text.str();
 }
 
 ::testing::AssertionResult LastFrameIs(std::initializer_list<ExpectedContact> expected, ContactForm form) {

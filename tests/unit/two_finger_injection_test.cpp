@@ -188,6 +188,16 @@ TEST_F(TwoFingerInjectionTest, VerticalPinchAlsoOnATie) {
   EXPECT_TRUE(PairIs(kMoveFlags, {450, 340}, {550, 460}));
 }
 
+TEST_F(TwoFingerInjectionTest, PinchAxisIsTheDownPairsForTheWholeGesture) {
+  Down(200, 0);  // (400, 400) and (600, 400): wider than tall, a horizontal pinch
+  Move(500, 0, 500, 0, ModeFree);
+  EXPECT_TRUE(PairIs(kMoveFlags, {500, 400}, {500, 400}));
+  // The pair now has no span on either axis; read from it, the axis would
+  // turn vertical (a tie) and this move, y 0 for both, would be dropped.
+  Move(480, 0, 520, 0, ModeFree);
+  EXPECT_TRUE(PairIs(kMoveFlags, {480, 400}, {520, 400}));
+}
+
 TEST_F(TwoFingerInjectionTest, PinchAfterAPanIsMeasuredFromThePan) {
   Down(200, 0);
   Move(0, 450, 0, 0, ModeVertical);
@@ -237,6 +247,33 @@ TEST_F(TwoFingerInjectionTest, SteppingModesShareOneCounterUntilUp) {
 
   Move(999, 999, 999, 999, ModeStepRight);  // the old start, count 1
   EXPECT_TRUE(PairIs(kMoveFlags, {404, 400}, {604, 400}));
+}
+
+TEST_F(TwoFingerInjectionTest, SteppingOffsetWrapsAroundAtLargeCounts) {
+  // Four times the count passes INT32_MAX after 2^29 steps, and the count
+  // itself wraps after INT32_MAX: both wrap around, as the hardware does.
+  constexpr INT32 kOffsetWraps = (1 << 29) - 1;  // the next step is 4 x 2^29 = 2^31
+  struct Case {
+    const char* what;
+    INT32 storedCount;
+    INT32 mode;
+    POINT p0, p1;
+    INT32 count;
+  } cases[] = {
+      {"up by 2^31", kOffsetWraps, ModeStepUp, {400, -2147483248}, {600, -2147483248}, 1 << 29},
+      {"right by 2^31", kOffsetWraps, ModeStepRight, {-2147483248, 400}, {-2147483048, 400}, 1 << 29},
+      {"down by 2^31 + 4", 1 << 29, ModeStepDown, {400, -2147483244}, {600, -2147483244}, (1 << 29) + 1},
+      {"left by 2^31 + 4", 1 << 29, ModeStepLeft, {-2147483252, 400}, {-2147483052, 400}, (1 << 29) + 1},
+      {"the count wraps: 4 x INT32_MIN is 0", kIntMax, ModeStepUp, {400, 400}, {600, 400}, kIntMin},
+      {"and goes on from there", kIntMin, ModeStepUp, {400, 396}, {600, 396}, kIntMin + 1},
+  };
+  for (const Case& c : cases) {
+    Down(200, 0);  // (400, 400) and (600, 400)
+    twoFingerInjectionState.stepCount = c.storedCount;
+    EXPECT_EQ(Move(0, 0, 0, 0, c.mode), TRUE) << c.what;
+    EXPECT_TRUE(PairIs(kMoveFlags, c.p0, c.p1)) << c.what;
+    EXPECT_EQ(twoFingerInjectionState.stepCount, c.count) << c.what;
+  }
 }
 
 TEST_F(TwoFingerInjectionTest, SteppingFramesAreNotClamped) {

@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +11,51 @@ namespace {
 
 using listing::ExportInfo;
 
+// The commands besides the exports' names.
+const char* const kSettings[] = {"cursor", "pause", "pace", "expiry", "screen", "monitor", "window", "desktop"};
+
 struct Failure {
   std::string message;
 };
 
+// A word for a message: a NUL byte shown as \0, so that the text goes on past it.
+std::string Shown(const std::string& word) {
+  std::string shown;
+  for (char c : word) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Edits (insert, delete, replace, swap of neighbours) from one word to the
+// other, letter case aside: "TwoFingerInjektion" is one from "TwoFingerInjection".
+size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "; did you mean "move"?" with the valid word nearest to `word`.
+std::string NearestOf(const std::string& word, const std::vector<std::string>& valid) {
+  if (valid.empty()) return {};
+  size_t best = 0;
+  for (size_t i = 1; i < valid.size(); ++i)
+    if (Distance(word, valid[i]) < Distance(word, valid[best])) best = i;
+  return "; did you mean \"" + valid[best] + "\"?";
+}
+
 // Splits a line into words; a word in double quotes may hold spaces, and
-// an unquoted '#' starts a comment.
+// an unquoted '#' starts a comment. A NUL byte would end the word for every
+// reader of C strings after it, so it is refused wherever it sits in one.
 bool Split(const std::string& line, std::vector<std::string>& words, std::string& error) {
   size_t i = 0;
   while (i < line.size()) {
@@ -39,6 +79,52 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
       words.push_back(line.substr(i, end - i));
       i = end;
     }
+    if (!words.empty() && words.back().find('\0') != std::string::npos) {
+      error = "expected text, got a NUL byte in \"" + Shown(words.back()) + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The platform's window queries give class names in UTF-16; the script is
+// UTF-8. False for bytes that are not UTF-8 (a stray or missing continuation
+// byte, an overlong form, a surrogate, beyond U+10FFFF).
+bool WidenUtf8(const std::string& text, std::wstring& wide) {
+  wide.clear();
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    UINT32 code = lead;
+    UINT32 least = 0;
+    if (lead >= 0xF8 || (lead >= 0x80 && lead < 0xC0)) return false;
+    if (lead >= 0xF0) {
+      length = 4;
+      code = lead & 0x07;
+      least = 0x10000;
+    } else if (lead >= 0xE0) {
+      length = 3;
+      code = lead & 0x0F;
+      least = 0x800;
+    } else if (lead >= 0xC0) {
+      length = 2;
+      code = lead & 0x1F;
+      least = 0x80;
+    }
+    if (text.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code >= 0x10000) {
+      wide += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      wide += static_cast<wchar_t>(code);
+    }
+    i += length;
   }
   return true;
 }
@@ -68,9 +154,13 @@ INT32 Named(const std::string& word, const char* what, NameOf nameOf, int count,
   INT32 value = 0;
   if (ParseNumber(word, value)) return value;
   std::string choices;
-  for (int i = 0; i < count; ++i) choices += std::string(nameOf(i)) + ", ";
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    choices += std::string(nameOf(i)) + ", ";
+    names.push_back(nameOf(i));
+  }
   throw Failure{std::string("expected a ") + kind + " (" + choices + "or a number) for " + what + ", got \"" + word +
-                "\""};
+                "\"" + NearestOf(word, names)};
 }
 
 void ExpectCount(const std::vector<std::string>& words, size_t count, const char* usage) {
@@ -117,7 +207,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     command.kind = CommandKind::Expiry;
     int ms = 0;
     if (!touch_model::ParseMilliseconds(words[1], 1, touch_model::kLongestExpiryMs, &ms))
-      throw Failure{"expected 1 to 60000 whole milliseconds for expiry, got " + words[1]};
+      throw Failure{"expected 1 to 60000 whole milliseconds for expiry, got " + Shown(words[1])};
     command.arguments[0] = ms;
   } else if (name == "screen" || name == "window" || name == "monitor") {
     if (injecting) throw Failure{name + " sets up a dry run, and --inject plays on the real desktop"};
@@ -138,7 +228,8 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     } else {
       ExpectCount(words, 5, "class left top right bottom");
       command.kind = CommandKind::Window;
-      command.windowClass.assign(words[1].begin(), words[1].end());
+      if (!WidenUtf8(words[1], command.windowClass))
+        throw Failure{"expected a window class in UTF-8, got \"" + words[1] + "\""};
       command.rect = {Number(words[2], "left"), Number(words[3], "top"), Number(words[4], "right"),
                       Number(words[5], "bottom")};
     }
@@ -146,37 +237,67 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     if (words.size() != 2 || words[1] != "real") throw Failure{"expected \"desktop real\""};
     command.kind = CommandKind::RealDesktop;
   } else {
-    std::string exports;
-    for (int e = 0; e < listing::kExportCount; ++e) exports += std::string(", ") + listing::Export(e).name;
-    throw Failure{"unknown command \"" + name + "\"; expected cursor, pause, pace, expiry, screen, monitor, window, desktop" + exports};
+    std::vector<std::string> commands(std::begin(kSettings), std::end(kSettings));
+    for (int e = 0; e < listing::kExportCount; ++e) commands.push_back(listing::Export(e).name);
+    std::string expected;
+    for (const std::string& c : commands) expected += (expected.empty() ? "" : ", ") + c;
+    throw Failure{"unknown command \"" + name + "\"" + NearestOf(name, commands) + " (expected " + expected + ")"};
   }
   return command;
 }
 
 }  // namespace
 
+Line ParseLine(const std::string& text, int number, bool injecting) {
+  Line line;
+  std::vector<std::string> words;
+  std::string error;
+  if (Split(text, words, error)) {
+    if (words.empty()) return line;
+    try {
+      line.command = ParseCommand(words, injecting);
+      line.command.line = number;
+      line.kind = Line::Command;
+      return line;
+    } catch (const Failure& failure) {
+      error = failure.message;
+    }
+  }
+  line.kind = Line::Error;
+  line.error = "line " + std::to_string(number) + ": " + error;
+  return line;
+}
+
+void ErrorList::Add(const std::string& error) {
+  if (errors_.size() < size_t(kMostErrors))
+    errors_.push_back(error);
+  else
+    ++more_;
+}
+
+std::string ErrorList::Text() const {
+  std::string text;
+  for (const std::string& e : errors_) text += (text.empty() ? "" : "\n") + e;
+  if (more_) text += "\nand " + std::to_string(more_) + " more " + (more_ == 1 ? "error" : "errors") + " after those";
+  return text;
+}
+
 Script ParseScript(const std::string& text, bool injecting) {
   Script script;
+  ErrorList errors;
   std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    std::vector<std::string> words;
-    std::string error;
-    if (Split(line, words, error)) {
-      if (words.empty()) continue;
-      try {
-        Command command = ParseCommand(words, injecting);
-        command.line = number;
-        script.commands.push_back(command);
-        continue;
-      } catch (const Failure& failure) {
-        error = failure.message;
-      }
-    }
+  std::string text_line;
+  for (int number = 1; std::getline(lines, text_line); ++number) {
+    Line line = ParseLine(text_line, number, injecting);
+    if (line.kind == Line::Command) script.commands.push_back(std::move(line.command));
+    if (line.kind == Line::Error) errors.Add(line.error);
+  }
+  if (!errors.empty()) {
     script.ok = false;
-    script.error = "line " + std::to_string(number) + ": " + error;
     script.commands.clear();
-    return script;
+    script.errors = errors.errors();
+    script.moreErrors = errors.more();
+    script.error = errors.Text();
   }
   return script;
 }

@@ -1,5 +1,6 @@
-// The gesture script of morvana-trace: one command a line, parsed whole
-// before anything runs so that a malformed line injects nothing.
+// The gesture script of morvana-trace: one command a line. A script file is
+// checked whole before anything runs, so that a malformed line injects
+// nothing; a script read from a pipe is checked line by line as it plays.
 #pragma once
 
 #include <windows.h>
@@ -22,14 +23,55 @@ struct Command {
   RECT rect{};               // Window, Monitor
 };
 
-struct Script {
-  std::vector<Command> commands;
-  bool ok = true;
-  std::string error;  // "line N: ..." when !ok
+// One line read: a command, nothing (blank or comment), or what is wrong with it.
+struct Line {
+  enum { Command, Nothing, Error } kind = Nothing;
+  trace::Command command;
+  std::string error;  // "line N: ..."
 };
 
 // `injecting`: the run plays on the real desktop, so the dry-run settings are refused.
+Line ParseLine(const std::string& text, int number, bool injecting);
+
+// A script reported whole: at most this many errors, then a count of the rest.
+constexpr int kMostErrors = 20;
+
+struct Script {
+  std::vector<Command> commands;
+  bool ok = true;
+  std::vector<std::string> errors;  // "line N: ...", in line order, at most kMostErrors
+  int moreErrors = 0;               // errors past those
+  std::string error;                // all of them, one a line, when !ok
+};
+
+// A short script kept whole (the tests' players; the trace tool reads line
+// by line with ParseLine). Reads any bytes, without throwing or crashing,
+// and promises:
+// - all or nothing: either `ok`, every command and no error, or not `ok`, no
+//   command and errors "line N: ..." that name lines of the text, in order;
+// - the commands in the order of their lines, at most one a line;
+// - each command within what its kind allows: a Call names an export and
+//   leaves the arguments past its count zero, a pause or pace is 0 or more, an expiry 1 to 60000,
+//   a screen at least 1 x 1, a monitor not empty, and only a Window has a
+//   class, in UTF-16 without a NUL, as the platform's window queries give it;
+// - a word is read whole: a NUL byte outside a comment is an error;
+// - `injecting` (the run plays on the real desktop) only refuses the dry-run
+//   settings (screen, monitor, window): a script without them reads alike.
 Script ParseScript(const std::string& text, bool injecting);
 
+// Collects the errors of a script read line by line.
+class ErrorList {
+ public:
+  void Add(const std::string& error);
+  bool empty() const { return errors_.empty(); }
+  // Every error, one a line, with the count of those past the limit.
+  std::string Text() const;
+  const std::vector<std::string>& errors() const { return errors_; }
+  int more() const { return more_; }
+
+ private:
+  std::vector<std::string> errors_;
+  int more_ = 0;
+};
 
 }  // namespace trace

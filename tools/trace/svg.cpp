@@ -1,27 +1,19 @@
-// The picture of a trace: the primary screen, and over it one path per
-// contact from its down frame to its up frame.
+// The picture of a trace: the primary screen with the monitors and the
+// scripted window, one stroke per contact from its down frame to its up
+// frame, a time strip of each contact's life, and the warnings numbered where
+// they happened with their texts in the legend.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
-#include "trace.h"
+#include "listing.h"
+#include "picture.h"
+#include "writer.h"
 
 namespace trace {
 namespace {
-
-struct Point {
-  int x, y;
-  int frame;
-};
-
-struct Stroke {
-  UINT32 pointerId;
-  int line;
-  std::string call;
-  std::vector<Point> points;
-  bool down = false, up = false;  // started with a down frame, ended with an up frame
-};
 
 // A colour per stroke, each far in hue from the ones before it (steps of the
 // golden angle) and dark enough for thin lines on a light screen.
@@ -31,12 +23,6 @@ std::string Colour(size_t index) {
                 index % 2 ? 32 : 42);
   return text;
 }
-
-// A frame of no defined phase: contacts sent with no pointer flags.
-struct Undefined {
-  int x, y;
-  int frame;
-};
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -52,86 +38,405 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
-std::vector<Undefined> UndefinedContacts(const std::vector<TracedFrame>& frames) {
-  std::vector<Undefined> marks;
-  for (const TracedFrame& frame : frames)
-    for (const POINTER_TOUCH_INFO& c : frame.entry.contacts)
-      if (c.pointerInfo.pointerFlags == POINTER_FLAG_NONE)
-        marks.push_back({c.pointerInfo.ptPixelLocation.x, c.pointerInfo.ptPixelLocation.y, frame.entry.index});
-  return marks;
+std::string At(int x, int y) {
+  char text[32];
+  std::snprintf(text, sizeof text, "(%d, %d)", x, y);
+  return text;
 }
 
-std::vector<Stroke> Strokes(const std::vector<TracedFrame>& frames) {
-  std::vector<Stroke> strokes;
-  std::vector<std::pair<UINT32, size_t>> open;  // pointer id -> stroke being drawn
-  for (const TracedFrame& frame : frames) {
-    for (const POINTER_TOUCH_INFO& c : frame.entry.contacts) {
-      const UINT32 flags = c.pointerInfo.pointerFlags;
-      if (flags == POINTER_FLAG_NONE) continue;
-      const UINT32 id = c.pointerInfo.pointerId;
-      auto it = std::find_if(open.begin(), open.end(), [id](const auto& o) { return o.first == id; });
-      if (flags & POINTER_FLAG_DOWN || it == open.end()) {
-        if (it != open.end()) open.erase(it);
-        strokes.push_back({id, frame.line, frame.call, {}});
-        strokes.back().down = flags & POINTER_FLAG_DOWN;
-        open.push_back({id, strokes.size() - 1});
-        it = open.end() - 1;
-      }
-      Stroke& stroke = strokes[it->second];
-      stroke.points.push_back({c.pointerInfo.ptPixelLocation.x, c.pointerInfo.ptPixelLocation.y, frame.entry.index});
-      if (flags & POINTER_FLAG_UP) {
-        stroke.up = true;
-        open.erase(it);
-      }
-    }
-  }
-  return strokes;
+std::string Ms(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f ms", ms);
+  return text;
 }
+
+// Splits a legend text into lines of at most `width` characters, at spaces.
+std::vector<std::string> Wrap(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (text.size() - start > width) {
+    size_t cut = text.rfind(' ', start + width);
+    if (cut == std::string::npos || cut <= start) cut = start + width;
+    lines.push_back(text.substr(start, cut - start));
+    start = cut < text.size() && text[cut] == ' ' ? cut + 1 : cut;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// A step of 1, 2 or 5 times a power of ten giving about `count` ticks over `span`.
+double TickStep(double span, int count) {
+  const double raw = std::max(span, 1e-3) / count;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0})
+    if (m * power >= raw) return m * power;
+  return 10 * power;
+}
+
+std::string TickLabel(double ms, double step) {
+  char text[32];
+  if (step >= 1000)
+    std::snprintf(text, sizeof text, "%g s", ms / 1000);
+  else
+    std::snprintf(text, sizeof text, "%g ms", ms);
+  return text;
+}
+
+bool Contains(const std::vector<RECT>& rects, const RECT& r) {
+  return std::any_of(rects.begin(), rects.end(), [&](const RECT& m) {
+    return m.left == r.left && m.top == r.top && m.right == r.right && m.bottom == r.bottom;
+  });
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 0x80 ? char(c) : '?';
+  return out;
+}
+
+// The listed warning text, without its "warning: ".
+std::string WarningText(const touch_model::Finding& finding) {
+  const std::string text = touch_model::Describe(finding);
+  return text.rfind("warning: ", 0) == 0 ? text.substr(9) : text;
+}
+
+int Distance(int x0, int y0, int x1, int y1) { return std::max(std::abs(x1 - x0), std::abs(y1 - y0)); }
 
 }  // namespace
 
-bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, int screenWidth, int screenHeight,
-              const RECT& desktop, std::string* error) {
-  const std::vector<Stroke> strokes = Strokes(frames);
-  const std::vector<Undefined> undefined = UndefinedContacts(frames);
-  long long left = 0, top = 0, right = screenWidth, bottom = screenHeight;
-  auto include = [&](int x, int y) {
-    left = std::min<long long>(left, x);
-    top = std::min<long long>(top, y);
-    right = std::max<long long>(right, x);
-    bottom = std::max<long long>(bottom, y);
+void Picture::UseLayout(const Layout& layout) {
+  layout_ = layout;
+  for (const RECT& m : layout.monitors)
+    if (!Contains(monitors_, m)) monitors_.push_back(m);
+  // The desktop window stands in for a window when the run scripts none.
+  if (layout.dryRun && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
+    const std::string windowClass = Narrow(layout.windowClass);
+    const bool known = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
+      return w.first == windowClass && Contains({w.second}, layout.window);
+    });
+    if (!known && windows_.size() < kWindows) windows_.push_back({windowClass, layout.window});
+  }
+  const long long size = std::max(layout.desktop.right - layout.desktop.left, layout.desktop.bottom - layout.desktop.top);
+  if (segments_.empty()) cell_ = int(std::max(1LL, size / 512));
+}
+
+void Picture::Include(long long x, long long y) {
+  if (!anyPoint_) {
+    left_ = right_ = x;
+    top_ = bottom_ = y;
+    anyPoint_ = true;
+  }
+  left_ = std::min(left_, x);
+  top_ = std::min(top_, y);
+  right_ = std::max(right_, x);
+  bottom_ = std::max(bottom_, y);
+}
+
+int Picture::Row(UINT32 pointerId) {
+  for (size_t i = 0; i < rowIds_.size(); ++i)
+    if (rowIds_[i] == pointerId) return int(i);
+  if (rowIds_.size() < kStripRows) {
+    rowIds_.push_back(pointerId);
+    return int(rowIds_.size() - 1);
+  }
+  return int(kStripRows);  // the row of the other pointer ids
+}
+
+void Picture::AddLife(int row, double fromMs, double toMs) {
+  if (bins_.size() <= size_t(row)) bins_.resize(row + 1, std::vector<float>(kStripBins));
+  while (toMs >= binMs_ * kStripBins) {
+    // Twice as long a bin: pairs of bins join.
+    for (auto& bins : bins_) {
+      for (int b = 0; b < kStripBins / 2; ++b) bins[b] = bins[2 * b] + bins[2 * b + 1];
+      std::fill(bins.begin() + kStripBins / 2, bins.end(), 0.f);
+    }
+    binMs_ *= 2;
+  }
+  toMs = std::max(toMs, fromMs + 0.001);  // a one-frame life still shows
+  for (int b = int(std::max(0.0, fromMs) / binMs_); b < kStripBins && b * binMs_ < toMs; ++b)
+    bins_[row][b] += float(std::min(toMs, (b + 1) * binMs_) - std::max(fromMs, b * binMs_));
+}
+
+void Picture::MergeSegment(Stroke& stroke, int x, int y, bool first) {
+  auto cell = [&](long long value, long long origin) {
+    return int(std::clamp<long long>((value - origin) / cell_ + 32768, 0, 65535));
   };
-  for (const Stroke& s : strokes)
-    for (const Point& p : s.points) include(p.x, p.y);
-  for (const Undefined& m : undefined) include(m.x, m.y);
+  const int cx = cell(x, layout_.desktop.left), cy = cell(y, layout_.desktop.top);
+  if (!first && cx == stroke.cellX && cy == stroke.cellY) return;
+  const int fromX = first ? cx : stroke.cellX, fromY = first ? cy : stroke.cellY;
+  stroke.cellX = cx;
+  stroke.cellY = cy;
+  // One key per pair of cells, whichever way it was travelled.
+  uint64_t a = uint64_t(fromX) << 16 | uint64_t(fromY), b = uint64_t(cx) << 16 | uint64_t(cy);
+  if (a > b) std::swap(a, b);
+  const uint64_t key = a << 32 | b;
+  if (segments_.count(key)) return;
+  if (segments_.size() >= kMergedSegments) {
+    ++segmentsDropped_;
+    return;
+  }
+  segments_.insert(key);
+}
+
+void Picture::FlushHeld(Stroke& stroke) {
+  if (stroke.runFrames >= 3 && held_.Take(stroke.merged ? 0 : kHeld))
+    stroke.held.push_back({stroke.runX, stroke.runY, stroke.runFrames, stroke.runFirst, stroke.runLast});
+  stroke.runFrames = 0;
+}
+
+// Keeps the points at least `tolerance` apart (the first and the last always),
+// doubling it until the stroke is well within its budget again.
+void Picture::Simplify(Stroke& stroke) {
+  if (stroke.tolerance == 0) ++simplified_;
+  while (stroke.points.size() > kPointsPerStroke * 3 / 4) {
+    stroke.tolerance = stroke.tolerance ? stroke.tolerance * 2 : 1;
+    std::vector<Point> kept{std::move(stroke.points.front())};
+    for (size_t i = 1; i + 1 < stroke.points.size(); ++i) {
+      Point& p = stroke.points[i];
+      if (Distance(kept.back().x, kept.back().y, p.x, p.y) >= stroke.tolerance)
+        kept.push_back(std::move(p));
+      else if (!p.title.empty())
+        --dots_;
+    }
+    kept.push_back(std::move(stroke.points.back()));
+    stroke.points = std::move(kept);
+  }
+}
+
+void Picture::AddPoint(Stroke& stroke, int x, int y, const FrameInput& frame) {
+  const bool first = stroke.framesSeen++ == 0;
+  if (!first && stroke.runFrames && x == stroke.runX && y == stroke.runY) {
+    ++stroke.runFrames;
+    stroke.runLast = frame.index;
+  } else {
+    FlushHeld(stroke);
+    stroke.runX = x;
+    stroke.runY = y;
+    stroke.runFirst = stroke.runLast = frame.index;
+    stroke.runFrames = 1;
+  }
+  stroke.endMs = frame.timeMs;
+  if (stroke.merged) {
+    MergeSegment(stroke, x, y, first);
+    return;
+  }
+  // Once simplified, the newest point replaces the one before it while that
+  // one is within the tolerance of the point kept before it.
+  auto& points = stroke.points;
+  if (stroke.tolerance && points.size() >= 2) {
+    const Point& keptBefore = points[points.size() - 2];
+    if (Distance(keptBefore.x, keptBefore.y, points.back().x, points.back().y) < stroke.tolerance) {
+      if (!points.back().title.empty()) --dots_;
+      points.pop_back();
+    }
+  }
+  Point p{x, y, frame.index, {}};
+  ++dotsSeen_;
+  if (dots_ < kFrameDots) {
+    ++dots_;
+    p.title = "frame " + std::to_string(frame.index) + " at " + At(x, y) + ", line " + std::to_string(frame.line) +
+              ": " + frame.call;
+  }
+  points.push_back(std::move(p));
+  if (points.size() >= kPointsPerStroke) Simplify(stroke);
+}
+
+void Picture::Close(Stroke& stroke) {
+  FlushHeld(stroke);
+  stroke.drawUp = stroke.up && ups_.Take(stroke.merged ? 0 : kUps);
+  if (stroke.merged)
+    AddLife(Row(stroke.pointerId), stroke.startMs, stroke.endMs);
+  else
+    strokes_.push_back(std::move(stroke));
+}
+
+void Picture::Frame(const FrameInput& frame) {
+  ++frames_;
+  endMs_ = std::max(endMs_, frame.timeMs);
+  if (!frame.accepted) ++refusedFrames_;
+  const std::vector<POINTER_TOUCH_INFO> none;
+  const std::vector<POINTER_TOUCH_INFO>& contacts = frame.contacts ? *frame.contacts : none;
+  for (const POINTER_TOUCH_INFO& c : contacts) {
+    const UINT32 flags = c.pointerInfo.pointerFlags, id = c.pointerInfo.pointerId;
+    const int x = c.pointerInfo.ptPixelLocation.x, y = c.pointerInfo.ptPixelLocation.y;
+    Include(x, y);
+    const std::string from = ", line " + std::to_string(frame.line) + ": " + frame.call;
+    if (flags == POINTER_FLAG_NONE) {
+      if (undefined_.Take(kUndefined))
+        undefinedMarks_.push_back({frame.index, x, y, frame.timeMs, id,
+                                   "frame " + std::to_string(frame.index) + " at " + At(x, y) + ", no pointer flags" + from});
+      continue;
+    }
+    if (!frame.accepted) {
+      // The platform saw no such move: the contact stays where its last accepted frame left it.
+      if (refused_.Take(kRefused))
+        refusedMarks_.push_back({frame.index, x, y, frame.timeMs, id,
+                                 "frame " + std::to_string(frame.index) + ", refused with " +
+                                     touch_model::ErrorName(frame.error) + " (" + std::to_string(frame.error) +
+                                     "): contact " + std::to_string(id) + " " + touch_model::FlagNames(flags) +
+                                     " at " + At(x, y) + from});
+      continue;
+    }
+    auto it = open_.find(id);
+    if (flags & POINTER_FLAG_DOWN || it == open_.end()) {
+      if (it != open_.end()) {
+        Close(it->second);
+        open_.erase(it);
+      }
+      Stroke stroke;
+      stroke.pointerId = id;
+      stroke.line = frame.line;
+      stroke.call = frame.call;
+      stroke.order = strokesSeen_;
+      stroke.merged = strokesSeen_++ >= kDrawnStrokes;
+      stroke.down = flags & POINTER_FLAG_DOWN;
+      stroke.drawDown = stroke.down && downs_.Take(stroke.merged ? 0 : kDowns);
+      stroke.startMs = frame.timeMs;
+      it = open_.emplace(id, std::move(stroke)).first;
+    }
+    AddPoint(it->second, x, y, frame);
+    if (flags & POINTER_FLAG_UP) {
+      it->second.up = true;
+      Close(it->second);
+      open_.erase(it);
+    }
+  }
+  for (const Warned& w : frame.warnings) {
+    const size_t number = warnings_.seen + 1;
+    if (!warnings_.Take(kWarnings)) continue;
+    const bool located = !contacts.empty();
+    const POINTER_TOUCH_INFO& at = located ? contacts[std::clamp<int>(w.record, 0, int(contacts.size()) - 1)] : POINTER_TOUCH_INFO{};
+    numbered_.push_back({int(number), frame.index, frame.timeMs, located, int(at.pointerInfo.ptPixelLocation.x),
+                         int(at.pointerInfo.ptPixelLocation.y), at.pointerInfo.pointerId,
+                         "frame " + std::to_string(frame.index) + ", line " + std::to_string(frame.line) + ": " + frame.call,
+                         w.text});
+  }
+  if (frame.shiftedPx && shifted_.Take(kShifted)) {
+    const int px = std::abs(frame.shiftedPx);
+    for (const POINTER_TOUCH_INFO& c : contacts)
+      shiftedMarks_.push_back({frame.index, int(c.pointerInfo.ptPixelLocation.x), int(c.pointerInfo.ptPixelLocation.y),
+                               frame.timeMs, c.pointerInfo.pointerId,
+                               "frame " + std::to_string(frame.index) + ": shifted " + std::to_string(px) + " px " +
+                                   (frame.shiftedPx < 0 ? "left" : "right") + " to keep the pair on the screen, line " +
+                                   std::to_string(frame.line) + ": " + frame.call,
+                               frame.shiftedPx});
+  }
+}
+
+void Picture::Warning(double timeMs, const std::string& where, const touch_model::Finding& finding) {
+  endMs_ = std::max(endMs_, timeMs);
+  const size_t number = warnings_.seen + 1;
+  if (warnings_.Take(kWarnings))
+    numbered_.push_back({int(number), -1, timeMs, false, 0, 0, 0, where, WarningText(finding)});
+}
+
+void Picture::Start(const Layout& layout) { UseLayout(layout); }
+
+void Picture::Setting(const SettingEvent& setting) {
+  if (setting.layout) UseLayout(*setting.layout);
+  for (const touch_model::Finding& w : setting.warnings)
+    Warning(lastCallMs_, "line " + std::to_string(setting.line) + ": " + setting.text, w);
+}
+
+void Picture::Call(const CallEvent& call) {
+  lastCallMs_ = call.timeMs;
+  const std::string where = "line " + std::to_string(call.line) + ": " + call.described;
+  for (const InitializationEvent& init : call.initializations)
+    for (const touch_model::Finding& w : init.answer.warnings) Warning(init.timeMs, where + ", InitializeTouchInjection", w);
+  for (const listing::FrameEntry& entry : call.frames) {
+    FrameInput frame;
+    frame.index = entry.index;
+    frame.timeMs = entry.timeMs;
+    frame.contacts = &entry.contacts;
+    frame.accepted = entry.platformAnswered ? entry.platformResult : entry.predicted.result;
+    frame.error = entry.platformAnswered ? entry.platformError : entry.predicted.error;
+    for (const touch_model::Finding& w : entry.predicted.warnings) frame.warnings.push_back({WarningText(w), w.record});
+    frame.line = call.line;
+    frame.call = call.described;
+    Frame(frame);
+  }
+}
+
+void Picture::End(const EndEvent& end) {
+  UseLayout(end.layout);
+  for (const touch_model::Finding& w : end.warnings) Warning(end.timeMs, "end of the run", w);
+}
+
+std::string Picture::Render() {
+  while (!open_.empty()) {
+    Close(open_.begin()->second);
+    open_.erase(open_.begin());
+  }
+  std::vector<const Stroke*> strokes;
+  for (const Stroke& s : strokes_) strokes.push_back(&s);
+  std::sort(strokes.begin(), strokes.end(), [](const Stroke* a, const Stroke* b) { return a->order < b->order; });
+  for (const Stroke* s : strokes) Row(s->pointerId);
+  const int rows = int(rowIds_.size() + (bins_.size() > kStripRows ? 1 : 0));
+
+  const int screenWidth = layout_.screenWidth, screenHeight = layout_.screenHeight;
+  const RECT& desktop = layout_.desktop;
+  long long left = 0, top = 0, right = screenWidth, bottom = screenHeight;
+  auto include = [&](long long x, long long y) {
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x);
+    bottom = std::max(bottom, y);
+  };
+  if (anyPoint_) {
+    include(left_, top_);
+    include(right_, bottom_);
+  }
   const bool widerDesktop = desktop.left < 0 || desktop.top < 0 || desktop.right > screenWidth ||
                             desktop.bottom > screenHeight;
   if (widerDesktop) {
     include(desktop.left, desktop.top);
     include(desktop.right, desktop.bottom);
   }
+  for (const RECT& m : monitors_) {
+    include(m.left, m.top);
+    include(m.right, m.bottom);
+  }
+  for (const auto& w : windows_) {
+    include(w.second.left, w.second.top);
+    include(w.second.right, w.second.bottom);
+  }
+
+  // What the picture leaves out, kind by kind.
+  std::vector<std::string> leftOut;
+  auto count = [&](size_t n, const char* one, const char* many) {
+    if (n) leftOut.push_back(listing::Count(n, one, many));
+  };
+  count(strokesSeen_ > kDrawnStrokes ? strokesSeen_ - kDrawnStrokes : 0, "stroke merged into the grey web",
+        "strokes merged into the grey web");
+  count(simplified_, "stroke simplified", "strokes simplified");
+  count(dotsSeen_ - dots_, "frame dot", "frame dots");
+  count(downs_.seen - downs_.drawn, "down", "downs");
+  count(ups_.seen - ups_.drawn, "up", "ups");
+  count(held_.seen - held_.drawn, "held press", "held presses");
+  count(warnings_.seen - warnings_.drawn, "warning", "warnings");
+  count(refused_.seen - refused_.drawn, "refused contact", "refused contacts");
+  count(undefined_.seen - undefined_.drawn, "contact with no pointer flags", "contacts with no pointer flags");
+  count(shifted_.seen - shifted_.drawn, "shifted frame", "shifted frames");
+  count(strokes.size() > kLegendStrokes ? strokes.size() - kLegendStrokes : 0, "legend entry", "legend entries");
+  count(segmentsDropped_, "merged segment", "merged segments");
+  const bool summarises = !leftOut.empty();
+
   const double extent = double(std::max(right - left, bottom - top));
   const double u = extent / 300;  // one drawing unit: line widths and marker sizes scale with the view
   const double margin = 8 * u;
-  const double legendLine = 6 * u;
-  const double legendTop = bottom + margin + 2 * u;
-  const double viewLeft = left - margin, viewTop = top - margin - 6 * u;
+  const double viewLeft = left - margin, viewTop = top - margin - (summarises ? 12 : 6) * u;
   const double viewWidth = right - left + 2 * margin;
-  const double viewHeight = legendTop + legendLine * (strokes.size() + 2) - viewTop;
+  const double fontSize = 3.6 * u;
+  const size_t wrapWidth = size_t(std::max(40.0, (viewWidth - 2 * margin - 8 * u) / (0.52 * fontSize)));
 
-  std::string svg;
-  char buffer[512];
+  std::string body;
+  char buffer[768];
   auto add = [&](const char* format, auto... values) {
     std::snprintf(buffer, sizeof buffer, format, values...);
-    svg += buffer;
+    body += buffer;
   };
-  add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  add("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.1f %.1f %.1f %.1f\" width=\"1200\" height=\"%.0f\">\n",
-      viewLeft, viewTop, viewWidth, viewHeight, 1200 * viewHeight / viewWidth);
-  add("<title>morvana-trace: %s, %s</title>\n", listing::Count(frames.size(), "frame", "frames").c_str(),
-      listing::Count(strokes.size(), "stroke", "strokes").c_str());
-  add("<rect class=\"background\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\"/>\n", viewLeft,
-      viewTop, viewWidth, viewHeight);
+
+  // The screen, the desktop around it, the monitors and the windows.
   if (widerDesktop)
     add("<rect class=\"desktop\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" fill=\"#f6f7f9\" stroke=\"#999\" "
         "stroke-width=\"%.1f\" stroke-dasharray=\"%.1f\"><title>virtual desktop (%ld, %ld)-(%ld, %ld)</title></rect>\n",
@@ -143,45 +448,78 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
   add("<text x=\"0\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#333\">primary screen %d x %d"
       "</text>\n",
       -2 * u, 4 * u, screenWidth, screenHeight);
+  for (const RECT& m : monitors_) {
+    const std::string name = "monitor " + touch_model::RectText(m);
+    add("<rect class=\"monitor\" data-rect=\"%ld %ld %ld %ld\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" "
+        "fill=\"#e6ebf2\" fill-opacity=\"0.7\" stroke=\"#556\" stroke-width=\"%.1f\"><title>%s</title></rect>\n",
+        long(m.left), long(m.top), long(m.right), long(m.bottom), long(m.left), long(m.top), long(m.right - m.left),
+        long(m.bottom - m.top), u / 2, name.c_str());
+    add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#556\">%s</text>\n",
+        m.left + u, m.top + 4 * u, 3 * u, name.c_str());
+  }
+  for (const auto& [windowClass, w] : windows_) {
+    const std::string name = "window \"" + windowClass + "\" " + touch_model::RectText(w);
+    add("<rect class=\"window\" data-rect=\"%ld %ld %ld %ld\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" "
+        "fill=\"none\" stroke=\"#7a869a\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\"><title>",
+        long(w.left), long(w.top), long(w.right), long(w.bottom), long(w.left), long(w.top), long(w.right - w.left),
+        long(w.bottom - w.top), u / 2, 3 * u, 1.5 * u);
+    body += Escape(name) + "</title></rect>\n";
+    add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#7a869a\">", w.left + u,
+        w.top + 4 * u, 3 * u);
+    body += Escape(name) + "</text>\n";
+  }
+
+  // The merged strokes: every pair of grid cells a contact went between, once.
+  if (!segments_.empty()) {
+    add("<path class=\"merged\" fill=\"none\" stroke=\"#8a8f98\" stroke-opacity=\"0.6\" stroke-width=\"%.1f\" "
+        "stroke-linecap=\"round\" d=\"",
+        u * 0.6);
+    auto centre = [&](uint64_t c, long origin) { return double(origin) + (double(c) - 32768 + 0.5) * cell_; };
+    for (uint64_t key : segments_) {
+      const uint64_t a = key >> 32, b = key & 0xffffffff;
+      add("M%.0f %.0f", centre(a >> 16, desktop.left), centre(a & 0xffff, desktop.top));
+      if (a == b)
+        body += "h0.1";
+      else
+        add("L%.0f %.0f", centre(b >> 16, desktop.left), centre(b & 0xffff, desktop.top));
+    }
+    add("\"><title>%s past the first %zu, merged</title></path>\n",
+        listing::Count(strokesSeen_ - kDrawnStrokes, "stroke", "strokes").c_str(), kDrawnStrokes);
+  }
 
   for (size_t i = 0; i < strokes.size(); ++i) {
-    const Stroke& s = strokes[i];
+    const Stroke& s = *strokes[i];
     const std::string colourText = Colour(i);
     const char* colour = colourText.c_str();
-    const std::string label = "contact " + std::to_string(s.pointerId) + ", line " + std::to_string(s.line) + ": " + s.call;
-    add("<g class=\"contact\" data-pointer-id=\"%u\">\n<title>%s</title>\n", unsigned(s.pointerId),
-        Escape(label).c_str());
-    svg += "<path class=\"contact\" fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"";
+    std::string label = "contact " + std::to_string(s.pointerId) + ", line " + std::to_string(s.line) + ": " + s.call;
+    if (s.tolerance)
+      label += " (simplified: " + std::to_string(s.points.size()) + " of " + std::to_string(s.framesSeen) + " points)";
+    add("<g class=\"contact\" data-pointer-id=\"%u\"%s>\n<title>", unsigned(s.pointerId),
+        s.tolerance ? " data-simplified=\"true\"" : "");
+    body += Escape(label) + "</title>\n";
+    body += "<path class=\"contact\" fill=\"none\" stroke=\"" + colourText + "\" stroke-width=\"";
     add("%.1f\" stroke-linejoin=\"round\" d=\"", u * 0.8);
     for (size_t p = 0; p < s.points.size(); ++p) add("%s%d %d", p ? " L" : "M", s.points[p].x, s.points[p].y);
-    svg += "\"/>\n";
+    body += "\"/>\n";
     for (const Point& p : s.points) {
-      const TracedFrame& frame = frames[p.frame];
+      if (p.title.empty()) continue;
       add("<circle class=\"frame\" data-frame=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"%s\">", p.frame, p.x, p.y,
           u * 1.2, colour);
-      svg += "<title>frame " + std::to_string(p.frame) + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
-             "), line " + std::to_string(frame.line) + ": " + Escape(frame.call) + "</title></circle>\n";
+      body += "<title>" + Escape(p.title) + "</title></circle>\n";
     }
     // A press held in place: one label with the number of frames that held it.
-    for (size_t p = 0; p < s.points.size();) {
-      size_t end = p + 1;
-      while (end < s.points.size() && s.points[end].x == s.points[p].x && s.points[end].y == s.points[p].y) ++end;
-      if (end - p >= 3) {
-        add("<text class=\"held\" data-frames=\"%u\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" "
-            "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">held %u frames<title>frames %d to %d at "
-            "the same point</title></text>\n",
-            unsigned(end - p), s.points[p].x, s.points[p].y - 4 * u, 3 * u, colour, unsigned(end - p),
-            s.points[p].frame, s.points[end - 1].frame);
-      }
-      p = end;
-    }
-    if (s.down) {
+    for (const Held& h : s.held)
+      add("<text class=\"held\" data-frames=\"%d\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" "
+          "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">held %d frames<title>frames %d to %d at "
+          "the same point</title></text>\n",
+          h.frames, h.x, h.y - 4 * u, 3 * u, colour, h.frames, h.first, h.last);
+    if (s.drawDown) {
       const Point& p = s.points.front();
       add("<circle class=\"down\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" "
           "fill=\"%s\" stroke=\"white\" stroke-width=\"%.1f\"><title>down, frame %d</title></circle>\n",
           p.frame, p.x, p.y, p.x, p.y, u * 2.6, colour, u * 0.5, p.frame);
     }
-    if (s.up) {
+    if (s.drawUp) {
       const Point& p = s.points.back();
       add("<rect class=\"up\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
           "height=\"%.1f\" fill=\"white\" fill-opacity=\"0.6\" stroke=\"%s\" stroke-width=\"%.1f\"><title>up, frame %d"
@@ -192,69 +530,286 @@ bool WriteSvg(const std::string& path, const std::vector<TracedFrame>& frames, i
   }
 
   // Frames of no defined phase: a grey cross at each contact.
-  for (const Undefined& m : undefined) {
-    const TracedFrame& frame = frames[m.frame];
-    add("<path class=\"undefined\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" d=\"M%.1f %.1f L%.1f %.1f M%.1f %.1f "
-        "L%.1f %.1f\" stroke=\"#666\" stroke-width=\"%.1f\">",
-        m.frame, m.x, m.y, m.x - 2 * u, m.y - 2 * u, m.x + 2 * u, m.y + 2 * u, m.x - 2 * u, m.y + 2 * u, m.x + 2 * u,
-        m.y - 2 * u, u * 0.8);
-    svg += "<title>frame " + std::to_string(m.frame) + " at (" + std::to_string(m.x) + ", " + std::to_string(m.y) +
-           "), no pointer flags, line " + std::to_string(frame.line) + ": " + Escape(frame.call) + "</title></path>\n";
+  auto cross = [&](double x, double y, double r) {
+    add("M%.1f %.1f L%.1f %.1f M%.1f %.1f L%.1f %.1f", x - r, y - r, x + r, y + r, x - r, y + r, x + r, y - r);
+  };
+  for (const Mark& m : undefinedMarks_) {
+    add("<path class=\"undefined\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" stroke=\"#666\" stroke-width=\"%.1f\" "
+        "d=\"",
+        m.frame, m.x, m.y, u * 0.8);
+    cross(m.x, m.y, 2 * u);
+    body += "\"><title>" + Escape(m.title) + "</title></path>\n";
   }
-
-  // One red ring per warned frame, on the contact the first warning is about.
-  for (const TracedFrame& frame : frames) {
-    const auto& warnings = frame.entry.predicted.warnings;
-    if (warnings.empty() || frame.entry.contacts.empty()) continue;
-    const int index = std::max(warnings.front().record, 0);
-    const POINT at = frame.entry.contacts[index].pointerInfo.ptPixelLocation;
-    std::string text =
-        "frame " + std::to_string(frame.entry.index) + ", line " + std::to_string(frame.line) + ": " + frame.call;
-    for (const touch_model::Finding& w : warnings) {
-      text += '\n';
-      text += touch_model::Describe(w);
+  // Refused contacts: where the frame asked the contact to be, struck through,
+  // and no stroke to it.
+  auto refusedSign = [&](double x, double y, double r) {
+    add("M%.1f %.1f A%.1f %.1f 0 1 0 %.1f %.1f A%.1f %.1f 0 1 0 %.1f %.1f M%.1f %.1f L%.1f %.1f", x - r, y, r, r,
+        x + r, y, r, r, x - r, y, x - 0.7 * r, y - 0.7 * r, x + 0.7 * r, y + 0.7 * r);
+  };
+  for (const Mark& m : refusedMarks_) {
+    add("<path class=\"refused\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" fill=\"white\" fill-opacity=\"0.5\" "
+        "stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"",
+        m.frame, m.x, m.y, u * 0.7, u * 1.2, u * 0.6);
+    refusedSign(m.x, m.y, 2.6 * u);
+    body += "\"><title>" + Escape(m.title) + "</title></path>\n";
+  }
+  // Frames the edge clamp shifted: an arrow from where the pair was asked to
+  // be to where it was put.
+  for (const Mark& m : shiftedMarks_) {
+    const double from = m.x - m.dx, head = m.dx < 0 ? 2 * u : -2 * u;
+    add("<path class=\"shifted\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" data-dx=\"%d\" fill=\"none\" "
+        "stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f L%d %.1f M%.1f %.1f L%d %.1f L%.1f %.1f\">",
+        m.frame, m.x, m.y, m.dx, u * 0.6, from, m.y - 3.5 * u, m.x, m.y - 3.5 * u, m.x + head, m.y - 5.5 * u, m.x,
+        m.y - 3.5 * u, m.x + head, m.y - 1.5 * u);
+    body += "<title>" + Escape(m.title) + "</title></path>\n";
+  }
+  // Warnings: a red ring where each happened, numbered as in the legend.
+  for (size_t i = 0; i < numbered_.size();) {
+    const NumberedWarning& w = numbered_[i];
+    size_t end = i + 1;
+    while (end < numbered_.size() && w.frame >= 0 && numbered_[end].frame == w.frame) ++end;
+    if (w.located) {
+      std::string numbers, titles;
+      for (size_t k = i; k < end; ++k) {
+        numbers += (k > i ? "," : "") + std::to_string(numbered_[k].number);
+        titles += (k > i ? "\n" : "") + std::to_string(numbered_[k].number) + ". " + numbered_[k].text;
+      }
+      add("<g class=\"warning\" data-frame=\"%d\" data-numbers=\"%s\"><circle class=\"warning\" data-frame=\"%d\" "
+          "cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" stroke-width=\"%.1f\"/>",
+          w.frame, numbers.c_str(), w.frame, w.x, w.y, u * 5, u * 1.2);
+      add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-weight=\"bold\" font-size=\"%.1f\" "
+          "fill=\"#e00000\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">%s</text>",
+          w.x + 4.2 * u, w.y - 4.2 * u, 4.2 * u, u * 0.6, numbers.c_str());
+      body += "<title>" + Escape(w.where + "\n" + titles) + "</title></g>\n";
     }
-    add("<circle class=\"warning\" data-frame=\"%d\" cx=\"%ld\" cy=\"%ld\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" "
-        "stroke-width=\"%.1f\">",
-        frame.entry.index, long(at.x), long(at.y), u * 5, u * 1.2);
-    svg += "<title>" + Escape(text) + "</title></circle>\n";
+    i = end;
   }
 
-  // Legend: what each colour is, and the marker shapes.
-  const double size = 3.6 * u;
-  double y = legendTop + legendLine;
-  add("<g class=\"legend\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#222\">\n", size);
-  add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#555\"/><text x=\"%.1f\" y=\"%.1f\">down</text>\n",
-      viewLeft + margin, y - size / 3, u * 2, viewLeft + margin + 4 * u, y);
+  // The time strip: a row per pointer id, each contact's life a bar from its
+  // first frame to its last, the warnings at their times.
+  const double laneHeight = 6 * u, rowHeight = 7 * u;
+  const double stripTop = bottom + margin + 2 * u;
+  const double stripLeft = left + 22 * u, stripWidth = double(right) - stripLeft;
+  const double rowsTop = stripTop + laneHeight;
+  const double stripBottom = rowsTop + std::max(rows, 1) * rowHeight;
+  const double spanMs = std::max(endMs_, 1.0);
+  auto timeX = [&](double ms) { return stripLeft + ms / spanMs * stripWidth; };
+  add("<g class=\"strip\" data-left=\"%.2f\" data-width=\"%.2f\" data-ms=\"%.3f\" data-top=\"%.2f\" "
+      "data-height=\"%.2f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#333\">\n",
+      stripLeft, stripWidth, spanMs, stripTop, stripBottom - stripTop, 3 * u);
+  add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#f7f8fa\" stroke=\"#bbb\" "
+      "stroke-width=\"%.2f\"/>\n",
+      stripLeft, rowsTop, stripWidth, stripBottom - rowsTop, u / 4);
+  add("<text x=\"%.1f\" y=\"%.1f\">time</text>\n", double(left), stripTop + 4 * u);
+  for (int r = 0; r < rows; ++r) {
+    const double y = rowsTop + r * rowHeight;
+    if (r) add("<path d=\"M%.1f %.1f h%.1f\" stroke=\"#ddd\" stroke-width=\"%.2f\"/>", stripLeft, y, stripWidth, u / 4);
+    if (size_t(r) < rowIds_.size())
+      add("<text x=\"%.1f\" y=\"%.1f\">contact %u</text>\n", double(left), y + rowHeight * 0.7, unsigned(rowIds_[r]));
+    else
+      add("<text x=\"%.1f\" y=\"%.1f\">other contacts</text>\n", double(left), y + rowHeight * 0.7);
+  }
+  const double step = TickStep(spanMs, 8);
+  for (double t = 0; t <= spanMs + step / 1000; t += step) {
+    add("<path d=\"M%.1f %.1f v%.1f\" stroke=\"#999\" stroke-width=\"%.2f\"/>", timeX(t), stripBottom, 1.5 * u, u / 4);
+    add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", timeX(t), stripBottom + 5 * u,
+        TickLabel(t, step).c_str());
+  }
+  for (size_t r = 0; r < bins_.size(); ++r) {
+    const double y = rowsTop + r * rowHeight + rowHeight * 0.25;
+    for (int b = 0; b < kStripBins;) {
+      if (bins_[r][b] <= 0) {
+        ++b;
+        continue;
+      }
+      int end = b;
+      while (end < kStripBins && bins_[r][end] > 0) ++end;
+      add("<rect class=\"merged-life\" x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"#8a8f98\"/>",
+          timeX(b * binMs_), y, std::max(timeX(end * binMs_) - timeX(b * binMs_), u * 0.3), rowHeight * 0.5);
+      b = end;
+    }
+  }
+  for (size_t i = 0; i < strokes.size(); ++i) {
+    const Stroke& s = *strokes[i];
+    const double y = rowsTop + Row(s.pointerId) * rowHeight + rowHeight * 0.2;
+    const double x0 = timeX(s.startMs), width = std::max(timeX(s.endMs) - x0, u * 0.5);
+    add("<rect class=\"life\" data-pointer-id=\"%u\" data-start=\"%.1f\" data-end=\"%.1f\" x=\"%.2f\" y=\"%.1f\" "
+        "width=\"%.2f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\"><title>",
+        unsigned(s.pointerId), s.startMs, s.endMs, x0, y, width, rowHeight * 0.6, u * 0.6, Colour(i).c_str());
+    body += Escape("contact " + std::to_string(s.pointerId) + ", line " + std::to_string(s.line) + ": " + s.call +
+                   "; " + Ms(s.startMs) + " to " + Ms(s.endMs) + " (" + Ms(s.endMs - s.startMs) + ")") +
+            "</title></rect>\n";
+  }
+  auto rowOf = [&](UINT32 id) { return rowsTop + Row(id) * rowHeight + rowHeight / 2; };
+  for (const Mark& m : refusedMarks_) {
+    add("<path class=\"refused-time\" data-frame=\"%d\" stroke=\"#c00000\" stroke-width=\"%.1f\" d=\"", m.frame,
+        u * 0.6);
+    cross(timeX(m.timeMs), rowOf(m.pointerId), 1.6 * u);
+    body += "\"><title>" + Escape(Ms(m.timeMs) + ": " + m.title) + "</title></path>\n";
+  }
+  for (const Mark& m : undefinedMarks_) {
+    add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.6);
+    cross(timeX(m.timeMs), rowOf(m.pointerId), 1.2 * u);
+    body += "\"/>";
+  }
+  for (const NumberedWarning& w : numbered_) {
+    const double x = timeX(w.timeMs);
+    add("<g class=\"warning-time\" data-number=\"%d\" data-time=\"%.1f\"><path d=\"M%.1f %.1f V%.1f\" "
+        "stroke=\"#e00000\" stroke-width=\"%.2f\"/><text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" "
+        "font-weight=\"bold\" fill=\"#e00000\">%d</text><title>",
+        w.number, w.timeMs, x, rowsTop - u, stripBottom, u * 0.4, x, rowsTop - 1.5 * u, w.number);
+    body += Escape(std::to_string(w.number) + ". " + Ms(w.timeMs) + ", " + w.where + ": " + w.text) + "</title></g>\n";
+  }
+  body += "</g>\n";
+
+  // Legend: the marker shapes, what each colour is, the warnings' texts, and
+  // what the picture leaves out.
+  const double legendLine = 6 * u;
+  double y = stripBottom + 8 * u + legendLine;
+  add("<g class=\"legend\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#222\">\n", fontSize);
+  double x = viewLeft + margin;
+  // The next marker goes after this one's label.
+  auto next = [&](const char* label) { x += 10 * u + std::strlen(label) * 0.55 * fontSize; };
+  add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#555\"/><text x=\"%.1f\" y=\"%.1f\">down</text>\n", x,
+      y - fontSize / 3, u * 2, x + 4 * u, y);
+  next("down");
   add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"#555\" stroke-width=\"%.1f\"/>"
       "<text x=\"%.1f\" y=\"%.1f\">up</text>\n",
-      viewLeft + margin + 24 * u, y - size / 3 - 2 * u, 4 * u, 4 * u, u * 0.8, viewLeft + margin + 30 * u, y);
+      x - 2 * u, y - fontSize / 3 - 2 * u, 4 * u, 4 * u, u * 0.8, x + 4 * u, y);
+  next("up");
   add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" stroke-width=\"%.1f\"/>"
-      "<text x=\"%.1f\" y=\"%.1f\">frame with a warning</text>\n",
-      viewLeft + margin + 44 * u, y - size / 3, u * 2.4, u * 0.8, viewLeft + margin + 48 * u, y);
-  const double crossX = viewLeft + margin + 90 * u, crossY = y - size / 3;
-  add("<path d=\"M%.1f %.1f L%.1f %.1f M%.1f %.1f L%.1f %.1f\" stroke=\"#666\" stroke-width=\"%.1f\"/>"
-      "<text x=\"%.1f\" y=\"%.1f\">contact with no pointer flags</text>\n",
-      crossX - 2 * u, crossY - 2 * u, crossX + 2 * u, crossY + 2 * u, crossX - 2 * u, crossY + 2 * u, crossX + 2 * u,
-      crossY - 2 * u, u * 0.8, crossX + 4 * u, y);
-  for (size_t i = 0; i < strokes.size(); ++i) {
-    y += legendLine;
-    const Stroke& s = strokes[i];
-    add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", viewLeft + margin,
-        y - size * 0.8, 6 * u, size * 0.8, Colour(i).c_str());
-    const std::string label = "contact " + std::to_string(s.pointerId) + ", from line " + std::to_string(s.line) + ": " + s.call;
-    add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
-    svg += Escape(label) + "</text>\n";
-  }
-  svg += "</g>\n</svg>\n";
+      "<text x=\"%.1f\" y=\"%.1f\">warning, numbered</text>\n",
+      x, y - fontSize / 3, u * 2.4, u * 0.8, x + 4 * u, y);
+  next("warning, numbered");
+  add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", u * 0.7,
+      u * 1.2, u * 0.6);
+  refusedSign(x, y - fontSize / 3, 2.2 * u);
+  add("\"/><text x=\"%.1f\" y=\"%.1f\">refused: the contact did not go there</text>\n", x + 4 * u, y);
+  next("refused: the contact did not go there");
+  add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.8);
+  cross(x, y - fontSize / 3, 2 * u);
+  add("\"/><text x=\"%.1f\" y=\"%.1f\">no pointer flags</text>\n", x + 4 * u, y);
+  next("no pointer flags");
+  add("<path fill=\"none\" stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f h%.1f M%.1f %.1f l%.1f %.1f "
+      "l%.1f %.1f\"/><text x=\"%.1f\" y=\"%.1f\">shifted by the edge clamp</text>\n",
+      u * 0.6, x + 3 * u, y - fontSize / 3, -6 * u, x + u, y - fontSize / 3 - 2 * u, -4 * u, 2 * u, 4 * u, 2 * u,
+      x + 5 * u, y);
 
-  std::ofstream out(path, std::ios::binary);
-  out << svg;
-  if (!out) {
-    if (error) *error = "cannot write " + path;
+  for (size_t i = 0; i < strokes.size() && i < kLegendStrokes; ++i) {
+    y += legendLine;
+    const Stroke& s = *strokes[i];
+    add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", viewLeft + margin,
+        y - fontSize * 0.8, 6 * u, fontSize * 0.8, Colour(i).c_str());
+    add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
+    body += Escape("contact " + std::to_string(s.pointerId) + ", from line " + std::to_string(s.line) + ": " + s.call) +
+            "</text>\n";
+  }
+  if (strokes.size() > kLegendStrokes) {
+    y += legendLine;
+    add("<text x=\"%.1f\" y=\"%.1f\">and %s more in the same colours</text>\n", viewLeft + margin + 8 * u, y,
+        listing::Count(strokes.size() - kLegendStrokes, "stroke", "strokes").c_str());
+  }
+  if (!segments_.empty()) {
+    y += legendLine;
+    add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#8a8f98\"/><text x=\"%.1f\" y=\"%.1f\">"
+        "%s past the first %zu, merged on a grid of %d px</text>\n",
+        viewLeft + margin, y - fontSize * 0.8, 6 * u, fontSize * 0.8, viewLeft + margin + 8 * u, y,
+        listing::Count(strokesSeen_ - kDrawnStrokes, "stroke", "strokes").c_str(), kDrawnStrokes, cell_);
+  }
+  if (!numbered_.empty()) {
+    y += legendLine * 1.4;
+    add("<text x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\">%s</text>\n", viewLeft + margin, y,
+        listing::Count(warnings_.seen, "warning", "warnings").c_str());
+  }
+  for (const NumberedWarning& w : numbered_) {
+    const std::vector<std::string> lines =
+        Wrap(Ms(w.timeMs) + ", " + w.where + ": " + w.text, wrapWidth);
+    for (size_t l = 0; l < lines.size(); ++l) {
+      y += legendLine;
+      if (l == 0)
+        add("<text class=\"warning-text\" data-number=\"%d\" x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\" "
+            "fill=\"#e00000\">%d</text>",
+            w.number, viewLeft + margin, y, w.number);
+      add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
+      body += Escape(lines[l]) + "</text>\n";
+    }
+  }
+  if (summarises) {
+    y += legendLine * 1.4;
+    std::string text = "not drawn one by one: ";
+    for (size_t i = 0; i < leftOut.size(); ++i) text += (i ? ", " : "") + leftOut[i];
+    for (const std::string& line : Wrap(text, wrapWidth)) {
+      add("<text x=\"%.1f\" y=\"%.1f\" fill=\"#805000\">", viewLeft + margin, y);
+      body += Escape(line) + "</text>\n";
+      y += legendLine;
+    }
+  }
+  body += "</g>\n";
+  const double viewHeight = y + legendLine - viewTop;
+
+  std::string svg;
+  auto head = [&](const char* format, auto... values) {
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    svg += buffer;
+  };
+  head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  head("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.1f %.1f %.1f %.1f\" width=\"1200\" height=\"%.0f\" "
+       "data-unit=\"%.3f\"%s>\n",
+       viewLeft, viewTop, viewWidth, viewHeight, 1200 * viewHeight / viewWidth, u,
+       summarises ? " data-summarised=\"true\"" : "");
+  const std::string totals = listing::Count(frames_, "frame", "frames") + ", " +
+                             listing::Count(strokesSeen_, "stroke", "strokes") + ", " +
+                             listing::Count(refusedFrames_, "refused", "refused") + ", " +
+                             listing::Count(warnings_.seen, "warning", "warnings");
+  svg += "<title>morvana-trace: " + totals + "</title>\n";
+  head("<rect class=\"background\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\"/>\n", viewLeft,
+       viewTop, viewWidth, viewHeight);
+  if (summarises) {
+    std::string what;
+    for (size_t i = 0; i < leftOut.size(); ++i) what += (i ? ", " : "") + leftOut[i];
+    svg += "<desc class=\"summary\">" + Escape("This picture summarises the run (" + totals + "): " + what) + "</desc>\n";
+    head("<text class=\"summary\" x=\"0\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#805000\">",
+         top - 8 * u, 4 * u);
+    svg += Escape("This picture summarises a long run of " + totals + ": the legend counts what it leaves out") +
+           "</text>\n";
+  }
+  svg += body;
+  svg += "</svg>\n";
+  return svg;
+}
+
+namespace {
+
+// The picture written to a file at the end of the run.
+class SvgWriter : public Writer {
+ public:
+  explicit SvgWriter(std::string path) : path_(std::move(path)) {}
+  bool Open(std::string* error) override {
+    if (std::ofstream(path_, std::ios::binary)) return true;
+    *error = "cannot write " + path_;
     return false;
   }
-  return true;
-}
+  void Start(const Layout& layout) override { picture_.Start(layout); }
+  void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
+  void Call(const CallEvent& call) override { picture_.Call(call); }
+  bool End(const EndEvent& end, std::string* error) override {
+    picture_.End(end);
+    std::ofstream out(path_, std::ios::binary);
+    out << picture_.Render();
+    if (!out) {
+      if (error) *error = "cannot write " + path_;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+  Picture picture_;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> SvgPicture(const std::string& path) { return std::make_unique<SvgWriter>(path); }
 
 }  // namespace trace

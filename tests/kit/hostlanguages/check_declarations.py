@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Holds the C# and Python declarations of Morvana.dll against the public
-header: the same exports, each with the same argument names and count,
-32-bit signed arguments, a 4-byte BOOL result, stdcall, the platform's last
-error kept for the host; and the header's phase and mode values.
+"""Holds the C# and Python declarations of Morvana.dll and MorvanaGestures.dll
+against the public headers: the same functions, each from its own DLL with
+the same argument names and count, 32-bit signed arguments, a 4-byte BOOL
+result (or an INT32 one), stdcall, the platform's last error kept for the
+host; and the header's phase and mode values.
 
-usage: check_declarations.py HEADER MONO LISTER ASSEMBLY PYTHON_FILE
+usage: check_declarations.py HEADER GESTURES_HEADER MONO LISTER ASSEMBLY PYTHON_FILE
   LISTER    ListDeclarations.exe, which prints what ASSEMBLY declares
   ASSEMBLY  examples/csharp/Morvana.cs compiled by mcs
 """
@@ -26,21 +27,26 @@ def fail(message):
     print("FAIL: " + message)
 
 
-def read_header(path):
-    """The header's exports {name: (return type, convention, [(type, name)])} and enum values {name: value}."""
+# Each header, the macro its declarations carry, the DLL they come from and how many there are.
+HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 10))
+
+
+def read_header(path, macro, dll, count):
+    """The header's functions {name: (dll, return type, convention, [(type, name)])} and enum values {name: value}."""
     with open(path) as f:
         text = re.sub(r"/\*.*?\*/", "", f.read(), flags=re.S)
     exports = {}
-    for returns, convention, name, arguments in re.findall(r"MORVANA_API\s+(\w+)\s+(\w+)\s+(\w+)\s*\(([^)]*)\)\s*;",
-                                                           text):
-        exports[name] = (returns, convention, [tuple(a.split()) for a in arguments.split(",")])
+    for returns, convention, name, arguments in re.findall(
+            macro + r"\s+(\w+)\s+(\w+)\s+(\w+)\s*\(([^)]*)\)\s*;", text):
+        listed = [tuple(a.split()) for a in arguments.split(",") if a.strip() != "void"]
+        exports[name] = (dll, returns, convention, listed)
     constants = {}
     for body in re.findall(r"enum\s+\w+\s*\{([^}]*)\}", text):
         for entry in body.split(","):
             name, value = (part.strip() for part in entry.split("="))
             constants[name] = int(value)
-    if len(exports) != 5 or not constants:
-        fail(f"read {len(exports)} exports and {len(constants)} constants from {path}")
+    if len(exports) != count:
+        fail(f"read {len(exports)} functions from {path}")
     return exports, constants
 
 
@@ -55,14 +61,15 @@ def compare(language, declared, header):
             fail(f"{language}: {name} is {declared[name]}, the header has {header[name]}")
 
 
-# What each header type and convention must become.
-CSHARP = {"INT32": "System.Int32", "BOOL": "System.Boolean:Bool", "WINAPI": "StdCall"}
+# What each header type and convention must become; a result type may differ from an argument's.
+CSHARP = {"INT32": "System.Int32", "BOOL": "System.Boolean:Bool", "WINAPI": "StdCall", "INT32 result": "System.Int32:-"}
 PYTHON = {"INT32": "32-bit signed", "BOOL": "32-bit signed", "WINAPI": "stdcall"}
 
 
 def expected(exports, types):
-    return {name: (types[returns], types[convention], [(types[t], n) for t, n in arguments])
-            for name, (returns, convention, arguments) in exports.items()}
+    result = lambda t: types.get(f"{t} result", types[t])
+    return {name: (dll, result(returns), types[convention], [(types[t], n) for t, n in arguments])
+            for name, (dll, returns, convention, arguments) in exports.items()}
 
 
 def csharp_declarations(mono, lister, assembly):
@@ -74,9 +81,9 @@ def csharp_declarations(mono, lister, assembly):
             constants[name] = int(rest[0])
             continue
         module, entry, convention, set_last_error, returns, marshal, *arguments = rest
-        if (module, entry, set_last_error) != ("Morvana.dll", name, "True"):
-            fail(f"C#: {name} imports {entry} from {module} with SetLastError {set_last_error}")
-        exports[name] = (f"{returns}:{marshal}", convention, [tuple(a.split(":")) for a in arguments])
+        if (entry, set_last_error) != (name, "True"):
+            fail(f"C#: {name} imports {entry} with SetLastError {set_last_error}")
+        exports[name] = (module, f"{returns}:{marshal}", convention, [tuple(a.split(":")) for a in arguments])
     return exports, constants
 
 
@@ -96,17 +103,18 @@ def python_declarations(path):
         with open(path) as source:
             exec(compile(source.read(), path, "exec"), morvana.__dict__)
         morvana.load("Morvana.dll")
-    (library,) = windows.libraries.values()
-    if library.options != {"use_last_error": True}:
-        fail(f"Python: loaded with {library.options}, not use_last_error=True")
+        morvana.load_gestures("MorvanaGestures.dll")
     exports = {}
-    for name, function in library.functions.items():
-        names = morvana.EXPORTS.get(name, ())
-        argtypes = function.argtypes or []
-        if len(names) != len(argtypes):
-            fail(f"Python: {name} names {len(names)} arguments and declares {len(argtypes)} argtypes")
-        exports[name] = (ctype_name(function.restype), library.convention,
-                         [(ctype_name(t), n) for t, n in zip(argtypes, names)])
+    for library in windows.libraries.values():
+        if library.options != {"use_last_error": True}:
+            fail(f"Python: {library.path} loaded with {library.options}, not use_last_error=True")
+        for name, function in library.functions.items():
+            names = {**morvana.EXPORTS, **morvana.GESTURES}.get(name, ())
+            argtypes = function.argtypes or []
+            if len(names) != len(argtypes):
+                fail(f"Python: {name} names {len(names)} arguments and declares {len(argtypes)} argtypes")
+            exports[name] = (library.path, ctype_name(function.restype), library.convention,
+                             [(ctype_name(t), n) for t, n in zip(argtypes, names)])
     # The header's CamelCase names, as Python constants: PhaseDown is PHASE_DOWN.
     constants = {}
     for name, value in vars(morvana).items():
@@ -116,8 +124,11 @@ def python_declarations(path):
 
 
 if __name__ == "__main__":
-    header_path, mono, lister, assembly, python_path = sys.argv[1:]
-    exports, constants = read_header(header_path)
+    header_path, gestures_header_path, mono, lister, assembly, python_path = sys.argv[1:]
+    exports, constants = read_header(header_path, *HEADERS[0])
+    if not constants:
+        fail(f"read no phase or mode values from {header_path}")
+    exports.update(read_header(gestures_header_path, *HEADERS[1])[0])
     csharp_exports, csharp_constants = csharp_declarations(mono, lister, assembly)
     compare("C#", csharp_exports, expected(exports, CSHARP))
     compare("C# constants", {n: v for n, v in csharp_constants.items() if re.match("Phase|Mode", n)}, constants)

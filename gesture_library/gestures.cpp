@@ -1,0 +1,199 @@
+// The library's exports: each gesture turned into a path, checked whole,
+// then played by the Player, one gesture at a time per process.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "morvana_gestures.h"
+#include "path.h"
+#include "player.h"
+
+namespace {
+
+using gestures::Outcome;
+using gestures::Path;
+using gestures::Shape;
+
+constexpr int kShortestIntervalMs = 1;
+// Well under the platform's 100 ms expiry, with room for timer jitter.
+constexpr int kLongestIntervalMs = 50;
+constexpr int kShortestDistance = 2;
+
+// The gesture calls as the dry-run module lists them (listing::Gesture).
+enum GestureIndex { kTap, kDoubleTap, kHold, kDrag, kTwoFingerTap, kPinch, kRotate, kPan };
+
+// Only the dry-run Morvana.dll exports it: it lists each gesture call
+// around the export calls that the gesture makes.
+using ListGestureCallFn = void(WINAPI*)(INT32 stage, INT32 gesture, const INT32* arguments, INT32 intervalMs,
+                                        BOOL result, DWORD lastError);
+constexpr char kListGestureCall[] = "MorvanaDryRunGestureCall";
+
+SRWLOCK gestureLock = SRWLOCK_INIT;
+LONG intervalMs = 10;
+LONG gestureSerial = 0;     // under the lock
+LONG runningGesture = 0;    // the serial of the gesture that holds the lock; 0: none
+LONG cancelledGesture = 0;  // the serial MorvanaCancelGesture last asked to stop
+
+LONG Load(const LONG& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
+void Store(LONG& value, LONG to) { __atomic_store_n(&value, to, __ATOMIC_RELEASE); }
+
+bool RunningGestureCancelled() { return Load(cancelledGesture) == Load(runningGesture); }
+
+gestures::Screen CurrentScreen() {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const RECT desktop{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  // The edge clamp reads the primary screen's width as 16 bits.
+  return {desktop, static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN)) & 0xFFFFu};
+}
+
+// One gesture call, from taking the lock to handing back the answer.
+class GestureCall {
+ public:
+  GestureCall(GestureIndex gesture, const INT32* arguments) : gesture_(gesture), arguments_(arguments) {
+    AcquireSRWLockExclusive(&gestureLock);
+    LONG serial = gestureSerial + 1;
+    if (serial <= 0) serial = 1;
+    gestureSerial = serial;
+    Store(runningGesture, serial);
+    interval_ = int(Load(intervalMs));
+    if (HMODULE module = GetModuleHandleW(L"Morvana.dll"))
+      list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(GetProcAddress(module, kListGestureCall)));
+    if (list_) list_(0, gesture_, arguments_, interval_, FALSE, 0);
+  }
+
+  int interval() const { return interval_; }
+
+  // Plays the strokes (two for a double tap, the second down one interval
+  // after the first up) once the checks pass, and returns the answer.
+  BOOL Play(const Path& path, int durationMs, int strokes = 1) {
+    if (durationMs < 0 || !gestures::Playable(path, CurrentScreen())) return Finish({FALSE, ERROR_INVALID_PARAMETER});
+    timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
+    gestures::Player player(interval_, durationMs, &RunningGestureCancelled);
+    double startMs = player.NowMs(), upDueMs = startMs;
+    Outcome outcome{TRUE, 0};
+    for (int stroke = 0; stroke < strokes && outcome.result; ++stroke) {
+      outcome = player.Play(path, startMs, &upDueMs);
+      startMs = upDueMs + interval_;
+    }
+    timeEndPeriod(1);
+    return Finish(outcome);
+  }
+
+  BOOL Refuse() { return Finish({FALSE, ERROR_INVALID_PARAMETER}); }
+
+ private:
+  BOOL Finish(Outcome outcome) {
+    if (list_) list_(1, gesture_, arguments_, interval_, outcome.result, outcome.error);
+    Store(runningGesture, 0);
+    ReleaseSRWLockExclusive(&gestureLock);
+    SetLastError(outcome.error);
+    return outcome.result;
+  }
+
+  GestureIndex gesture_;
+  const INT32* arguments_;
+  int interval_ = 0;
+  ListGestureCallFn list_ = nullptr;
+};
+
+Path StayAt(INT32 x, INT32 y, int moves) {
+  Path path;
+  path.from = path.to = {x, y};
+  path.moves = moves;
+  return path;
+}
+
+Path Pair(Shape shape, INT32 x, INT32 y, INT32 distance, int moves) {
+  Path path;
+  path.shape = shape;
+  path.from = {x, y};
+  path.fromDistance = path.toDistance = distance;
+  path.moves = moves;
+  return path;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI MorvanaTap(INT32 x, INT32 y) {
+  const INT32 arguments[] = {x, y};
+  GestureCall call(kTap, arguments);
+  return call.Play(StayAt(x, y, 1), 0);
+}
+
+BOOL WINAPI MorvanaDoubleTap(INT32 x, INT32 y) {
+  const INT32 arguments[] = {x, y};
+  GestureCall call(kDoubleTap, arguments);
+  return call.Play(StayAt(x, y, 1), 0, 2);
+}
+
+BOOL WINAPI MorvanaHold(INT32 x, INT32 y, INT32 durationMs) {
+  const INT32 arguments[] = {x, y, durationMs};
+  GestureCall call(kHold, arguments);
+  if (durationMs < 0) return call.Refuse();
+  return call.Play(StayAt(x, y, gestures::MoveCount(durationMs, call.interval())), durationMs);
+}
+
+BOOL WINAPI MorvanaDrag(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs) {
+  const INT32 arguments[] = {x0, y0, x1, y1, durationMs};
+  GestureCall call(kDrag, arguments);
+  if (durationMs < 0) return call.Refuse();
+  Path path = StayAt(x0, y0, gestures::MoveCount(durationMs, call.interval()));
+  path.to = {x1, y1};
+  return call.Play(path, durationMs);
+}
+
+BOOL WINAPI MorvanaTwoFingerTap(INT32 x, INT32 y, INT32 distance) {
+  const INT32 arguments[] = {x, y, distance};
+  GestureCall call(kTwoFingerTap, arguments);
+  if (distance < kShortestDistance) return call.Refuse();
+  return call.Play(Pair(Shape::Pinch, x, y, distance, 1), 0);
+}
+
+BOOL WINAPI MorvanaPinch(INT32 x, INT32 y, INT32 fromDistance, INT32 toDistance, INT32 angleDegrees,
+                         INT32 durationMs) {
+  const INT32 arguments[] = {x, y, fromDistance, toDistance, angleDegrees, durationMs};
+  GestureCall call(kPinch, arguments);
+  if (durationMs < 0 || fromDistance < kShortestDistance || toDistance < kShortestDistance) return call.Refuse();
+  Path path = Pair(Shape::Pinch, x, y, fromDistance, gestures::MoveCount(durationMs, call.interval()));
+  path.toDistance = toDistance;
+  path.fromAngle = angleDegrees;
+  return call.Play(path, durationMs);
+}
+
+BOOL WINAPI MorvanaRotate(INT32 x, INT32 y, INT32 distance, INT32 fromDegrees, INT32 toDegrees, INT32 durationMs) {
+  const INT32 arguments[] = {x, y, distance, fromDegrees, toDegrees, durationMs};
+  GestureCall call(kRotate, arguments);
+  if (durationMs < 0 || distance < kShortestDistance) return call.Refuse();
+  Path path = Pair(Shape::Rotate, x, y, distance, gestures::MoveCount(durationMs, call.interval()));
+  path.fromAngle = fromDegrees;
+  path.toAngle = toDegrees;
+  return call.Play(path, durationMs);
+}
+
+BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, INT32 dx, INT32 dy, INT32 durationMs) {
+  const INT32 arguments[] = {x, y, distance, dx, dy, durationMs};
+  GestureCall call(kPan, arguments);
+  if (durationMs < 0 || distance < kShortestDistance) return call.Refuse();
+  Path path = Pair(Shape::Pan, x, y, distance, gestures::MoveCount(durationMs, call.interval()));
+  path.to = {dx, dy};
+  return call.Play(path, durationMs);
+}
+
+INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
+  if (interval < kShortestIntervalMs || interval > kLongestIntervalMs) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL);
+}
+
+BOOL WINAPI MorvanaCancelGesture(void) {
+  const LONG running = Load(runningGesture);
+  if (!running) return FALSE;
+  Store(cancelledGesture, running);
+  return TRUE;
+}
+
+}  // extern "C"

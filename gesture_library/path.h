@@ -1,0 +1,66 @@
+// Where each frame of a gesture puts its contacts, worked out from the
+// gesture's arguments alone: frame 0 is the down, frame k (1 .. moves) the
+// k-th move; the up lifts where the last move was.
+#pragma once
+
+#include <windows.h>
+
+namespace gestures {
+
+// Coordinates wide enough that no argument overflows them; a frame whose
+// contacts lie outside 32 bits lies off any desktop.
+struct Point64 {
+  long long x;
+  long long y;
+};
+
+struct Contacts {
+  Point64 at[2];  // contact 0, contact 1 (two-finger gestures only)
+};
+
+enum class Shape {
+  Drag,    // one finger from `from` to `to` (a hold and a tap stay in place)
+  Pinch,   // a pair around `centre` at `fromAngle`, its distance from `fromDistance` to `toDistance`
+  Rotate,  // a pair `fromDistance` apart, turned from `fromAngle` to `toAngle`
+  Pan,     // a pair `fromDistance` apart at angle 0, moved by `to` (an offset)
+};
+
+struct Path {
+  Shape shape = Shape::Drag;
+  Point64 from{}, to{};
+  long long fromDistance = 0, toDistance = 0;
+  double fromAngle = 0, toAngle = 0;
+  int moves = 1;  // n
+};
+
+constexpr bool TwoFingers(Shape shape) { return shape != Shape::Drag; }
+inline int ContactCount(const Path& path) { return TwoFingers(path.shape) ? 2 : 1; }
+
+// Nearest integer, ties away from zero. Values beyond 2^31 come back as a
+// value that lies off any desktop.
+long long RoundHalfAway(double value);
+
+// p0 + round((p1 - p0) * k / n).
+long long Interpolate(long long p0, long long p1, int k, int n);
+
+// Contact 1 at centre + round(d/2 * (cos, sin) of the angle), contact 0 its mirror image through the centre.
+Contacts PairAt(Point64 centre, long long distance, double angleDegrees);
+
+// The contacts of frame k (0: the down).
+Contacts FrameAt(const Path& path, int k);
+
+// n = max(1, ceil(durationMs / intervalMs)).
+int MoveCount(int durationMs, int intervalMs);
+
+// The virtual desktop (right and bottom exclusive) and the primary screen's
+// width as the edge clamp reads it.
+struct Screen {
+  RECT desktop;
+  unsigned width;
+};
+
+// True when every frame lies on the desktop and, for a pair, the down is
+// where the edge clamp leaves it: both contacts at x from 0 to W - W/20.
+bool Playable(const Path& path, const Screen& screen);
+
+}  // namespace gestures

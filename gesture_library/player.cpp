@@ -1,0 +1,113 @@
+#include "player.h"
+
+#include "morvana.h"
+
+namespace gestures {
+namespace {
+
+constexpr int kRetries = 3;
+// A deadline this close counts as reached: the clock's rounding is not a wait.
+constexpr double kDueToleranceMs = 1e-6;
+
+}  // namespace
+
+Player::Player(int intervalMs, int durationMs, CancelCheck cancelled)
+    : intervalMs_(intervalMs), durationMs_(durationMs), cancelled_(cancelled) {
+  QueryPerformanceFrequency(&frequency_);
+}
+
+double Player::NowMs() const {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency_.QuadPart);
+}
+
+void Player::WaitUntil(double deadlineMs) const {
+  // Sleep the whole remaining time, rounded up: no spinning, and no Sleep(0).
+  for (double remaining = deadlineMs - NowMs(); remaining > kDueToleranceMs; remaining = deadlineMs - NowMs()) {
+    DWORD ms = remaining >= 2147483647.0 ? 2147483647u : static_cast<DWORD>(static_cast<int>(remaining));
+    if (ms < remaining) ++ms;
+    Sleep(ms);
+  }
+}
+
+double Player::MoveDueMs(int k, int n) const {
+  if (durationMs_ == 0) return intervalMs_;
+  return static_cast<double>(durationMs_) * k / n;
+}
+
+BOOL Player::Call(const Path& path, int phase, const Contacts& at) const {
+  const Point64* p = at.at;
+  if (TwoFingers(path.shape)) {
+    if (phase == PhaseUp) return TwoFingerInjectionAbsolute(0, 0, 0, 0, PhaseUp, ModeFree);
+    return TwoFingerInjectionAbsolute(INT32(p[0].x), INT32(p[0].y), INT32(p[1].x), INT32(p[1].y), phase, ModeFree);
+  }
+  switch (phase) {
+    case PhaseDown: return OneFingerInjectionRelative(INT32(p[0].x), INT32(p[0].y), PhaseDown, ModeFree);
+    case PhaseMove:
+      return OneFingerInjectionRelative(INT32(p[0].x - start_.x), INT32(p[0].y - start_.y), PhaseMove, ModeFree);
+    default: return OneFingerInjectionRelative(0, 0, PhaseUp, ModeFree);
+  }
+}
+
+bool Player::Send(const Path& path, int phase, const Contacts& at, DWORD* error) const {
+  for (int attempt = 0;; ++attempt) {
+    if (Call(path, phase, at)) return true;
+    *error = GetLastError();
+    // The frame came too soon after the last one; the injection is still valid.
+    if (*error != ERROR_NOT_READY || attempt == kRetries) return false;
+    Sleep(1);
+  }
+}
+
+void Player::Lift(const Path& path, const Contacts& lastAccepted, double deadlineMs) const {
+  // The exports keep a refused move's position and lift where the last move
+  // was: a move back to the last accepted point first makes the up land there.
+  WaitUntil(deadlineMs);
+  Call(path, PhaseMove, lastAccepted);
+  WaitUntil(deadlineMs + intervalMs_);
+  Call(path, PhaseUp, lastAccepted);
+}
+
+Outcome Player::Play(const Path& path, double startMs, double* upDueMs) {
+  DWORD error = 0;
+  WaitUntil(startMs);
+  if (cancelled_()) return {FALSE, ERROR_CANCELLED};
+  Contacts accepted = FrameAt(path, 0);
+  start_ = accepted.at[0];
+  if (!Send(path, PhaseDown, accepted, &error)) return {FALSE, error};  // nothing is down
+
+  // Move k is due durationMs * k / n after the down returned.
+  const double downMs = NowMs();
+  const int n = path.moves;
+  for (int k = 0; k < n;) {
+    WaitUntil(downMs + MoveDueMs(k + 1, n));
+    if (cancelled_()) {
+      Lift(path, accepted, NowMs());
+      return {FALSE, ERROR_CANCELLED};
+    }
+    // Late: only the latest move that is due, never the missed ones back to back.
+    const double elapsed = NowMs() - downMs;
+    int next = k + 1;
+    while (next < n && MoveDueMs(next + 1, n) <= elapsed + kDueToleranceMs) ++next;
+    const Contacts at = FrameAt(path, next);
+    if (!Send(path, PhaseMove, at, &error)) {
+      Lift(path, accepted, NowMs() + intervalMs_);
+      return {FALSE, error};
+    }
+    accepted = at;
+    k = next;
+  }
+
+  *upDueMs = downMs + MoveDueMs(n, n) + intervalMs_;
+  WaitUntil(*upDueMs);
+  if (cancelled_()) {
+    Lift(path, accepted, NowMs());
+    return {FALSE, ERROR_CANCELLED};
+  }
+  if (!Send(path, PhaseUp, accepted, &error)) return {FALSE, error};
+  // Accepted: the host reads the last error as the platform left it.
+  return {TRUE, GetLastError()};
+}
+
+}  // namespace gestures

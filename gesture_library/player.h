@@ -1,0 +1,49 @@
+// Plays a gesture's frames through the module's exports on a monotonic
+// clock: the down, the moves at their deadlines, the up; retries a frame
+// the platform was not ready for, and lifts cleanly after a refusal or a
+// cancel.
+#pragma once
+
+#include <windows.h>
+
+#include "path.h"
+
+namespace gestures {
+
+struct Outcome {
+  BOOL result;
+  DWORD error;  // the code to leave as the last error
+};
+
+// Asked before every step; true: lift and end with ERROR_CANCELLED.
+using CancelCheck = bool (*)();
+
+class Player {
+ public:
+  Player(int intervalMs, int durationMs, CancelCheck cancelled);
+
+  // One stroke, down to up, starting at once or at `startMs` on the clock
+  // (a double tap's second down). `upDueMs` receives the up's deadline.
+  Outcome Play(const Path& path, double startMs, double* upDueMs);
+
+  // Milliseconds on the monotonic clock.
+  double NowMs() const;
+
+ private:
+  void WaitUntil(double deadlineMs) const;
+  // Sends frame `at` in `phase`, again after ERROR_NOT_READY up to three times.
+  bool Send(const Path& path, int phase, const Contacts& at, DWORD* error) const;
+  BOOL Call(const Path& path, int phase, const Contacts& at) const;
+  // A move back to the last accepted point, then the up, one interval apart
+  // from `deadlineMs`; their answers do not count.
+  void Lift(const Path& path, const Contacts& lastAccepted, double deadlineMs) const;
+  double MoveDueMs(int k, int n) const;
+
+  int intervalMs_;
+  int durationMs_;
+  CancelCheck cancelled_;
+  LARGE_INTEGER frequency_{};
+  Point64 start_{};  // the down point, which one-finger moves are offsets from
+};
+
+}  // namespace gestures

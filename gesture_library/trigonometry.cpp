@@ -1,0 +1,60 @@
+#include "trigonometry.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Nearest integer, ties away from zero; |value| below 2^31.
+int NearestInt(double value) {
+  const int truncated = static_cast<int>(value);
+  const double rest = value - truncated;
+  if (rest >= 0.5) return truncated + 1;
+  if (rest <= -0.5) return truncated - 1;
+  return truncated;
+}
+
+// Taylor series on |x| <= pi/4, where the first omitted term is below 1e-19.
+double SinReduced(double x) {
+  const double x2 = x * x;
+  double sum = 1.0 / 355687428096000.0;  // 1/17!
+  sum = 1.0 / 1307674368000.0 - x2 * sum;
+  sum = 1.0 / 6227020800.0 - x2 * sum;
+  sum = 1.0 / 39916800.0 - x2 * sum;
+  sum = 1.0 / 362880.0 - x2 * sum;
+  sum = 1.0 / 5040.0 - x2 * sum;
+  sum = 1.0 / 120.0 - x2 * sum;
+  sum = 1.0 / 6.0 - x2 * sum;
+  return x - x * x2 * sum;
+}
+
+double CosReduced(double x) {
+  const double x2 = x * x;
+  double sum = 1.0 / 6402373705728000.0;  // 1/18!
+  sum = 1.0 / 20922789888000.0 - x2 * sum;
+  sum = 1.0 / 87178291200.0 - x2 * sum;
+  sum = 1.0 / 479001600.0 - x2 * sum;
+  sum = 1.0 / 3628800.0 - x2 * sum;
+  sum = 1.0 / 40320.0 - x2 * sum;
+  sum = 1.0 / 720.0 - x2 * sum;
+  sum = 1.0 / 24.0 - x2 * sum;
+  sum = 0.5 - x2 * sum;
+  return 1.0 - x2 * sum;
+}
+
+}  // namespace
+
+CosSin CosSinDegrees(double degrees) {
+  // Whole turns first, so that the quarter count below stays small.
+  const double turns = degrees / 360.0;
+  if (turns >= 2147483647.0 || turns <= -2147483647.0 || turns != turns) return {1.0, 0.0};
+  degrees -= 360.0 * NearestInt(turns);
+  const int quarter = NearestInt(degrees / 90.0);  // -2 .. 2
+  const double x = (degrees - 90.0 * quarter) * (kPi / 180.0);
+  const double c = CosReduced(x), s = SinReduced(x);
+  switch (quarter & 3) {
+    case 0: return {c, s};
+    case 1: return {-s, c};
+    case 2: return {-c, -s};
+    default: return {s, -c};
+  }
+}

@@ -1,0 +1,86 @@
+/* MorvanaGestures: whole touch gestures in one call, played through the
+ * five exports of Morvana.dll (the real module or the dry-run one, beside
+ * the host).
+ *
+ * Points are screen pixels of the virtual desktop. A pair of contacts is
+ * centred on (x, y) at an angle in degrees, clockwise on the screen from the
+ * positive x axis (0: side by side). A gesture is a down, moves one interval
+ * apart (MorvanaSetGestureInterval, default 10 ms) that spread its duration,
+ * and an up one interval after the last move; the call returns when the
+ * gesture has ended.
+ *
+ * Answers: TRUE when every frame was accepted (the last error is then as the
+ * platform left it). FALSE with ERROR_INVALID_PARAMETER and no frame sent
+ * when a frame would leave the virtual desktop, a two-finger down would not
+ * be exact (a contact left of x = 0 or right of W - W/20, W the primary
+ * screen's width: the module shifts such a down), a duration is negative or
+ * a distance below 2. After a refusal the contacts are lifted cleanly and
+ * the call returns FALSE with the first refusal's code (ERROR_NOT_READY only
+ * after three retries); after MorvanaCancelGesture, FALSE with
+ * ERROR_CANCELLED.
+ *
+ * One gesture runs at a time per process: a second caller waits for the
+ * first to end. Do not call the five exports while a gesture runs.
+ */
+#ifndef MORVANA_GESTURES_H
+#define MORVANA_GESTURES_H
+
+#include <windows.h>
+
+/* MORVANA_GESTURES_API: set by the build, as MORVANA_API in morvana.h. */
+#if defined(MORVANA_STATIC)
+#define MORVANA_GESTURES_API
+#elif defined(MORVANA_GESTURES_BUILDING)
+#define MORVANA_GESTURES_API __declspec(dllexport)
+#else
+#define MORVANA_GESTURES_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A down, one move at the same point one interval later, an up. */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaTap(INT32 x, INT32 y);
+
+/* Two taps at the same point, the second down one interval after the first up. */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaDoubleTap(INT32 x, INT32 y);
+
+/* A press held at one point for durationMs, kept alive by moves in place. */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaHold(INT32 x, INT32 y, INT32 durationMs);
+
+/* One finger from (x0, y0) to (x1, y1) in durationMs. */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaDrag(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs);
+
+/* Two fingers side by side, distance apart, down and up around (x, y). */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaTwoFingerTap(INT32 x, INT32 y, INT32 distance);
+
+/* A pair around (x, y) at angleDegrees, from fromDistance to toDistance apart. */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaPinch(INT32 x, INT32 y, INT32 fromDistance, INT32 toDistance,
+                                              INT32 angleDegrees, INT32 durationMs);
+
+/* A pair distance apart around (x, y), turned from fromDegrees to toDegrees
+ * (any angles, several turns allowed). */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaRotate(INT32 x, INT32 y, INT32 distance, INT32 fromDegrees,
+                                               INT32 toDegrees, INT32 durationMs);
+
+/* A pair side by side, distance apart around (x, y), moved by (dx, dy). */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, INT32 dx, INT32 dy,
+                                            INT32 durationMs);
+
+/* Sets the interval between frames, 1 to 50 ms, from the next gesture on;
+ * returns the previous one. Another value: returns 0, sets
+ * ERROR_INVALID_PARAMETER and changes nothing. */
+MORVANA_GESTURES_API INT32 WINAPI MorvanaSetGestureInterval(INT32 intervalMs);
+
+/* From any thread: the running gesture lifts at its next step and returns
+ * FALSE with ERROR_CANCELLED. TRUE if a gesture was running; FALSE, with the
+ * last error unchanged, otherwise. A caller still waiting for its turn is
+ * not cancelled. */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaCancelGesture(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MORVANA_GESTURES_H */

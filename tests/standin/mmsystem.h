@@ -1,0 +1,3 @@
+// The stand-in's windows.h declares the few multimedia timer functions used.
+#pragma once
+#include "windows.h"

@@ -1,0 +1,314 @@
+// The gesture library played through the module's own exports on the
+// stand-in: the frames each gesture sends, their times on the stand-in's
+// clock, the rule model's verdict on them, and what the library does after
+// a refusal, a platform that is not ready, and a cancel.
+#include <vector>
+
+#include "fixture.h"
+#include "morvana_gestures.h"
+#include "touch_injection_model.h"
+
+namespace {
+
+using standin::Api;
+
+struct Sent {
+  UINT32 flags;
+  std::vector<POINT> at;  // one point per contact
+  double timeMs;
+  bool operator==(const Sent& other) const {
+    if (flags != other.flags || at.size() != other.at.size() || timeMs != other.timeMs) return false;
+    for (size_t i = 0; i < at.size(); ++i)
+      if (at[i].x != other.at[i].x || at[i].y != other.at[i].y) return false;
+    return true;
+  }
+};
+
+void PrintTo(const Sent& s, std::ostream* out) {
+  *out << std::hex << s.flags << std::dec << " at t=" << s.timeMs << ":";
+  for (const POINT& p : s.at) *out << " (" << p.x << ", " << p.y << ")";
+}
+
+constexpr UINT32 kDown = kDownFlags, kMove = kMoveFlags, kUp = kUpFlags;
+
+class GestureTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    MorvanaSetGestureInterval(10);
+  }
+
+  std::vector<Sent> Sends() {
+    std::vector<Sent> out;
+    for (size_t f = 0; f < frames().size(); ++f) {
+      Sent s{frames()[f][0].pointerInfo.pointerFlags, {}, standin::trace().frameTimesMs[f]};
+      for (const POINTER_TOUCH_INFO& record : frames()[f]) s.at.push_back(record.pointerInfo.ptPixelLocation);
+      out.push_back(s);
+    }
+    return out;
+  }
+
+  // The rule model's warnings on the frames as sent, each initialisation
+  // taken at the time of the frame that follows it.
+  std::vector<std::string> ModelWarnings() {
+    touch_model::Model model({0, 0, desktop().screenWidth, desktop().screenHeight});
+    std::vector<std::string> warnings;
+    size_t frame = 0;
+    for (const standin::Call& call : calls()) {
+      if (call.api == Api::InitializeTouchInjection) {
+        const double at = frame < frames().size() ? standin::trace().frameTimesMs[frame] : 0;
+        for (const auto& f : model.Initialize(UINT32(call.a), DWORD(call.b), at).warnings)
+          warnings.push_back(touch_model::Describe(f));
+      } else if (call.api == Api::InjectTouchInput) {
+        const auto& records = frames()[frame];
+        for (const auto& f :
+             model.Inject(records.data(), UINT32(records.size()), standin::trace().frameTimesMs[frame]).warnings)
+          warnings.push_back(touch_model::Describe(f));
+        ++frame;
+      }
+    }
+    const double end = frames().empty() ? 0 : standin::trace().frameTimesMs[frames().size() - 1];
+    for (const auto& f : model.Finish(end)) warnings.push_back(touch_model::Describe(f));
+    return warnings;
+  }
+
+  bool AnyExportCall() {
+    for (const standin::Call& call : calls())
+      if (call.api == Api::InitializeTouchInjection || call.api == Api::InjectTouchInput) return true;
+    return false;
+  }
+
+  void RefuseFrames(std::initializer_list<std::pair<BOOL, DWORD>> answers) {
+    for (const auto& [result, error] : answers) desktop().injectAnswers.push_back({result, error});
+  }
+};
+
+// The down call waits the export's 20 ms settle delay before its frame; the
+// moves follow at their deadlines after the down returned.
+TEST_F(GestureTest, EachGestureSendsItsPathOnTime) {
+  struct Row {
+    const char* what;
+    BOOL (*play)();
+    std::vector<Sent> sent;
+  } rows[] = {
+      {"tap", [] { return MorvanaTap(700, 400); },
+       {{kDown, {{700, 400}}, 20}, {kMove, {{700, 400}}, 30}, {kUp, {{700, 400}}, 40}}},
+      {"double tap: the second down one interval after the first up", [] { return MorvanaDoubleTap(700, 400); },
+       {{kDown, {{700, 400}}, 20}, {kMove, {{700, 400}}, 30}, {kUp, {{700, 400}}, 40},
+        {kDown, {{700, 400}}, 70}, {kMove, {{700, 400}}, 80}, {kUp, {{700, 400}}, 90}}},
+      {"hold of 25 ms: deadlines at 25/3 ms steps, waited in whole milliseconds without drift",
+       [] { return MorvanaHold(500, 500, 25); },
+       {{kDown, {{500, 500}}, 20}, {kMove, {{500, 500}}, 29}, {kMove, {{500, 500}}, 37},
+        {kMove, {{500, 500}}, 45}, {kUp, {{500, 500}}, 55}}},
+      {"drag", [] { return MorvanaDrag(100, 100, 130, 90, 30); },
+       {{kDown, {{100, 100}}, 20}, {kMove, {{110, 97}}, 30}, {kMove, {{120, 93}}, 40}, {kMove, {{130, 90}}, 50},
+        {kUp, {{130, 90}}, 60}}},
+      {"drag of 0 ms: one move at the end point, one interval after the down",
+       [] { return MorvanaDrag(100, 100, 300, 100, 0); },
+       {{kDown, {{100, 100}}, 20}, {kMove, {{300, 100}}, 30}, {kUp, {{300, 100}}, 40}}},
+      {"two-finger tap", [] { return MorvanaTwoFingerTap(960, 540, 200); },
+       {{kDown, {{860, 540}, {1060, 540}}, 20}, {kMove, {{860, 540}, {1060, 540}}, 30},
+        {kUp, {{860, 540}, {1060, 540}}, 40}}},
+      {"pinch out at 90 degrees", [] { return MorvanaPinch(960, 540, 100, 200, 90, 20); },
+       {{kDown, {{960, 490}, {960, 590}}, 20}, {kMove, {{960, 465}, {960, 615}}, 30},
+        {kMove, {{960, 440}, {960, 640}}, 40}, {kUp, {{960, 440}, {960, 640}}, 50}}},
+      {"rotate by 90 degrees", [] { return MorvanaRotate(960, 540, 200, 0, 90, 20); },
+       {{kDown, {{860, 540}, {1060, 540}}, 20}, {kMove, {{889, 469}, {1031, 611}}, 30},
+        {kMove, {{960, 440}, {960, 640}}, 40}, {kUp, {{960, 440}, {960, 640}}, 50}}},
+      {"rotate by more than a turn, backwards", [] { return MorvanaRotate(960, 540, 200, 90, -360, 20); },
+       {{kDown, {{960, 440}, {960, 640}}, 20}, {kMove, {{1031, 611}, {889, 469}}, 30},
+        {kMove, {{860, 540}, {1060, 540}}, 40}, {kUp, {{860, 540}, {1060, 540}}, 50}}},
+      {"pan", [] { return MorvanaPan(500, 500, 100, 30, -20, 20); },
+       {{kDown, {{450, 500}, {550, 500}}, 20}, {kMove, {{465, 490}, {565, 490}}, 30},
+        {kMove, {{480, 480}, {580, 480}}, 40}, {kUp, {{480, 480}, {580, 480}}, 50}}},
+  };
+  for (const Row& row : rows) {
+    standin::Reset();
+    SetLastError(0);
+    EXPECT_EQ(row.play(), TRUE) << row.what;
+    EXPECT_EQ(Sends(), row.sent) << row.what;
+    EXPECT_EQ(ModelWarnings(), std::vector<std::string>{}) << row.what;
+    EXPECT_EQ(standin::trace().timerPeriods, 0) << row.what << ": the timer resolution is given back";
+  }
+}
+
+TEST_F(GestureTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbsolutePairs) {
+  MorvanaDrag(100, 100, 130, 90, 10);
+  EXPECT_EQ(oneFingerInjectionRelativeState.startX, 100);
+  EXPECT_EQ(oneFingerInjectionRelativeState.lastX, 130);
+  MorvanaPan(500, 500, 100, 30, -20, 10);
+  EXPECT_EQ(twoFingerInjectionAbsoluteState.lastX0, 480);
+  EXPECT_EQ(twoFingerInjectionAbsoluteState.lastY1, 480);
+}
+
+TEST_F(GestureTest, ALateStepSendsOnlyTheLatestDueMove) {
+  // The first move's call takes 25 ms: the move due meanwhile is skipped.
+  desktop().onFrame = [](size_t index) {
+    if (index == 1) standin::trace().clockMs += 25;
+  };
+  EXPECT_EQ(MorvanaDrag(0, 500, 50, 500, 50), TRUE);
+  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30},
+                                        {kMove, {{30, 500}}, 55}, {kMove, {{40, 500}}, 60},
+                                        {kMove, {{50, 500}}, 70}, {kUp, {{50, 500}}, 80}}));
+}
+
+TEST_F(GestureTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
+  struct Row {
+    INT32 set;
+    INT32 returned;
+    DWORD error;  // 0: the last error is left alone
+  } rows[] = {{0, 0, ERROR_INVALID_PARAMETER}, {51, 0, ERROR_INVALID_PARAMETER}, {-5, 0, ERROR_INVALID_PARAMETER},
+              {1, 10, 0}, {50, 1, 0}, {20, 50, 0}};
+  for (const Row& row : rows) {
+    SetLastError(0);
+    EXPECT_EQ(MorvanaSetGestureInterval(row.set), row.returned) << row.set;
+    EXPECT_EQ(GetLastError(), row.error) << row.set;
+  }
+  EXPECT_EQ(MorvanaHold(300, 300, 40), TRUE);
+  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{300, 300}}, 20}, {kMove, {{300, 300}}, 40},
+                                        {kMove, {{300, 300}}, 60}, {kUp, {{300, 300}}, 80}}));
+}
+
+TEST_F(GestureTest, ChecksRefuseBeforeAnyCall) {
+  struct Row {
+    const char* what;
+    BOOL (*play)();
+  } rows[] = {
+      {"negative hold", [] { return MorvanaHold(500, 500, -1); }},
+      {"negative drag", [] { return MorvanaDrag(500, 500, 600, 500, -10); }},
+      {"tap off the screen's left", [] { return MorvanaTap(-1, 500); }},
+      {"tap below the screen", [] { return MorvanaDoubleTap(500, 1080); }},
+      {"drag ending off the screen", [] { return MorvanaDrag(1800, 500, 1920, 500, 100); }},
+      {"two-finger tap of distance 1", [] { return MorvanaTwoFingerTap(500, 500, 1); }},
+      {"two-finger tap by the right edge, where the down is shifted", [] { return MorvanaTwoFingerTap(1800, 500, 100); }},
+      {"pinch to distance 1", [] { return MorvanaPinch(500, 500, 100, 1, 0, 100); }},
+      {"pinch from distance 0", [] { return MorvanaPinch(500, 500, 0, 100, 0, 100); }},
+      {"pinch with a negative duration", [] { return MorvanaPinch(500, 500, 100, 200, 0, -1); }},
+      {"pinch whose down is left of x = 0", [] { return MorvanaPinch(40, 500, 100, 200, 0, 100); }},
+      {"pinch spreading off the screen", [] { return MorvanaPinch(960, 540, 100, 1200, 90, 100); }},
+      {"rotate of distance 1", [] { return MorvanaRotate(500, 500, 1, 0, 90, 100); }},
+      {"rotate turning off the top", [] { return MorvanaRotate(960, 50, 200, 0, 90, 100); }},
+      {"pan off the bottom", [] { return MorvanaPan(500, 1000, 100, 0, 100, 100); }},
+      {"pan with a negative duration", [] { return MorvanaPan(500, 500, 100, 10, 0, -3); }},
+  };
+  for (const Row& row : rows) {
+    standin::Reset();
+    SetLastError(0);
+    EXPECT_EQ(row.play(), FALSE) << row.what;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << row.what;
+    EXPECT_FALSE(AnyExportCall()) << row.what;
+  }
+}
+
+TEST_F(GestureTest, AMonitorLeftOfThePrimaryTakesOneFingerAndMovesButNotATwoFingerDown) {
+  desktop().virtualScreen = {-1920, 0, 1920, 1080};
+  EXPECT_EQ(MorvanaDrag(100, 500, -1500, 500, 20), TRUE);
+  EXPECT_EQ(MorvanaPan(200, 500, 200, -1000, 0, 20), TRUE);
+  EXPECT_EQ(Sends().back().at[0].x, -900);
+  standin::Reset();
+  desktop().virtualScreen = {-1920, 0, 1920, 1080};
+  EXPECT_EQ(MorvanaTwoFingerTap(-500, 500, 200), FALSE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(AnyExportCall());
+}
+
+// After a refusal: the first refusal's code, a move back to the last
+// accepted point and the up (their answers do not count), one interval apart.
+TEST_F(GestureTest, RefusalsEndTheGestureAndLiftCleanly) {
+  struct Row {
+    const char* what;
+    std::vector<std::pair<BOOL, DWORD>> answers;
+    BOOL (*play)();
+    BOOL result;
+    DWORD error;  // after TRUE: as the platform left it
+    std::vector<Sent> sent;
+  } rows[] = {
+      {"a move refused with 1460", {{TRUE, 0}, {TRUE, 0}, {FALSE, ERROR_TIMEOUT}, {FALSE, ERROR_INVALID_PARAMETER}},
+       [] { return MorvanaDrag(0, 500, 40, 500, 40); }, FALSE, ERROR_TIMEOUT,
+       {{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{20, 500}}, 40}, {kMove, {{10, 500}}, 50},
+        {kUp, {{10, 500}}, 60}}},
+      {"the first move refused: back to the down point", {{TRUE, 0}, {FALSE, ERROR_INVALID_PARAMETER}},
+       [] { return MorvanaDrag(0, 500, 40, 500, 40); }, FALSE, ERROR_INVALID_PARAMETER,
+       {{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{0, 500}}, 40}, {kUp, {{0, 500}}, 50}}},
+      {"a pair's move refused: back to the last accepted pair", {{TRUE, 0}, {TRUE, 0}, {FALSE, ERROR_TIMEOUT}},
+       [] { return MorvanaPan(500, 500, 100, 30, 0, 30); }, FALSE, ERROR_TIMEOUT,
+       {{kDown, {{450, 500}, {550, 500}}, 20}, {kMove, {{460, 500}, {560, 500}}, 30},
+        {kMove, {{470, 500}, {570, 500}}, 40}, {kMove, {{460, 500}, {560, 500}}, 50},
+        {kUp, {{460, 500}, {560, 500}}, 60}}},
+      {"a refused down: nothing is down, nothing more is sent", {{FALSE, ERROR_ACCESS_DENIED}},
+       [] { return MorvanaHold(500, 500, 100); }, FALSE, ERROR_ACCESS_DENIED, {{kDown, {{500, 500}}, 20}}},
+      {"a refused up: nothing more", {{TRUE, 0}, {TRUE, 0}, {FALSE, ERROR_INVALID_PARAMETER}},
+       [] { return MorvanaTap(500, 500); }, FALSE, ERROR_INVALID_PARAMETER,
+       {{kDown, {{500, 500}}, 20}, {kMove, {{500, 500}}, 30}, {kUp, {{500, 500}}, 40}}},
+      {"a double tap whose first up is refused: no second tap", {{TRUE, 0}, {TRUE, 0}, {FALSE, ERROR_TIMEOUT}},
+       [] { return MorvanaDoubleTap(500, 500); }, FALSE, ERROR_TIMEOUT,
+       {{kDown, {{500, 500}}, 20}, {kMove, {{500, 500}}, 30}, {kUp, {{500, 500}}, 40}}},
+      {"not ready twice: the same move again after 1 ms each, then on", {{TRUE, 0}, {FALSE, ERROR_NOT_READY},
+       {FALSE, ERROR_NOT_READY}}, [] { return MorvanaTap(500, 500); }, TRUE, ERROR_NOT_READY,
+       {{kDown, {{500, 500}}, 20}, {kMove, {{500, 500}}, 30}, {kMove, {{500, 500}}, 31}, {kMove, {{500, 500}}, 32},
+        {kUp, {{500, 500}}, 40}}},
+      {"not ready four times: given up with 21",
+       {{TRUE, 0}, {FALSE, ERROR_NOT_READY}, {FALSE, ERROR_NOT_READY}, {FALSE, ERROR_NOT_READY},
+        {FALSE, ERROR_NOT_READY}},
+       [] { return MorvanaTap(500, 500); }, FALSE, ERROR_NOT_READY,
+       {{kDown, {{500, 500}}, 20}, {kMove, {{500, 500}}, 30}, {kMove, {{500, 500}}, 31}, {kMove, {{500, 500}}, 32},
+        {kMove, {{500, 500}}, 33}, {kMove, {{500, 500}}, 43}, {kUp, {{500, 500}}, 53}}},
+      {"a down not ready: the down again, with its settle delay", {{FALSE, ERROR_NOT_READY}},
+       [] { return MorvanaTap(500, 500); }, TRUE, ERROR_NOT_READY,
+       {{kDown, {{500, 500}}, 20}, {kDown, {{500, 500}}, 41}, {kMove, {{500, 500}}, 51}, {kUp, {{500, 500}}, 61}}},
+  };
+  for (const Row& row : rows) {
+    standin::Reset();
+    oneFingerInjectionRelativeState = {};
+    for (const auto& [result, error] : row.answers) desktop().injectAnswers.push_back({result, error});
+    SetLastError(0);
+    const BOOL result = row.play();
+    const DWORD error = GetLastError();
+    EXPECT_EQ(result, row.result) << row.what;
+    EXPECT_EQ(error, row.error) << row.what;
+    EXPECT_EQ(Sends(), row.sent) << row.what;
+  }
+}
+
+BOOL cancelAnswer = FALSE;
+
+TEST_F(GestureTest, CancelLiftsAtTheNextStep) {
+  SetLastError(4321);
+  EXPECT_EQ(MorvanaCancelGesture(), FALSE) << "no gesture runs";
+  EXPECT_EQ(GetLastError(), 4321u);
+
+  desktop().onFrame = [](size_t index) {
+    if (index == 2) cancelAnswer = MorvanaCancelGesture();
+  };
+  EXPECT_EQ(MorvanaDrag(0, 500, 100, 500, 100), FALSE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_CANCELLED));
+  EXPECT_EQ(cancelAnswer, TRUE);
+  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30},
+                                        {kMove, {{20, 500}}, 40}, {kMove, {{20, 500}}, 50},
+                                        {kUp, {{20, 500}}, 60}}));
+  EXPECT_EQ(ModelWarnings(), std::vector<std::string>{});
+
+  // The cancel was for that gesture alone.
+  standin::Reset();
+  EXPECT_EQ(MorvanaTap(500, 500), TRUE);
+}
+
+TEST_F(GestureTest, CancelDuringTheDownLiftsAtTheDownPoint) {
+  // A one-finger up lifts at the last move: without the move back it would
+  // lift where the previous gesture's last move was.
+  EXPECT_EQ(MorvanaDrag(100, 100, 200, 200, 10), TRUE);
+  standin::Reset();
+  desktop().onFrame = [](size_t) { MorvanaCancelGesture(); };
+  EXPECT_EQ(MorvanaHold(700, 700, 500), FALSE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_CANCELLED));
+  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{700, 700}}, 20}, {kMove, {{700, 700}}, 30},
+                                        {kUp, {{700, 700}}, 40}}));
+}
+
+TEST_F(GestureTest, AcceptedGestureLeavesTheLastErrorAsThePlatformDid) {
+  SetLastError(555);  // neither the module nor the stand-in's accepted frames touch it
+  EXPECT_EQ(MorvanaTap(500, 500), TRUE);
+  EXPECT_EQ(GetLastError(), 555u);
+}
+
+}  // namespace

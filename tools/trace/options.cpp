@@ -1,0 +1,62 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace trace {
+namespace {
+
+const char kUsage[] =
+    "usage: morvana-trace [--dll PATH] [--svg FILE] [--strict] [--pace MS] [--expiry MS] [--inject] SCRIPT\n"
+    "  SCRIPT      a gesture script file, or - for standard input (checked as it plays)\n"
+    "  --dll PATH  the Morvana.dll to play through (default: the one beside morvana-trace)\n"
+    "  --svg FILE  draw the screen and each contact's path\n"
+    "  --strict    exit with 1 when anything drew a warning\n"
+    "  --pace MS   each call starts MS milliseconds after the previous one returned (default 10)\n"
+    "  --expiry MS contacts expire when no frame is accepted for MS milliseconds, 1 to 60000 (default 100)\n"
+    "  --inject    also pass each frame on to the platform's touch injection (real desktop)\n"
+    "exit status: 0 done, 1 --strict and a warning, 2 bad command line or script,\n"
+    "  3 the module could not be loaded, 4 the tool failed (out of memory, an output it cannot write)\n";
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--dll" || arg == "--svg") && i + 1 < argc) {
+      (arg == "--dll" ? options.modulePath : options.svgPath) = argv[++i];
+    } else if (arg == "--pace" && i + 1 < argc) {
+      char* end = nullptr;
+      const long value = std::strtol(argv[++i], &end, 10);
+      if (*end || value < 0 || value > 60000) {
+        std::fprintf(stderr, "morvana-trace: --pace takes 0 to 60000 milliseconds, got %s\n", argv[i]);
+        return kExitUsage;
+      }
+      options.paceMs = int(value);
+    } else if (arg == "--expiry" && i + 1 < argc) {
+      if (!touch_model::ParseMilliseconds(argv[++i], 1, touch_model::kLongestExpiryMs, &options.expiryMs)) {
+        std::fprintf(stderr, "morvana-trace: --expiry takes 1 to 60000 whole milliseconds, got %s\n", argv[i]);
+        return kExitUsage;
+      }
+    } else if (arg == "--strict") {
+      options.strict = true;
+    } else if (arg == "--inject") {
+      options.inject = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if ((arg == "-" || arg.rfind("--", 0) != 0) && options.scriptPath.empty()) {
+      options.scriptPath = arg;
+    } else {
+      std::fprintf(stderr, "morvana-trace: unexpected argument %s\n%s", arg.c_str(), kUsage);
+      return kExitUsage;
+    }
+  }
+  if (options.scriptPath.empty()) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  return -1;
+}
+
+}  // namespace trace

@@ -1,0 +1,31 @@
+// The command line of morvana-trace.
+#pragma once
+
+#include <string>
+
+#include "touch_injection_model.h"
+
+namespace trace {
+
+constexpr int kExitWarnings = 1;  // --strict and at least one warning
+constexpr int kExitUsage = 2;     // bad command line or script
+constexpr int kExitModule = 3;    // the module could not be loaded or lacks an export
+constexpr int kExitTool = 4;      // the tool itself failed: out of memory, an output it cannot write
+
+constexpr int kDefaultPaceMs = 10;  // a host loop's step
+
+struct Options {
+  std::string modulePath;  // empty: the Morvana.dll beside the tool
+  std::string svgPath;
+  std::string scriptPath;  // "-": standard input
+  bool strict = false;
+  bool inject = false;
+  int paceMs = kDefaultPaceMs;
+  int expiryMs = touch_model::kDefaultExpiryMs;  // the limit the script starts with
+};
+
+// Reads the command line into `options`. Returns -1 to go on, or the exit
+// status to end with (after --help, or a usage error already reported).
+int ParseOptions(int argc, char** argv, Options& options);
+
+}  // namespace trace

@@ -1,0 +1,231 @@
+#include "run.h"
+
+#include <algorithm>
+
+#include "cursor.h"
+#include "recorder.h"
+
+namespace trace {
+
+// The run's state: the desktop it plays on, the model, the clock and the
+// totals, with the one frame before that explains a dropped move.
+class Player {
+ public:
+  Player(const Options& options, const Module& module, const std::vector<Writer*>& writers)
+      : module_(module), writers_(writers), inject_(options.inject), paceMs_(options.paceMs), expiryMs_(options.expiryMs) {}
+
+  bool Start(std::string* error) {
+    recorder::Options& options = recorder::options();
+    options.model = &model_;
+    // A dry run keeps its own timeline, on which the settle delays count
+    // without being waited; with --inject they are waited and the times measured.
+    options.passSleepOn = inject_;
+    options.clockMs = inject_ ? nullptr : &clockMs_;
+    if (inject_) {
+      HMODULE user32 = GetModuleHandleA("user32.dll");
+      options.passInitializeTo = reinterpret_cast<recorder::InitializeTouchInjectionFn>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "InitializeTouchInjection")));
+      options.passInjectTo = reinterpret_cast<recorder::InjectTouchInputFn>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "InjectTouchInput")));
+      if (!options.passInitializeTo || !options.passInjectTo) {
+        *error = "--inject: this system has no touch injection";
+        return false;
+      }
+      layout_.dryRun = false;
+    }
+    options.desktop = layout_.dryRun ? &scripted_ : nullptr;
+    UpdateLayout();
+    model_ = touch_model::Model(layout_.desktop);
+    model_.SetExpiryMs(expiryMs_);
+    for (Writer* w : writers_) w->Start(layout_);
+    return true;
+  }
+
+  void Play(const Command& command) {
+    recorder::Options& options = recorder::options();
+    SettingEvent setting;
+    setting.line = command.line;
+    const INT32* a = command.arguments;
+    switch (command.kind) {
+      case CommandKind::Cursor:
+        setting.text = "cursor (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ")";
+        if (layout_.dryRun)
+          scripted_.cursor = {a[0], a[1]};
+        else
+          host::PutCursorAt(a[0], a[1]);  // a point off the screen waits its bound
+        break;
+      case CommandKind::Pause:
+        setting.text = "pause " + std::to_string(a[0]) + " ms";
+        if (inject_) Sleep(DWORD(a[0]));
+        clockMs_ += a[0];
+        break;
+      case CommandKind::Pace:
+        setting.text = "pace " + std::to_string(a[0]) + " ms";
+        paceMs_ = a[0];
+        break;
+      case CommandKind::Expiry:
+        setting.text = "expiry " + std::to_string(a[0]) + " ms";
+        model_.SetExpiryMs(a[0]);  // for the gaps measured from here on
+        break;
+      case CommandKind::Screen:
+        layout_.dryRun = true;
+        scripted_.width = a[0];
+        scripted_.height = a[1];
+        if (windowFollowsScreen_) scripted_.windowRect = {0, 0, scripted_.width, scripted_.height};
+        options.desktop = &scripted_;
+        setting.text = "screen " + std::to_string(a[0]) + " x " + std::to_string(a[1]);
+        UpdateLayout();
+        // A new resolution is a display change: it cancels what is active.
+        setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
+        break;
+      case CommandKind::Monitor:
+        layout_.dryRun = true;
+        options.desktop = &scripted_;
+        monitors_.push_back(command.rect);
+        setting.text = "monitor " + touch_model::RectText(command.rect);
+        UpdateLayout();
+        setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
+        break;
+      case CommandKind::Window:
+        layout_.dryRun = true;
+        windowFollowsScreen_ = false;
+        scripted_.windowClass = command.windowClass;
+        scripted_.windowRect = command.rect;
+        options.desktop = &scripted_;
+        setting.text = "window \"" + listing::ClassText(command.windowClass) + "\" " + touch_model::RectText(command.rect);
+        UpdateLayout();
+        break;
+      case CommandKind::RealDesktop:
+        layout_.dryRun = false;
+        options.desktop = nullptr;
+        setting.text = "desktop real";
+        setting.realDesktop = true;
+        UpdateLayout();
+        setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
+        break;
+      case CommandKind::Call:
+        PlayCall(command);
+        return;
+    }
+    warnings_ += int(setting.warnings.size());
+    setting.layout = &layout_;
+    for (Writer* w : writers_) w->Setting(setting);
+  }
+
+  void Finish(EndEvent& end) {
+    end.layout = layout_;
+    // The run ends on its clock after the last line, pauses included.
+    end.warnings = model_.Finish(recorder::NowMs());
+    end.largestGapMs = model_.LargestGapMs();
+    end.active = model_.Active();
+    warnings_ += int(end.warnings.size());
+    end.calls = calls_;
+    end.frames = frames_;
+    end.refused = refused_;
+    end.warningCount = warnings_;
+    end.timeMs = recorder::NowMs();
+  }
+
+ private:
+  // The virtual desktop: the bounds of every monitor.
+  void UpdateLayout() {
+    layout_.monitors = monitors_;
+    if (layout_.dryRun) {
+      layout_.screenWidth = scripted_.width;
+      layout_.screenHeight = scripted_.height;
+      RECT bounds{0, 0, scripted_.width, scripted_.height};
+      for (const RECT& m : monitors_) {
+        bounds.left = std::min(bounds.left, m.left);
+        bounds.top = std::min(bounds.top, m.top);
+        bounds.right = std::max(bounds.right, m.right);
+        bounds.bottom = std::max(bounds.bottom, m.bottom);
+      }
+      layout_.desktop = bounds;
+      layout_.windowClass = scripted_.windowClass;
+      layout_.window = scripted_.windowRect;
+    } else {
+      layout_.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+      layout_.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+      const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+      layout_.desktop = {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    }
+  }
+
+  void PlayCall(const Command& command) {
+    if (calledBefore_) {
+      if (inject_) Sleep(DWORD(paceMs_));
+      clockMs_ += paceMs_;
+    }
+    calledBefore_ = true;
+    CallEvent call;
+    call.number = ++calls_;
+    call.line = command.line;
+    call.timeMs = recorder::NowMs();
+    call.exportIndex = command.exportIndex;
+    std::copy(std::begin(command.arguments), std::end(command.arguments), call.arguments);
+    call.described = listing::DescribeCall(command.exportIndex, command.arguments);
+    recorder::Clear();
+    SetLastError(0);
+    call.result = CallExport(module_, command.exportIndex, command.arguments);
+    call.lastError = GetLastError();
+    TakeRecorded(call);
+    for (Writer* w : writers_) w->Call(call);
+  }
+
+  // What the recorder saw during the call, which it then forgets.
+  void TakeRecorded(CallEvent& call) {
+    call.platformCalls = std::move(recorder::calls());
+    for (recorder::Initialization& init : recorder::initializations()) {
+      warnings_ += int(init.predicted.warnings.size());
+      call.initializations.push_back({init.maxCount, init.mode, init.timeMs, std::move(init.predicted)});
+    }
+    for (recorder::Frame& injected : recorder::frames()) {
+      listing::FrameEntry entry;
+      entry.index = frames_++;
+      entry.timeMs = injected.timeMs;
+      entry.contacts = std::move(injected.contacts);
+      entry.predicted = std::move(injected.predicted);
+      entry.platformAnswered = inject_;
+      entry.platformResult = injected.result;
+      entry.platformError = injected.lastError;
+      entry.explanations = listing::ExplainFrame(call.exportIndex, call.arguments, entry.contacts,
+                                                 anyFrame_ ? &previousFrame_ : nullptr);
+      warnings_ += int(entry.predicted.warnings.size());
+      if (!injected.result) ++refused_;
+      previousFrame_ = entry.contacts;
+      anyFrame_ = true;
+      call.frames.push_back(std::move(entry));
+    }
+    call.submitted = !call.frames.empty();
+    recorder::Clear();
+  }
+
+  const Module& module_;
+  const std::vector<Writer*>& writers_;
+  const bool inject_;
+  int paceMs_;
+  const int expiryMs_;
+  recorder::ScriptedDesktop scripted_;
+  bool windowFollowsScreen_ = true;  // no window line yet: the desktop window covers the screen
+  std::vector<RECT> monitors_;
+  Layout layout_;
+  touch_model::Model model_;
+  double clockMs_ = 0;  // the timeline of a dry run
+  bool calledBefore_ = false;
+  bool anyFrame_ = false;
+  std::vector<POINTER_TOUCH_INFO> previousFrame_;  // explains a dropped move
+  int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
+};
+
+Run::Run(const Options& options, const Module& module, const std::vector<Writer*>& writers)
+    : player_(std::make_unique<Player>(options, module, writers)) {}
+Run::~Run() = default;
+bool Run::Start(std::string* error) { return player_->Start(error); }
+void Run::Play(const Command& command) { player_->Play(command); }
+EndEvent Run::Finish() {
+  EndEvent end;
+  player_->Finish(end);
+  return end;
+}
+
+}  // namespace trace

@@ -1,0 +1,36 @@
+// A run of the trace tool: a gesture script played through a Morvana.dll
+// on a dry-run desktop (or the real one), each call and frame handed to the
+// writers as it happens. Nothing of the run is kept beyond the call being
+// played and the frame before it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "module.h"
+#include "options.h"
+#include "script.h"
+#include "writer.h"
+
+namespace trace {
+
+class Player;  // run.cpp
+
+class Run {
+ public:
+  Run(const Options& options, const Module& module, const std::vector<Writer*>& writers);
+  ~Run();
+  // Sets up the recorder and tells the writers the layout. False when the
+  // run cannot start, with the reason in `error`.
+  bool Start(std::string* error);
+  // Plays one command, each call's frames handed to the writers as it returns.
+  void Play(const Command& command);
+  // The totals, after the end-of-run checks (the writers' End is the caller's).
+  EndEvent Finish();
+
+ private:
+  std::unique_ptr<Player> player_;
+};
+
+}  // namespace trace

@@ -1,0 +1,75 @@
+// The text listing on standard output: the desktop, then every script line
+// as it plays, each call with its InitializeTouchInjection and frames, and
+// the totals.
+#include <cstdio>
+
+#include "writer.h"
+
+namespace trace {
+namespace {
+
+std::string DesktopLine(const Layout& layout) {
+  if (layout.dryRun)
+    return "dry run: primary screen " + std::to_string(layout.screenWidth) + " x " +
+           std::to_string(layout.screenHeight) + ", window under the cursor \"" + listing::ClassText(layout.windowClass) + "\" " +
+           touch_model::RectText(layout.window) + "\n";
+  return "real desktop: primary screen " + std::to_string(layout.screenWidth) + " x " +
+         std::to_string(layout.screenHeight) + ", virtual desktop " + touch_model::RectText(layout.desktop) + "\n";
+}
+
+std::string WarningLines(const std::vector<touch_model::Finding>& findings) {
+  std::string text;
+  for (const touch_model::Finding& f : findings) text += "  " + touch_model::Describe(f) + "\n";
+  return text;
+}
+
+class TextListingWriter : public Writer {
+ public:
+  explicit TextListingWriter(FILE* out) : out_(out) {}
+
+  void Start(const Layout& layout) override { Put(DesktopLine(layout)); }
+
+  void Setting(const SettingEvent& setting) override {
+    std::string text = "line " + std::to_string(setting.line) + ": " + setting.text + "\n";
+    if (setting.realDesktop) text += DesktopLine(*setting.layout);
+    Put(text + WarningLines(setting.warnings));
+  }
+
+  void Call(const CallEvent& call) override {
+    std::string text = "line " + std::to_string(call.line) + ": " + call.described +
+                       listing::Result(call.result, call.lastError, call.submitted) + "\n";
+    // The initialisations and frames in the order the module made them.
+    size_t init = 0, frame = 0;
+    for (const platform_calls::Call& c : call.platformCalls) {
+      if (c.api == platform_calls::Api::InitializeTouchInjection && init < call.initializations.size()) {
+        const InitializationEvent& i = call.initializations[init++];
+        text += listing::InitializeLines(i.maxCount, i.mode, i.answer);
+      } else if (c.api == platform_calls::Api::InjectTouchInput && frame < call.frames.size()) {
+        text += listing::FrameLines(call.frames[frame++]);
+      }
+    }
+    Put(text);
+  }
+
+  bool End(const EndEvent& end, std::string* error) override {
+    std::string text;
+    if (!end.warnings.empty()) text = "end of script:\n" + WarningLines(end.warnings);
+    Put(text + listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs) + "\n");
+    if (std::fflush(out_) != 0 || std::ferror(out_)) {
+      *error = "cannot write the listing to standard output";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void Put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
+
+  FILE* out_;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> TextListing(FILE* out) { return std::make_unique<TextListingWriter>(out); }
+
+}  // namespace trace
