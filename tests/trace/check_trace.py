@@ -11,6 +11,7 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   expiry                   the expiry limit set by option and by script line
   svg SCRIPT               the picture of SCRIPT matches its listing
   svg_long                 a run past the picture's caps is summarised, and counted
+  page SCRIPT DIR          the page of SCRIPT replays it in headless Chromium (screenshot in DIR)
   demo SCRIPT              the demonstration draws exactly its one deliberate warning
   readme README            every gesture block of README plays with no warning
   architecture x86|x64     a module of that (the other) architecture is named as such
@@ -590,6 +591,77 @@ def check_svg_long():
     print(f"summarised picture: {len(data)} bytes, {len(strokes)} strokes, {warned} warnings; left out {left_out}")
 
 
+def browse(url, scratch, *args):
+    """Loads `url` in headless Chromium: (the DOM it ends with, its console lines)."""
+    done = subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--enable-logging=stderr",
+                           "--v=0", "--user-data-dir=" + os.path.join(scratch, "profile"), *args, url],
+                          capture_output=True, text=True, timeout=90)
+    return done.stdout, [line for line in done.stderr.splitlines() if ":CONSOLE" in line]
+
+
+ROW = re.compile(r'<tr class="contact" data-frame="(\d+)" data-pointer-id="(\d+)" data-x="(-?\d+)" data-y="(-?\d+)" '
+                 r'data-flags="([A-Z|]+)"')
+
+
+def contacts_in(dom):
+    """The contacts table of the page's DOM: (frame, [(id, flags, x, y)])."""
+    rows = ROW.findall(dom)
+    frames = {int(r[0]) for r in rows}
+    return (frames.pop() if len(frames) == 1 else None if not frames else frames), \
+        [(int(i), set(f.split("|")), int(x), int(y)) for _, i, x, y, f in rows]
+
+
+def check_page(script, output_dir):
+    """The page of SCRIPT in a real browser: no console line, self-contained,
+    and at each `#t=` (and after playing) the contacts of the frame at that
+    time and its call's listing entry. Keeps a screenshot in OUTPUT_DIR."""
+    page = os.path.join(output_dir, "page-demo.html")
+    code, out, err = run(script_path=script, args=["--html", page])
+    if code != 0:
+        fail(f"exit {code}: {err}")
+        return
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    if len(html.encode()) > 10 * 1024 * 1024:
+        fail(f"the page is {len(html.encode())} bytes")
+    outside = re.findall(r"""(?:\b(?:src|href)\s*=|url\(|@import|https?://(?!www\.w3\.org/2000/svg"))[^\s>]*""", html)
+    if outside:
+        fail(f"the page refers outside itself: {outside[:5]}")
+    frames = parse_listing(out)
+    times = sorted((f["time"], i) for i, f in frames.items())
+    gap = max(zip(times, times[1:]), key=lambda pair: pair[1][0] - pair[0][0])
+    refused = min(i for i, f in frames.items() if f["refused"])
+    # Each case: a time in the address, the frame whose contacts show then (None: no frame yet).
+    cases = [(0, None), (times[0][0], times[0][1]), ((gap[0][0] + gap[1][0]) / 2, gap[0][1]),
+             (frames[refused]["time"], refused), (times[-1][0] + 1000, times[-1][1])]
+    url = "file://" + os.path.abspath(page)
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        for t, expected in cases:
+            dom, console = browse(f"{url}#t={t}", scratch, "--dump-dom")
+            shown, contacts = contacts_in(dom)
+            want = frames[expected]["contacts"] if expected is not None else []
+            if console or shown != expected or contacts != want:
+                fail(f"#t={t}: frame {shown} with {contacts}, expected frame {expected} with {want}; console {console}")
+            entry = re.search(r'<pre id="entry"[^>]*>(.*?)</pre>', dom, re.S)
+            if expected is not None and (entry is None or f"frame {expected} at t=" not in entry[1]):
+                fail(f"#t={t}: listing entry {entry and entry[1]!r} is not frame {expected}'s call")
+        # Playing moves the slider on and the contacts with it.
+        start = times[0][0]
+        dom, console = browse(f"{url}#t={start}&play", scratch, "--virtual-time-budget=2000", "--dump-dom")
+        clock = re.search(r'<span id="clock">([\d.]+) ms', dom)
+        now = float(clock[1]) if clock else start
+        shown, contacts = contacts_in(dom)
+        expected = max((time, i) for time, i in times if time <= now)[1]
+        if console or now <= start or shown != expected or contacts != frames[expected]["contacts"]:
+            fail(f"after playing from {start} ms: {now} ms, frame {shown} with {contacts}, expected frame {expected}; "
+                 f"console {console}")
+        screenshot = os.path.join(output_dir, "page-demo.png")
+        browse(f"{url}#t={frames[refused]['time']}", scratch, "--window-size=1300,1300", "--screenshot=" + screenshot)
+        if not os.path.getsize(screenshot):
+            fail("no screenshot of the page")
+    print(f"page: {len(html.encode())} bytes; screenshot {screenshot}")
+
+
 def legend_text(root, number):
     """The legend text of warning `number`, its wrapped lines joined."""
     legend = list(root.find(f"{SVG}g[@class='legend']"))
@@ -652,7 +724,7 @@ def contact_flags(frames, index, pointer):
 if __name__ == "__main__":
     EMULATOR, TOOL, check, *rest = sys.argv[1:]
     {"golden": check_golden, "malformed": check_malformed, "errors": check_errors, "rules": check_rules,
-     "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long,
+     "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long, "page": check_page,
      "demo": check_demo, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")

@@ -71,6 +71,7 @@ int Trace(trace::Options& options) {
   std::vector<std::unique_ptr<trace::Writer>> outputs;
   outputs.push_back(trace::TextListing(stdout));
   if (!options.svgPath.empty()) outputs.push_back(trace::SvgPicture(options.svgPath));
+  if (!options.htmlPath.empty()) outputs.push_back(trace::HtmlPage(options.htmlPath));
   std::vector<trace::Writer*> writers;
   for (const auto& output : outputs) {
     if (!output->Open(&error)) return Fail(error, trace::kExitTool);

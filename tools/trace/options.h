@@ -17,6 +17,7 @@ constexpr int kDefaultPaceMs = 10;  // a host loop's step
 struct Options {
   std::string modulePath;  // empty: the Morvana.dll beside the tool
   std::string svgPath;
+  std::string htmlPath;
   std::string scriptPath;  // "-": standard input
   bool strict = false;
   bool inject = false;

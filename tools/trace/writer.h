@@ -98,5 +98,10 @@ class Writer {
 // The outputs, one source each.
 std::unique_ptr<Writer> TextListing(FILE* out);          // text_listing.cpp
 std::unique_ptr<Writer> SvgPicture(const std::string& path);  // svg.cpp
+std::unique_ptr<Writer> HtmlPage(const std::string& path);    // page.cpp
+
+// A call's entry as the text listing has it: the call with its result, its
+// InitializeTouchInjection and frames in the order the module made them.
+std::string CallEntry(const CallEvent& call);  // text_listing.cpp
 
 }  // namespace trace

@@ -1,0 +1,338 @@
+// The page that replays a run: one self-contained HTML file (no network, no
+// other files) with the picture, a time slider and a play button that move
+// the contacts through their frames, the contacts of the frame at the
+// slider's time and the listing entry of the call that made it. `#t=MS` in
+// the address sets the slider, and `#t=MS&play` starts playing from there. A long run keeps a bounded sample of its
+// calls (every n-th, and those that warned), and the page says so.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "picture.h"
+#include "writer.h"
+
+namespace trace {
+namespace {
+
+constexpr size_t kPageCalls = 3000;   // calls the page replays; past this, every n-th
+constexpr size_t kPinnedCalls = 200;  // calls with a warning, kept whatever n is
+constexpr size_t kEntryBytes = 4096;  // a listing entry longer than this is cut
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      // Kept out of the page's script element: "</script>" must not appear in it.
+      case '<': out += "\\u003c"; break;
+      default:
+        if (c < 0x20 || c >= 0x80) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c < 0x80 ? c : '?');
+          out += escaped;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  std::string s = text;
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// One replayed call: its listing entry and its frames, as JSON.
+struct Entry {
+  int number;
+  bool pinned;
+  std::string json;
+};
+
+// The player: reads the run's JSON, draws the live contacts over the
+// picture and fills the contacts table and the listing entry.
+const char kPlayer[] = R"JS(
+"use strict";
+(function () {
+  const run = JSON.parse(document.getElementById("run").textContent);
+  const NS = "http://www.w3.org/2000/svg";
+  const svg = document.querySelector("#picture svg");
+  const unit = parseFloat(svg.dataset.unit) || 1;
+  const strip = svg.querySelector("g.strip");
+  const slider = document.getElementById("slider");
+  const clock = document.getElementById("clock");
+  const play = document.getElementById("play");
+  const speed = document.getElementById("speed");
+  const rows = document.getElementById("contacts");
+  const entry = document.getElementById("entry");
+  const frameLabel = document.getElementById("frame");
+  const frames = [];
+  run.calls.forEach((call, c) => call.frames.forEach((f) => frames.push(Object.assign({call: c}, f))));
+  frames.sort((a, b) => a.t - b.t || a.index - b.index);
+
+  const live = document.createElementNS(NS, "g");
+  live.setAttribute("id", "live");
+  svg.appendChild(live);
+  let cursor = null;
+  if (strip) {
+    cursor = document.createElementNS(NS, "path");
+    cursor.setAttribute("id", "cursor");
+    cursor.setAttribute("stroke", "#0060df");
+    cursor.setAttribute("stroke-width", String(unit * 0.5));
+    strip.appendChild(cursor);
+  }
+
+  // The last frame at or before `t`; -1 when none is.
+  function frameAt(t) {
+    let low = 0, high = frames.length - 1, found = -1;
+    while (low <= high) {
+      const mid = (low + high) >> 1;
+      if (frames[mid].t <= t) { found = mid; low = mid + 1; } else { high = mid - 1; }
+    }
+    return found;
+  }
+
+  function element(tag, attributes, parent) {
+    const e = document.createElementNS(NS, tag);
+    for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, String(v));
+    parent.appendChild(e);
+    return e;
+  }
+
+  function show(t) {
+    t = Math.max(0, Math.min(run.endMs, t));
+    slider.value = String(t);
+    clock.textContent = t.toFixed(1) + " ms";
+    if (cursor) {
+      const left = parseFloat(strip.dataset.left), width = parseFloat(strip.dataset.width);
+      const ms = parseFloat(strip.dataset.ms), top = parseFloat(strip.dataset.top);
+      const x = left + (ms > 0 ? t / ms : 0) * width;
+      cursor.setAttribute("d", "M" + x + " " + top + " v" + strip.dataset.height);
+    }
+    live.replaceChildren();
+    rows.replaceChildren();
+    const i = frameAt(t);
+    if (i < 0) {
+      frameLabel.textContent = "no frame yet";
+      entry.textContent = "";
+      return;
+    }
+    const f = frames[i];
+    const call = run.calls[f.call];
+    frameLabel.textContent = "frame " + f.index + " at " + f.t.toFixed(1) + " ms, " +
+        (f.accepted ? "accepted" : "refused") + (f.contacts.some((c) => c.flags.includes("UP")) ? " (lifting)" : "");
+    for (const c of f.contacts) {
+      const lifted = c.flags.includes("UP") || c.flags === "NONE";
+      element("circle", {
+        class: "live", cx: c.x, cy: c.y, r: unit * 3.4,
+        fill: lifted ? "none" : "rgba(0, 96, 223, 0.35)",
+        stroke: f.accepted ? "#0060df" : "#c00000", "stroke-width": unit * 0.8,
+        "stroke-dasharray": f.accepted ? "none" : String(unit * 1.2),
+      }, live);
+      const label = element("text", {
+        x: c.x + unit * 4, y: c.y + unit * 5, "font-size": unit * 3.6, "font-family": "sans-serif",
+        fill: "#0060df",
+      }, live);
+      label.textContent = String(c.id);
+      const row = document.createElement("tr");
+      row.className = "contact";
+      row.dataset.frame = String(f.index);
+      row.dataset.pointerId = String(c.id);
+      row.dataset.x = String(c.x);
+      row.dataset.y = String(c.y);
+      row.dataset.flags = c.flags;
+      for (const text of [c.id, c.flags, "(" + c.x + ", " + c.y + ")"]) {
+        const cell = document.createElement("td");
+        cell.textContent = String(text);
+        row.appendChild(cell);
+      }
+      rows.appendChild(row);
+    }
+    entry.textContent = call.text;
+    entry.dataset.call = String(call.number);
+  }
+
+  function fromAddress() {
+    const m = /(?:^|[#&])t=([0-9]+(?:\.[0-9]*)?)/.exec(location.hash);
+    show(m ? parseFloat(m[1]) : 0);
+  }
+
+  slider.max = String(run.endMs);
+  slider.addEventListener("input", () => {
+    show(parseFloat(slider.value));
+    history.replaceState(null, "", "#t=" + parseFloat(slider.value).toFixed(1));
+  });
+  window.addEventListener("hashchange", fromAddress);
+
+  // Playing moves the slider on by the speed times the real time of each tick.
+  const tickMs = 40;
+  let timer = 0;
+  function stop() {
+    clearInterval(timer);
+    timer = 0;
+    play.textContent = "Play";
+  }
+  function start() {
+    if (parseFloat(slider.value) >= run.endMs) show(0);
+    play.textContent = "Pause";
+    timer = setInterval(() => {
+      const t = parseFloat(slider.value) + tickMs * parseFloat(speed.value);
+      show(t);
+      if (t >= run.endMs) stop();
+    }, tickMs);
+  }
+  play.addEventListener("click", () => (timer ? stop() : start()));
+  fromAddress();
+  if (/(?:^|[#&])play(?:&|$)/.test(location.hash)) start();
+})();
+)JS";
+
+const char kStyle[] = R"CSS(
+body { font-family: sans-serif; margin: 1em 2em; color: #222; }
+h1 { font-size: 1.3em; margin: 0.2em 0; }
+#totals, #sampled { margin: 0.2em 0; }
+#sampled { color: #805000; }
+#controls { display: flex; gap: 0.8em; align-items: center; margin: 0.6em 0; position: sticky; top: 0;
+            background: white; padding: 0.4em 0; }
+#slider { flex: 1; }
+#clock { font-variant-numeric: tabular-nums; min-width: 7em; }
+#picture svg { width: 100%; height: auto; max-width: 1400px; display: block; }
+#now { display: flex; gap: 2em; align-items: flex-start; }
+#now h2 { font-size: 1em; margin: 0.2em 0; }
+#listing { flex: 1; min-width: 0; }
+#entry { height: 9.5em; margin: 0; white-space: pre-wrap; }
+table { border-collapse: collapse; }
+td, th { border: 1px solid #ccc; padding: 0.2em 0.6em; text-align: left; }
+pre { background: #f4f5f7; padding: 0.6em; overflow: auto; font-size: 0.85em; }
+#frame { margin: 0.2em 0; white-space: nowrap; }
+)CSS";
+
+class HtmlPageWriter : public Writer {
+ public:
+  explicit HtmlPageWriter(std::string path) : path_(std::move(path)) {}
+
+  bool Open(std::string* error) override {
+    if (std::ofstream(path_, std::ios::binary)) return true;
+    *error = "cannot write " + path_;
+    return false;
+  }
+  void Start(const Layout& layout) override { picture_.Start(layout); }
+  void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
+
+  void Call(const CallEvent& call) override {
+    picture_.Call(call);
+    ++calls_;
+    bool warned = false;
+    for (const auto& init : call.initializations) warned |= !init.answer.warnings.empty();
+    for (const auto& frame : call.frames) warned |= !frame.predicted.warnings.empty();
+    const bool pinned = warned && pinned_ < kPinnedCalls;
+    if (!pinned && (call.number - 1) % stride_ != 0) return;
+    pinned_ += pinned;
+    entries_.push_back({call.number, pinned, EntryJson(call)});
+    while (entries_.size() - pinned_ >= kPageCalls) {
+      // Twice as sparse: the calls between are dropped, those that warned stay.
+      stride_ *= 2;
+      entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return !e.pinned && (e.number - 1) % stride_ != 0; }),
+                     entries_.end());
+    }
+  }
+
+  bool End(const EndEvent& end, std::string* error) override {
+    picture_.End(end);
+    std::string svg = picture_.Render();
+    svg.erase(0, svg.find("<svg"));  // inline: no XML declaration
+    const std::string totals = listing::Count(size_t(end.calls), "call", "calls") + ", " +
+                               listing::Summary(end.frames, end.refused, end.warningCount);
+    std::string page;
+    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    page += "<title>morvana-trace: " + Escape(totals) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    page += "<h1>morvana-trace</h1>\n<p id=\"totals\">" + Escape(totals) + "</p>\n";
+    if (entries_.size() < size_t(calls_))
+      page += "<p id=\"sampled\">This page replays " + std::to_string(entries_.size()) + " of " +
+              std::to_string(calls_) + " calls: one in " + std::to_string(stride_) + ", and " +
+              listing::Count(pinned_, "call", "calls") + " that drew a warning.</p>\n";
+    page += "<div id=\"controls\"><button id=\"play\" type=\"button\">Play</button>"
+            "<input id=\"slider\" type=\"range\" min=\"0\" max=\"" + Number(end.timeMs) +
+            "\" step=\"0.1\" value=\"0\" aria-label=\"time\"><span id=\"clock\">0.0 ms</span>"
+            "<label>speed <select id=\"speed\"><option value=\"0.1\">0.1x</option>"
+            "<option value=\"0.25\" selected>0.25x</option><option value=\"1\">1x</option>"
+            "<option value=\"10\">10x</option><option value=\"100\">100x</option>"
+            "<option value=\"1000\">1000x</option></select></label></div>\n";
+    page += "<div id=\"now\"><section><h2>Contacts</h2><p id=\"frame\"></p><table><thead><tr><th>id</th>"
+            "<th>flags</th><th>location</th></tr></thead><tbody id=\"contacts\"></tbody></table></section>\n"
+            "<section id=\"listing\"><h2>Listing entry</h2><pre id=\"entry\"></pre></section></div>\n";
+    page += "<div id=\"picture\">\n" + svg + "</div>\n";
+    page += "<script type=\"application/json\" id=\"run\">{\"endMs\":" + Number(end.timeMs) + ",\"calls\":[";
+    for (size_t i = 0; i < entries_.size(); ++i) page += (i ? ",\n" : "\n") + entries_[i].json;
+    page += "]}</script>\n<script>";
+    page += kPlayer;
+    page += "</script>\n</body>\n</html>\n";
+
+    std::ofstream out(path_, std::ios::binary);
+    out << page;
+    if (!out) {
+      if (error) *error = "cannot write " + path_;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static std::string EntryJson(const CallEvent& call) {
+    std::string text = CallEntry(call);
+    if (text.size() > kEntryBytes) text = text.substr(0, kEntryBytes) + "...\n";
+    std::string json = "{\"number\":" + std::to_string(call.number) + ",\"line\":" + std::to_string(call.line) +
+                       ",\"t\":" + Number(call.timeMs) + ",\"text\":" + Json(text) + ",\"frames\":[";
+    for (size_t f = 0; f < call.frames.size(); ++f) {
+      const listing::FrameEntry& frame = call.frames[f];
+      const bool accepted = frame.platformAnswered ? frame.platformResult : frame.predicted.result;
+      json += std::string(f ? "," : "") + "{\"index\":" + std::to_string(frame.index) + ",\"t\":" +
+              Number(frame.timeMs) + ",\"accepted\":" + (accepted ? "true" : "false") + ",\"contacts\":[";
+      for (size_t c = 0; c < frame.contacts.size(); ++c) {
+        const POINTER_INFO& p = frame.contacts[c].pointerInfo;
+        json += std::string(c ? "," : "") + "{\"id\":" + std::to_string(p.pointerId) + ",\"flags\":" +
+                Json(touch_model::FlagNames(p.pointerFlags)) + ",\"x\":" + std::to_string(p.ptPixelLocation.x) +
+                ",\"y\":" + std::to_string(p.ptPixelLocation.y) + "}";
+      }
+      json += "]}";
+    }
+    return json + "]}";
+  }
+
+  std::string path_;
+  Picture picture_;
+  std::vector<Entry> entries_;
+  int calls_ = 0;
+  int stride_ = 1;
+  size_t pinned_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> HtmlPage(const std::string& path) { return std::make_unique<HtmlPageWriter>(path); }
+
+}  // namespace trace
