@@ -49,9 +49,8 @@ def calls(lines):
     return sum(1 for line in lines if "Injection" in line)
 
 
-def main():
-    total = int(sys.argv[1])
-    out = sys.stdout
+def write(total, out):
+    """Writes a script of `total` calls to `out`, a few thousand lines at a time."""
     out.write("# " + str(total) + " calls\nscreen 1920 1080\n" + PACE)
     made, i, next_mistake = 0, 0, 10000
     chunk = []
@@ -75,6 +74,6 @@ def main():
 
 if __name__ == "__main__":
     try:
-        main()
+        write(int(sys.argv[1]), sys.stdout)
     except BrokenPipeError:
         sys.exit(1)

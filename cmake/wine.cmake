@@ -14,9 +14,10 @@ if(NOT morvana_wine_fixture_added)
   # A persistent server, with the system processes already started, spares
   # every test Wine's start-up and keeps their output off the tests' pipes.
   # A server left over from an interrupted run is stopped first, or the
-  # wait for prefix creation would never end.
+  # wait for prefix creation would never end. The debugger shows no crash
+  # dialog (scripts/common.sh says why).
   add_test(NAME wine.prefix
-    COMMAND sh -c "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null")
+    COMMAND sh -c "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1")
   set_tests_properties(wine.prefix PROPERTIES
     ENVIRONMENT "${MORVANA_WINE_ENVIRONMENT}" FIXTURES_SETUP wineprefix)
   add_test(NAME wine.stop COMMAND wineserver -k)

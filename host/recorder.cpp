@@ -36,8 +36,16 @@ BOOL WINAPI RecordInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* conta
   Record(Api::InjectTouchInput, count);
   Frame frame{std::vector<POINTER_TOUCH_INFO>(contacts, contacts + count), TRUE};
   frame.timeMs = NowMs();
-  if (currentOptions.model) frame.predicted = currentOptions.model->Inject(contacts, count, frame.timeMs);
-  if (currentOptions.passInjectTo) {
+  const auto chosen = currentOptions.refuseFrames.find(recordedFrames.size());
+  const bool refusedByChoice = chosen != currentOptions.refuseFrames.end();
+  if (currentOptions.model) {
+    frame.predicted = refusedByChoice ? currentOptions.model->Refuse(contacts, count, frame.timeMs, chosen->second)
+                                      : currentOptions.model->Inject(contacts, count, frame.timeMs);
+  }
+  if (refusedByChoice) {
+    frame.result = FALSE;
+    frame.lastError = chosen->second;
+  } else if (currentOptions.passInjectTo) {
     frame.result = currentOptions.passInjectTo(count, contacts);
     // Kept before anything else can touch it, and handed back as it was.
     frame.lastError = GetLastError();

@@ -10,6 +10,7 @@
 #include "platform_calls.h"
 #include "touch_injection_model.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ struct Options {
   // Set: the clock of the model, in milliseconds, which a Sleep that is not
   // passed on advances; otherwise the real time since the first call.
   double* clockMs = nullptr;
+  // Frames (indexes since the last Clear) answered FALSE with this code as
+  // the last error, whatever else would answer them; the model, when set,
+  // records each as refused with that code.
+  std::map<size_t, DWORD> refuseFrames;
 };
 
 Options& options();

@@ -736,6 +736,27 @@ std::vector<Finding> Model::ChangeDisplay(RECT desktop, double timeMs) {
                " active: the platform cancels every active contact"}};
 }
 
+Answer Model::Refuse(const POINTER_TOUCH_INFO*, UINT32, double timeMs, DWORD error) {
+  ++frames_;
+  Answer answer;
+  answer.result = FALSE;
+  answer.error = error;
+  // The note carries the first rule that refuses with that code.
+  Rule rule = Rule::StateTransition;
+  for (const RuleEntry& e : kRuleTable)
+    if (e.info.code == error && e.info.row) {
+      rule = e.info.rule;
+      break;
+    }
+  answer.notes.push_back({rule, -1, "the answer was chosen for this frame", error, true});
+  // A chosen timeout ends what is active as an expiry does, already said by this answer.
+  if (error == kErrorTimeout)
+    for (auto& [id, contact] : contacts_)
+      if (contact.state != ContactState::None)
+        contact = Contact{ContactState::None, contact.at, Ending::Expired, timeMs, true};
+  return answer;
+}
+
 std::vector<Finding> Model::Finish(double timeMs) {
   Expire(timeMs);
   return CloseGesture(false);

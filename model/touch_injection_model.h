@@ -121,6 +121,11 @@ class Model {
   // when it reaches the platform).
   Answer Initialize(UINT32 maxCount, DWORD feedbackMode, double timeMs);
   Answer Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double timeMs);
+  // The platform refused this frame with `error` whatever the rules say (a
+  // test's chosen answer): it changes no contact, except that ERROR_TIMEOUT
+  // ends every active contact, as an expiry does (their later frames are
+  // refused with ERROR_TIMEOUT too).
+  Answer Refuse(const POINTER_TOUCH_INFO* records, UINT32 count, double timeMs, DWORD error);
 
   // The desktop is now `desktop`. Where that is a change (of resolution or
   // orientation), every active contact is cancelled (one finding, if any was).

@@ -34,14 +34,15 @@ say "the built DLLs"
 /usr/bin/python3 bench/artifact.py "Morvana.dll (32-bit)=build/win32/bin/Morvana.dll" \
   "Morvana.dll (64-bit)=build/win64/bin/Morvana.dll" "MinimalDll.dll (32-bit)=build/win32/bin/MinimalDll.dll"
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  say "creating the Wine prefix (first run only)"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-fi
+wine_prefix
 say "Morvana.dll (32-bit) under Wine: steps with free fakes, then load / first call / unload"
 # Wine's helper processes are stopped before the display goes away.
 xvfb-run -a -s "$SCREEN" sh -c 'cd build/win32/bin && wine morvana_bench_module_host.exe && wine morvana_bench_load.exe; status=$?; wineserver -k; exit $status'
+say "morvana-trace on long runs: the script piped as it is generated, the listing discarded (time, peak resident size)"
+/usr/bin/python3 bench/long_run.py build/win32/bin/morvana-trace.exe 1000000
+/usr/bin/python3 bench/long_run.py build/win32/bin/morvana-trace.exe 10000000
+wineserver -w
+
 if [ "$over_budget" -ne 0 ]; then
   say "a move or up step is over its instruction budget (see the instruction table above)"
   exit 1

@@ -9,11 +9,7 @@ source "$(dirname "$0")/common.sh"
 cd "$root"
 build_win32
 say "Morvana.dll: $root/build/win32/bin/Morvana.dll"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  say "creating the Wine prefix (first run only)"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-fi
+wine_prefix
 mkdir -p build/demo
 say "tracing tools/trace/demo.gesture under Wine"
 # Wine's helper processes are stopped before the display goes away.

@@ -28,11 +28,7 @@ cmake -S examples/quickstart -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$host"
 
 say "3. run it under Wine, beside the dry-run Morvana.dll the build copied"
-if [ -f "$WINEPREFIX/system.reg" ]; then :; else
-  say "creating the Wine prefix (first run only)"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-fi
+wine_prefix
 # Wine's helper processes are stopped before the display goes away.
 (cd "$host" && xvfb-run -a -s "$SCREEN" sh -c 'wine quickstart.exe; status=$?; wineserver -k; exit $status') |
   tr -d '\r'

@@ -8,9 +8,10 @@
 // module.cpp loads the module, run.cpp plays the calls and hands each event
 // to the writers (writer.h), one source per output. Nothing keeps the whole
 // run: a script of any length plays in the same memory.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <new>
 
@@ -36,10 +37,11 @@ int ReportErrors(const std::string& source, const trace::ErrorList& errors) {
 }
 
 // Every error of a script file, before anything plays.
-trace::ErrorList CheckScript(std::istream& in, bool injecting) {
+trace::ErrorList CheckScript(FILE* in, bool injecting) {
   trace::ErrorList errors;
+  trace::LineReader lines(in);
   std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
+  for (int number = 1; lines.Next(text); ++number) {
     const trace::Line line = trace::ParseLine(text, number, injecting);
     if (line.kind == trace::Line::Error) errors.Add(line.error);
   }
@@ -52,16 +54,17 @@ int Trace(trace::Options& options) {
     return Fail("--inject plays a script file, checked whole before it starts; a script on standard input is "
                 "checked only as it plays",
                 trace::kExitUsage);
-  std::ifstream file;
+  const std::string source = fromPipe ? "standard input" : options.scriptPath;
+  FILE* script = stdin;
   if (!fromPipe) {
-    file.open(options.scriptPath, std::ios::binary);
-    if (!file) return Fail("cannot read " + options.scriptPath, trace::kExitUsage);
-    const trace::ErrorList errors = CheckScript(file, options.inject);
+    script = std::fopen(options.scriptPath.c_str(), "rb");
+    if (!script) return Fail("cannot read " + options.scriptPath, trace::kExitUsage);
+    const trace::ErrorList errors = CheckScript(script, options.inject);
     if (!errors.empty()) return ReportErrors(options.scriptPath, errors);
-    file.clear();
-    file.seekg(0);
+    std::rewind(script);
+  } else {
+    _setmode(_fileno(stdin), _O_BINARY);
   }
-  std::istream& script = fromPipe ? std::cin : file;
 
   if (options.modulePath.empty()) options.modulePath = trace::DefaultModulePath();
   trace::Module module;
@@ -83,13 +86,16 @@ int Trace(trace::Options& options) {
   // A piped script is checked as it plays: its first error stops the calls,
   // and the rest is still read for the errors after it.
   trace::ErrorList errors;
+  trace::LineReader lines(script);
   std::string text;
-  for (int number = 1; std::getline(script, text); ++number) {
+  for (int number = 1; lines.Next(text); ++number) {
     trace::Line line = trace::ParseLine(text, number, options.inject);
     if (line.kind == trace::Line::Error) errors.Add(line.error);
     if (line.kind == trace::Line::Command && errors.empty()) run.Play(line.command);
   }
-  if (!errors.empty()) return ReportErrors(fromPipe ? "standard input" : options.scriptPath, errors);
+  if (lines.failed()) return Fail("cannot read " + std::string(fromPipe ? "standard input" : options.scriptPath), trace::kExitUsage);
+  if (lines.failed()) return Fail("cannot read " + source, trace::kExitUsage);
+  if (!errors.empty()) return ReportErrors(source, errors);
   const trace::EndEvent end = run.Finish();
   bool written = true;
   for (trace::Writer* w : writers) {
