@@ -12,11 +12,13 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   svg SCRIPT               the picture of SCRIPT matches its listing
   svg_long                 a run past the picture's caps is summarised, and counted
   page SCRIPT DIR          the page of SCRIPT replays it in headless Chromium (screenshot in DIR)
+  page_long                a run past the page's sample replays one call in N and those that warned
   demo SCRIPT              the demonstration draws exactly its one deliberate warning
   readme README            every gesture block of README plays with no warning
   architecture x86|x64     a module of that (the other) architecture is named as such
   dryrun MODULE            the dry-run module is named as such, not played
 """
+import json
 import math
 import os
 import re
@@ -662,6 +664,35 @@ def check_page(script, output_dir):
     print(f"page: {len(html.encode())} bytes; screenshot {screenshot}")
 
 
+def check_page_long():
+    """A run past the page's sample: it replays one call in N and every call
+    that warned, and says so."""
+    lines = []
+    for i in range(2500):
+        lines += [f"cursor {200 + i % 1500} {200 + i % 600}", "OneFingerInjection 0 0 down free",
+                  "OneFingerInjection 3 3 move free", "OneFingerInjection 3 3 up free"]
+        if i % 47 == 0:  # a tap with no move: its up is refused (47: off the sample's stride)
+            lines += ["OneFingerInjection 0 0 down free", "OneFingerInjection 0 0 up free"]
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        page = os.path.join(scratch, "page.html")
+        code, out, err = run("\n".join(lines) + "\n", args=["--html", page])
+        with open(page, encoding="utf-8") as f:
+            html = f.read()
+    listed = re.findall(r"^line \d+: \w+\(.*\) -> (TRUE|FALSE)", out, re.M)
+    warned_calls = {n + 1 for n, entry in enumerate(re.split(r"^line \d+: \w+\(", out, flags=re.M)[1:])
+                    if "    warning: " in entry}
+    sampled = re.search(r'<p id="sampled">This page replays (\d+) of (\d+) calls: one in (\d+)', html)
+    data = json.loads(re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)[1])
+    kept = [c["number"] for c in data["calls"]]
+    if code != 0 or not sampled or int(sampled[2]) != len(listed) or int(sampled[1]) != len(kept):
+        fail(f"exit {code}, {sampled and sampled[0]!r} for {len(listed)} calls, {len(kept)} kept; {err.strip()}")
+        return
+    every = int(sampled[3])
+    expected = sorted({n for n in range(1, len(listed) + 1) if (n - 1) % every == 0} | warned_calls)
+    if kept != expected:
+        fail(f"kept calls {kept[:10]}..., expected one in {every} and the {len(warned_calls)} that warned")
+
+
 def legend_text(root, number):
     """The legend text of warning `number`, its wrapped lines joined."""
     legend = list(root.find(f"{SVG}g[@class='legend']"))
@@ -725,6 +756,7 @@ if __name__ == "__main__":
     EMULATOR, TOOL, check, *rest = sys.argv[1:]
     {"golden": check_golden, "malformed": check_malformed, "errors": check_errors, "rules": check_rules,
      "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long, "page": check_page,
+     "page_long": check_page_long,
      "demo": check_demo, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")

@@ -241,6 +241,11 @@ class HtmlPageWriter : public Writer {
   }
   void Start(const Layout& layout) override { picture_.Start(layout); }
   void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
+  void Gesture(const GestureEvent& gesture) override {
+    picture_.Gesture(gesture);
+    gesture_ = gesture.number;
+    gestureText_ = "line " + std::to_string(gesture.line) + ": " + gesture.described + "\n";
+  }
 
   void Call(const CallEvent& call) override {
     picture_.Call(call);
@@ -251,7 +256,7 @@ class HtmlPageWriter : public Writer {
     const bool pinned = warned && pinned_ < kPinnedCalls;
     if (!pinned && (call.number - 1) % stride_ != 0) return;
     pinned_ += pinned;
-    entries_.push_back({call.number, pinned, EntryJson(call)});
+    entries_.push_back({call.number, pinned, EntryJson(call, call.gesture && call.gesture == gesture_ ? gestureText_ : "")});
     while (entries_.size() - pinned_ >= kPageCalls) {
       // Twice as sparse: the calls between are dropped, those that warned stay.
       stride_ *= 2;
@@ -302,8 +307,9 @@ class HtmlPageWriter : public Writer {
   }
 
  private:
-  static std::string EntryJson(const CallEvent& call) {
-    std::string text = CallEntry(call);
+  // `gesture`: the line of the gesture call that made this call, if any.
+  static std::string EntryJson(const CallEvent& call, const std::string& gesture) {
+    std::string text = gesture + CallEntry(call);
     if (text.size() > kEntryBytes) text = text.substr(0, kEntryBytes) + "...\n";
     std::string json = "{\"number\":" + std::to_string(call.number) + ",\"line\":" + std::to_string(call.line) +
                        ",\"t\":" + Number(call.timeMs) + ",\"text\":" + Json(text) + ",\"frames\":[";
@@ -328,6 +334,8 @@ class HtmlPageWriter : public Writer {
   std::vector<Entry> entries_;
   int calls_ = 0;
   int stride_ = 1;
+  int gesture_ = 0;
+  std::string gestureText_;
   size_t pinned_ = 0;
 };
 

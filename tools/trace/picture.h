@@ -37,6 +37,7 @@ class Picture {
   // The run's events, in order (writer.h).
   void Start(const Layout& layout);
   void Setting(const SettingEvent& setting);
+  void Gesture(const GestureEvent& gesture);
   void Call(const CallEvent& call);
   void End(const EndEvent& end);
   // The whole picture, as an SVG document; contacts still active end where
@@ -130,6 +131,8 @@ class Picture {
   long long left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;  // contacts drawn outside the desktop widen the view
   double endMs_ = 0;
   double lastCallMs_ = 0;
+  int gesture_ = 0;  // the last gesture call, whose export calls name it
+  std::string gestureText_;
   size_t frames_ = 0, refusedFrames_ = 0;
 
   std::vector<Stroke> strokes_;            // drawn strokes, in order of their down

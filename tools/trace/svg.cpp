@@ -338,9 +338,16 @@ void Picture::Setting(const SettingEvent& setting) {
     Warning(lastCallMs_, "line " + std::to_string(setting.line) + ": " + setting.text, w);
 }
 
+void Picture::Gesture(const GestureEvent& gesture) {
+  gesture_ = gesture.number;
+  gestureText_ = gesture.described;
+}
+
 void Picture::Call(const CallEvent& call) {
   lastCallMs_ = call.timeMs;
-  const std::string where = "line " + std::to_string(call.line) + ": " + call.described;
+  const std::string described =
+      call.gesture && call.gesture == gesture_ ? gestureText_ + ", " + call.described : call.described;
+  const std::string where = "line " + std::to_string(call.line) + ": " + described;
   for (const InitializationEvent& init : call.initializations)
     for (const touch_model::Finding& w : init.answer.warnings) Warning(init.timeMs, where + ", InitializeTouchInjection", w);
   for (const listing::FrameEntry& entry : call.frames) {
@@ -352,7 +359,7 @@ void Picture::Call(const CallEvent& call) {
     frame.error = entry.platformAnswered ? entry.platformError : entry.predicted.error;
     for (const touch_model::Finding& w : entry.predicted.warnings) frame.warnings.push_back({WarningText(w), w.record});
     frame.line = call.line;
-    frame.call = call.described;
+    frame.call = described;
     Frame(frame);
   }
 }
@@ -791,6 +798,7 @@ class SvgWriter : public Writer {
   }
   void Start(const Layout& layout) override { picture_.Start(layout); }
   void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
+  void Gesture(const GestureEvent& gesture) override { picture_.Gesture(gesture); }
   void Call(const CallEvent& call) override { picture_.Call(call); }
   bool End(const EndEvent& end, std::string* error) override {
     picture_.End(end);
