@@ -13,20 +13,31 @@ namespace {
 
 constexpr wchar_t kListingVariable[] = L"MORVANA_DRY_RUN_LISTING";
 constexpr wchar_t kPaceVariable[] = L"MORVANA_DRY_RUN_PACE";
+constexpr wchar_t kExpiryVariable[] = L"MORVANA_DRY_RUN_EXPIRY";
 constexpr wchar_t kDefaultListing[] = L"morvana-dry-run.txt";
-constexpr long kLongestPaceMs = 60000;
 
-// The value of an environment variable; `set` says whether it has one.
-std::wstring Environment(const wchar_t* name, bool* set) {
+// The value of an environment variable; empty when it is unset or empty.
+std::wstring Environment(const wchar_t* name) {
   std::wstring value(256, L'\0');
   DWORD length = GetEnvironmentVariableW(name, value.data(), DWORD(value.size()));
   if (length > value.size()) {
     value.resize(length);
     length = GetEnvironmentVariableW(name, value.data(), DWORD(value.size()));
   }
-  *set = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
-  value.resize(length);
+  value.resize(length < value.size() ? length : 0);
   return value;
+}
+
+// A setting of whole milliseconds from 1 to 60000 read from `name`: unset
+// or empty leaves `ms` as it is; a bad value is said once on standard error
+// and to the debugger, `ms` stays the default, and the listing's first line
+// names the value (`remark`).
+void ReadMilliseconds(const wchar_t* name, int* ms, std::string* remark) {
+  const std::string value = Utf8(Environment(name));
+  if (value.empty()) return;
+  if (touch_model::ParseMilliseconds(value, 1, touch_model::kLongestExpiryMs, ms)) return;
+  *remark = " (" + Utf8(name) + "=" + value + " is not 1 to 60000 whole milliseconds)";
+  Complain(Utf8(name) + "=" + value + " is not 1 to 60000 whole milliseconds; the default is used");
 }
 
 RECT VirtualDesktop() {
@@ -53,7 +64,7 @@ struct Session {
   ListingFile listing;
   touch_model::Model model{VirtualDesktop()};
   std::string process;  // "process 1234"
-  long paceMs = -1;     // MORVANA_DRY_RUN_PACE; -1: the real clock
+  int paceMs = -1;      // MORVANA_DRY_RUN_PACE; -1: the real clock
   LARGE_INTEGER frequency{}, origin{};
   int calls = 0;
   // The call being played.
@@ -75,26 +86,21 @@ struct Session {
   }
 
   void Start() {
-    bool set = false;
-    const std::wstring listingPath = Environment(kListingVariable, &set);
-    const std::wstring pace = Environment(kPaceVariable, &set);
-    std::string clock = "clock: the real one, from the first call";
-    if (set) {
-      wchar_t* end = nullptr;
-      const long value = std::wcstol(pace.c_str(), &end, 10);
-      if (!pace.empty() && !*end && value >= 0 && value <= kLongestPaceMs) {
-        paceMs = value;
-        clock = "clock: " + std::to_string(value) + " ms per call (MORVANA_DRY_RUN_PACE)";
-      } else {
-        clock += " (MORVANA_DRY_RUN_PACE=" + Utf8(pace) + " is not 0 to 60000 milliseconds)";
-      }
-    }
+    const std::wstring listingPath = Environment(kListingVariable);
+    std::string paceRemark, expiryRemark;
+    ReadMilliseconds(kPaceVariable, &paceMs, &paceRemark);
+    int expiryMs = touch_model::kDefaultExpiryMs;
+    ReadMilliseconds(kExpiryVariable, &expiryMs, &expiryRemark);
+    model.SetExpiryMs(expiryMs);
+    const std::string clock = paceMs >= 0 ? "clock: " + std::to_string(paceMs) + " ms per call (MORVANA_DRY_RUN_PACE)"
+                                          : "clock: the real one, from the first call" + paceRemark;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&origin);
     process = "process " + std::to_string(GetCurrentProcessId());
     listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
     listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
-                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + clock + "\n");
+                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + clock + ", expiry " +
+                  std::to_string(expiryMs) + " ms" + expiryRemark + "\n");
   }
 
   // The display may have changed since the last call: that cancels every active contact.
@@ -178,10 +184,11 @@ void EndOfProcess(bool processExiting) {
   }
   if (session) {
     Session& s = *session;
-    const std::vector<touch_model::Finding> ending = s.model.Finish();
+    // The run ends now on the real clock; on a paced one, at the last call's time.
+    const std::vector<touch_model::Finding> ending = s.model.Finish(s.NowMs());
     s.warnings += int(ending.size());
     s.listing.Write("end of " + s.process + ":\n" + Warnings(ending) + "  " +
-                    listing::Summary(s.frames, s.refused, s.warnings) + "\n");
+                    listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs()) + "\n");
     s.listing.Close();
     delete session;
     session = nullptr;

@@ -82,15 +82,23 @@ void ListingFile::Close() {
   givenUp_ = true;
 }
 
+void Complain(const std::string& message) {
+  const std::string line = "Morvana dry run: " + message + "\n";
+  const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+  if (standardError != nullptr && standardError != INVALID_HANDLE_VALUE) WriteWhole(standardError, line);
+  OutputDebugStringA(line.c_str());
+}
+
 void ListingFile::GiveUp(const std::string& what, DWORD error) {
   givenUp_ = true;
-  const std::string message = "Morvana dry run: " + what + (error ? ": " + SystemMessage(error) : "") +
-                              "; every call is still answered, but nothing " + (wroteAny_ ? "more " : "") +
-                              "is listed\n";
-  const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
-  if (standardError != nullptr && standardError != INVALID_HANDLE_VALUE && standardError != handle_)
-    WriteWhole(standardError, message);
-  OutputDebugStringA(message.c_str());
+  const std::string message = what + (error ? ": " + SystemMessage(error) : "") +
+                              "; every call is still answered, but nothing " + (wroteAny_ ? "more " : "") + "is listed";
+  // Standard error itself failing: the debugger alone hears of it.
+  if (handle_ == GetStdHandle(STD_ERROR_HANDLE)) {
+    OutputDebugStringA(("Morvana dry run: " + message + "\n").c_str());
+    return;
+  }
+  Complain(message);
 }
 
 }  // namespace dry_run

@@ -32,6 +32,10 @@ class ListingFile {
   std::string name_;
 };
 
+// Says `message` once on standard error and to the debugger's output, as
+// "Morvana dry run: MESSAGE".
+void Complain(const std::string& message);
+
 // UTF-8, for messages and the listing.
 std::string Utf8(const std::wstring& text);
 

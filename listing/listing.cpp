@@ -24,6 +24,12 @@ std::string Code(DWORD error) {
   return touch_model::ErrorName(error) + " (" + std::to_string(error) + ")";
 }
 
+// `text` filled with blanks to `width` characters, as printf's %-*s does.
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
 bool AllAtOrigin(const std::vector<POINTER_TOUCH_INFO>& frame) {
   for (const POINTER_TOUCH_INFO& c : frame)
     if (c.pointerInfo.ptPixelLocation.x != 0 || c.pointerInfo.ptPixelLocation.y != 0) return false;
@@ -82,7 +88,6 @@ std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_mod
 }
 
 std::string FrameLines(const FrameEntry& frame) {
-  char line[200];
   std::string answer;
   if (frame.platformAnswered) {
     answer = frame.platformResult ? "the platform accepted it"
@@ -93,19 +98,17 @@ std::string FrameLines(const FrameEntry& frame) {
   } else {
     answer = frame.predicted.result ? "accepted" : "refused: " + Code(frame.predicted.error);
   }
-  std::snprintf(line, sizeof line, "  frame %d at t=%.1f ms: %s, ", frame.index, frame.timeMs,
-                Count(frame.contacts.size(), "contact", "contacts").c_str());
-  std::string text = line + answer + "\n";
+  std::string text = "  frame " + std::to_string(frame.index) + " at t=" + touch_model::Milliseconds(frame.timeMs) +
+                     ": " + Count(frame.contacts.size(), "contact", "contacts") + ", " + answer + "\n";
   for (const POINTER_TOUCH_INFO& c : frame.contacts) {
     const std::string area =
         c.touchMask & TOUCH_MASK_CONTACTAREA ? "rect " + touch_model::RectText(c.rcContact) : std::string("no contact area");
-    std::snprintf(line, sizeof line, "    contact %u  %-24s at %-14s %s\n", unsigned(c.pointerInfo.pointerId),
-                  touch_model::FlagNames(c.pointerInfo.pointerFlags).c_str(),
-                  touch_model::PointText(c.pointerInfo.ptPixelLocation).c_str(), area.c_str());
-    text += line;
+    text += "    contact " + std::to_string(c.pointerInfo.pointerId) + "  " +
+            Padded(touch_model::FlagNames(c.pointerInfo.pointerFlags), 24) + " at " +
+            Padded(touch_model::PointText(c.pointerInfo.ptPixelLocation), 14) + " " + area + "\n";
   }
   for (const touch_model::Finding& w : frame.predicted.warnings) text += "    " + touch_model::Describe(w) + "\n";
-  for (const std::string& n : frame.predicted.notes) text += "    note: " + n + "\n";
+  for (const touch_model::Finding& n : frame.predicted.notes) text += "    " + touch_model::Describe(n) + "\n";
   for (const std::string& n : frame.explanations) text += "    note: " + n + "\n";
   return text;
 }
@@ -148,9 +151,11 @@ std::string Count(size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
-std::string Summary(int frames, int refused, int warnings) {
-  return Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
-         Count(size_t(warnings), "warning", "warnings");
+std::string Summary(int frames, int refused, int warnings, double largestGapMs) {
+  std::string text = Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
+                     Count(size_t(warnings), "warning", "warnings");
+  if (largestGapMs >= 0) text += "; largest gap while contacts were active " + touch_model::Milliseconds(largestGapMs);
+  return text;
 }
 
 }  // namespace listing

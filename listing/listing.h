@@ -70,8 +70,10 @@ std::vector<std::string> ExplainFrame(int exportIndex, const INT32* arguments,
 // A window class as the listings write it: ASCII, any other character as '?'.
 std::string ClassText(const std::wstring& windowClass);
 
-// "1 frame, 1 refused, 1 warning" with the counts in words a reader expects.
-std::string Summary(int frames, int refused, int warnings);
+// "1 frame, 1 refused, 1 warning; largest gap while contacts were active
+// 10.0 ms", the counts in words a reader expects; the gap only when there was one
+// (touch_model::Model::LargestGapMs).
+std::string Summary(int frames, int refused, int warnings, double largestGapMs = -1);
 
 // "3 contacts", "1 contact".
 std::string Count(size_t n, const char* singular, const char* plural);

@@ -1,5 +1,8 @@
 #include "touch_injection_model.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace touch_model {
@@ -12,19 +15,39 @@ constexpr UINT32 kContactUpdate = POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT 
 constexpr UINT32 kUpToHover = POINTER_FLAG_INRANGE | POINTER_FLAG_UP;
 constexpr UINT32 kHoverEnd = POINTER_FLAG_UPDATE;
 constexpr UINT32 kTouchEnd = POINTER_FLAG_UP;
+constexpr UINT32 kUpOrUpdate = POINTER_FLAG_UP | POINTER_FLAG_UPDATE;
 
 constexpr UINT32 kMaxTouchCount = MAX_TOUCH_COUNT;
-constexpr double kExpiryMs = 100;
+constexpr UINT32 kIdsBelow = 256;
+constexpr UINT32 kLargestOrientation = 359;
+constexpr UINT32 kLargestPressure = 1024;
+constexpr UINT32 kSamplePressure = 32000;  // the platform's published sample sends it
 constexpr double kMinimumGapMs = 0.1;
 // Times are sums of milliseconds in floating point: 10.1 - 10 must count as 0.1.
 constexpr double kTimeSlackMs = 1e-6;
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  va_list arguments, again;
+  va_start(arguments, format);
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string text(length > 0 ? size_t(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+bool CanceledWithoutUpOrUpdate(UINT32 flags) {
+  return (flags & POINTER_FLAG_CANCELED) && !(flags & kUpOrUpdate);
+}
 
 bool Documented(UINT32 flags) {
   const UINT32 base = flags & ~UINT32(POINTER_FLAG_CANCELED);
   const bool known = base == kHoverUpdate || base == kContactDown || base == kContactUpdate ||
                      base == kUpToHover || base == kHoverEnd || base == kTouchEnd;
-  if (!known) return false;
-  return !(flags & POINTER_FLAG_CANCELED) || (base & (POINTER_FLAG_UP | POINTER_FLAG_UPDATE));
+  return known && !CanceledWithoutUpOrUpdate(flags);
 }
 
 // The state a documented combination leads to from `from`; false: not allowed from there.
@@ -61,12 +84,6 @@ const char* ActionName(UINT32 flags) {
   return "?";
 }
 
-std::string Ms(double ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f ms", ms);
-  return text;
-}
-
 // "is" or "are", after a list of contacts.
 const char* Verb(const std::vector<UINT32>& ids, const char* one, const char* many) {
   return ids.size() == 1 ? one : many;
@@ -81,8 +98,12 @@ std::string ContactList(const std::vector<UINT32>& ids) {
   return text;
 }
 
+std::string ContactName(UINT32 id) { return "contact " + std::to_string(id); }
+
+bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
 // Clauses of one rule about several records become one finding.
-struct RuleFindings {
+struct Clauses {
   int record = -1;
   std::string text;
   void Add(int index, const std::string& clause) {
@@ -91,9 +112,181 @@ struct RuleFindings {
   }
 };
 
-bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+}  // namespace
+
+// One frame as the rules see it: the model before the frame, the records,
+// and what the checks found and decided. Each check is one rule's, and runs
+// in the table's order, so the findings come out in that order.
+struct FrameCheck {
+  using Check = void (*)(FrameCheck&);
+
+  const Model& model;
+  const POINTER_TOUCH_INFO* records;
+  UINT32 count;
+  double timeMs;
+  std::string frameName;           // "frame 12"
+  std::vector<UINT32> activeIds{};   // active before the frame (after expiry)
+  std::vector<UINT32> frameIds{};    // the records' pointer ids, sorted
+  bool sinceAccepted = false;      // a frame was accepted before: `gapMs` is the time since
+  double gapMs = 0;
+  bool gapWhileActive = false;     // contacts were active until this frame came
+  DWORD dwTime = 0;                // the first record's custom timestamps
+  UINT64 performanceCount = 0;
+
+  struct Found {
+    Finding finding;
+    DWORD code;  // what this finding refuses with; 0: nothing
+  };
+  std::vector<Found> found{};
+  std::vector<ContactState> next{};  // each record's state once the frame is accepted
+  // What applies even to a refused frame.
+  std::string cancelAllBy{};  // not empty: every active contact is cancelled
+  bool invalidate = false;
+  bool expiryWarned = false;
+
+  void Add(Rule rule, const Clauses& clauses, DWORD code, bool note = false) {
+    if (!clauses.text.empty()) found.push_back({{rule, clauses.record, clauses.text, 0, note}, code});
+  }
+  void Add(Rule rule, int record, const std::string& text, DWORD code, bool note = false) {
+    found.push_back({{rule, record, text, 0, note}, code});
+  }
+  const Model::Contact* Known(UINT32 id) const {
+    const auto it = model.contacts_.find(id);
+    return it == model.contacts_.end() ? nullptr : &it->second;
+  }
+  bool InFrame(UINT32 id) const { return std::binary_search(frameIds.begin(), frameIds.end(), id); }
+  const POINTER_INFO& Pointer(UINT32 i) const { return records[i].pointerInfo; }
+
+  // The rules' checks, in the table's order.
+  static void InitializedFirst(FrameCheck& f);
+  static void CountWithinMaximum(FrameCheck& f);
+  static void LocationOnDesktop(FrameCheck& f);
+  static void DocumentedFlags(FrameCheck& f);
+  static void StateTransition(FrameCheck& f);
+  static void CanceledInvalidates(FrameCheck& f);
+  static void UpAtPreviousLocation(FrameCheck& f);
+  static void FramesWithinTimeout(FrameCheck& f);
+  static void EveryActiveContactPresent(FrameCheck& f);
+  static void FramesNotTooClose(FrameCheck& f);
+  static void TimestampsIncrease(FrameCheck& f);
+  static void RecordFields(FrameCheck& f);
+  static void ValueRanges(FrameCheck& f);
+};
+
+namespace {
+
+struct RuleEntry {
+  RuleInfo info;
+  const char* codeRemark;    // said beside the code: where the code comes from
+  FrameCheck::Check check;   // its check of a frame; null: checked elsewhere
+};
+
+// The rule table. Each row holds its evidence and its code beside its check.
+const RuleEntry kRuleTable[] = {
+    {{Rule::InitializedFirst, 1, "initialize-first", "documented", kErrorAccessDenied,
+      "InitializeTouchInjection comes before any frame",
+      "start every gesture with a down, which calls InitializeTouchInjection"},
+     "the older reference names the status STATUS_ACCESS_DENIED", &FrameCheck::InitializedFirst},
+    {{Rule::InitializeArguments, 2, "initialize-arguments", "documented", kErrorInvalidParameter,
+      "maxCount is 1 to 256, the feedback mode DEFAULT, INDIRECT or NONE (1 to 3)",
+      "pass a maxCount of 1 to 256 and a feedback mode of 1 to 3"},
+     nullptr, nullptr},
+    {{Rule::CountWithinMaximum, 3, "max-count", "documented", kErrorInvalidParameter,
+      "a frame holds at most the last initialisation's maxCount contacts",
+      "move only the contacts of the export whose down started the gesture"},
+     nullptr, &FrameCheck::CountWithinMaximum},
+    {{Rule::LocationOnDesktop, 4, "desktop-location", "documented", kErrorInvalidParameter,
+      "every location lies on the virtual desktop (all monitors)", "keep every contact on a monitor"},
+     nullptr, &FrameCheck::LocationOnDesktop},
+    {{Rule::DocumentedFlags, 5, "pointer-flags", "documented", kErrorInvalidParameter,
+      "the pointer flags are one of the documented combinations",
+      "send a defined phase (down, move, up) and mode"},
+     nullptr, &FrameCheck::DocumentedFlags},
+    {{Rule::StateTransition, 6, "state-transition", "documented", kErrorInvalidParameter,
+      "a contact starts with a down or a hover, moves only while touching, lifts once, and every sequence "
+      "ends with UPDATE or UP",
+      "start each contact with a down, move it, and lift it once"},
+     nullptr, &FrameCheck::StateTransition},
+    {{Rule::CanceledEndsContact, 7, "cancel-contact", "documented", 0,
+      "CANCELED with UP or UPDATE ends that one contact", "start the contact again with a down"},
+     nullptr, nullptr},  // acts in the state-transition check: the contact ends
+    {{Rule::CanceledInvalidates, 8, "cancel-invalidates", "documented", kErrorInvalidParameter,
+      "CANCELED without UP or UPDATE invalidates the injection until the next InitializeTouchInjection",
+      "send CANCELED only with UP or UPDATE; start again with a down"},
+     "the reference names no code for this", &FrameCheck::CanceledInvalidates},
+    {{Rule::UpAtPreviousLocation, 9, "up-location", "documented", kErrorInvalidParameter,
+      "an up carries the location of the contact's previous frame",
+      "lift where the contact's last frame was (the one-finger exports lift at their last move: send one)"},
+     nullptr, &FrameCheck::UpAtPreviousLocation},
+    {{Rule::FramesWithinTimeout, 10, "expiry", "older reference", kErrorTimeout,
+      "while contacts are active, a frame is accepted within the expiry limit of the last accepted one",
+      "hold a press with moves at the same point less than 100 ms apart, then start again with a down"},
+     nullptr, &FrameCheck::FramesWithinTimeout},
+    {{Rule::ExpiredContactsEnd, 11, "expired-end", "reported", 0,
+      "the platform ends contacts that expired, at the moment they expired",
+      "lift every gesture with an up before the next one starts"},
+     nullptr, nullptr},  // acts when the gesture is closed
+    {{Rule::EveryActiveContactPresent, 12, "all-contacts", "inferred", 0,
+      "a frame holds every active contact", "send every active contact in every frame"},
+     nullptr, &FrameCheck::EveryActiveContactPresent},
+    {{Rule::InitializeWhileActive, 13, "reinitialize", "inferred", 0,
+      "InitializeTouchInjection while contacts are active ends them",
+      "lift every gesture with an up before the next one starts"},
+     nullptr, nullptr},  // acts in Initialize
+    {{Rule::FramesNotTooClose, 14, "too-close", "documented", kErrorNotReady,
+      "frames without custom timestamps come at least 0.1 ms apart",
+      "send the same frame again after a short wait (Sleep(1))"},
+     nullptr, &FrameCheck::FramesNotTooClose},
+    {{Rule::TimestampsIncrease, 15, "timestamps", "documented", kErrorInvalidParameter,
+      "custom timestamps: dwTime or PerformanceCount on the first record, on every frame until all contacts "
+      "are up, each later than the last",
+      "set no timestamps, or a later one on every frame of the gesture"},
+     nullptr, &FrameCheck::TimestampsIncrease},
+    {{Rule::DisplayUnchanged, 16, "display-change", "documented", 0,
+      "a display change (resolution or orientation) cancels every active contact",
+      "change no display setting during a gesture; start again with a down"},
+     nullptr, nullptr},  // acts in ChangeDisplay
+    {{Rule::RecordFields, 17, "record-fields", "inferred", 0,
+      "pointerType is PT_TOUCH, pointer ids are unique in a frame and below 256, a frame has a record",
+      "send touch records with distinct ids from 0 to 255"},
+     nullptr, &FrameCheck::RecordFields},
+    {{Rule::ValueRanges, 18, "value-ranges", "inferred", 0,
+      "orientation is 0 to 359 and pressure 0 to 1024", "keep orientation and pressure in these ranges"},
+     nullptr, &FrameCheck::ValueRanges},
+    {{Rule::FrameTime, 0, "frame-time", "input", kErrorInvalidParameter,
+      "a call's time is a finite number of milliseconds", "give the model the time on a finite clock"},
+     nullptr, nullptr},  // checked before any rule
+};
+
+constexpr size_t kRuleCount = sizeof kRuleTable / sizeof kRuleTable[0];
+
+const RuleEntry& Entry(Rule rule) {
+  for (const RuleEntry& e : kRuleTable)
+    if (e.info.rule == rule) return e;
+  return kRuleTable[kRuleCount - 1];
+}
+
+const RuleInfo* RuleInfos() {
+  static RuleInfo infos[kRuleCount];
+  static bool filled = [] {
+    for (size_t i = 0; i < kRuleCount; ++i) infos[i] = kRuleTable[i].info;
+    return true;
+  }();
+  (void)filled;
+  return infos;
+}
 
 }  // namespace
+
+std::span<const RuleInfo> Rules() { return {RuleInfos(), kRuleCount}; }
+
+const RuleInfo& Info(Rule rule) { return RuleInfos()[&Entry(rule) - kRuleTable]; }
+
+const RuleInfo* FindRule(std::string_view keyword) {
+  for (const RuleInfo& info : Rules())
+    if (keyword == info.keyword) return &info;
+  return nullptr;
+}
 
 std::string ErrorName(DWORD code) {
   switch (code) {
@@ -105,36 +298,262 @@ std::string ErrorName(DWORD code) {
   return "error " + std::to_string(code);
 }
 
-const char* RuleName(Rule rule) {
-  switch (rule) {
-    case Rule::InitializedFirst: return "no InitializeTouchInjection yet";
-    case Rule::CountWithinMaximum: return "more contacts than maxCount";
-    case Rule::EveryActiveContactPresent: return "an active contact left out";
-    case Rule::LocationOnDesktop: return "off the desktop";
-    case Rule::DocumentedFlags: return "undocumented pointer flags";
-    case Rule::StateTransition: return "not a documented transition";
-    case Rule::UpAtPreviousLocation: return "up away from the last location";
-    case Rule::FramesWithinTimeout: return "input expired";
-    case Rule::FramesNotTooClose: return "frames too close";
-    case Rule::TimestampsIncrease: return "timestamps";
-    case Rule::DisplayUnchanged: return "display change";
-    case Rule::InitializeWhileActive: return "gesture started before the last one ended";
-    case Rule::GestureEnded: return "contacts still active";
-  }
-  return "?";
-}
-
 std::string Describe(const Finding& finding) {
-  std::string text = std::string("warning: ") + RuleName(finding.rule) + ": " + finding.text;
+  const RuleEntry& entry = Entry(finding.rule);
+  std::string text = std::string(finding.note ? "note: " : "warning: ") + entry.info.keyword + " (" +
+                     entry.info.evidence + "): " + finding.text;
   if (finding.error) {
     text += "; refused with " + ErrorName(finding.error) + " (" + std::to_string(finding.error);
-    if (finding.rule == Rule::InitializedFirst)
-      text += "; the reference names the status STATUS_ACCESS_DENIED";
-    else if (!finding.documentedCode)
-      text += "; the reference names no code for this";
+    if (entry.codeRemark && finding.error == entry.info.code) text += std::string("; ") + entry.codeRemark;
     text += ")";
   }
+  if (!finding.note) {
+    // What to do, as a sentence of its own.
+    std::string advice = entry.info.advice;
+    if (!advice.empty() && advice[0] >= 'a' && advice[0] <= 'z') advice[0] = char(advice[0] - 'a' + 'A');
+    text += ". " + advice + ".";
+  }
   return text;
+}
+
+bool ParseMilliseconds(std::string_view text, int lowest, int highest, int* value) {
+  if (text.empty() || text.size() > 9) return false;
+  int parsed = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    parsed = parsed * 10 + (c - '0');
+  }
+  if (parsed < lowest || parsed > highest) return false;
+  *value = parsed;
+  return true;
+}
+
+// The checks of a frame, one per rule.
+
+void FrameCheck::InitializedFirst(FrameCheck& f) {
+  // An invalidated injection is the cancel-invalidates rule's to say.
+  if (f.model.initialized_ || !f.model.invalidatedBy_.empty()) return;
+  f.Add(Rule::InitializedFirst, -1, "InjectTouchInput before any InitializeTouchInjection", kErrorAccessDenied);
+}
+
+void FrameCheck::CountWithinMaximum(FrameCheck& f) {
+  if (!f.model.initialized_ || f.count <= f.model.maxCount_) return;
+  f.Add(Rule::CountWithinMaximum, -1,
+        std::to_string(f.count) + " contact" + (f.count == 1 ? "" : "s") +
+            ", but the last InitializeTouchInjection allowed " + std::to_string(f.model.maxCount_),
+        kErrorInvalidParameter);
+}
+
+void FrameCheck::LocationOnDesktop(FrameCheck& f) {
+  const RECT& d = f.model.desktop_;
+  Clauses clauses;
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const POINT at = f.Pointer(i).ptPixelLocation;
+    if (at.x < d.left || at.x >= d.right || at.y < d.top || at.y >= d.bottom)
+      clauses.Add(int(i), ContactName(f.Pointer(i).pointerId) + " at " + PointText(at) + " lies outside the desktop " +
+                              RectText(d));
+  }
+  f.Add(Rule::LocationOnDesktop, clauses, kErrorInvalidParameter);
+}
+
+void FrameCheck::DocumentedFlags(FrameCheck& f) {
+  Clauses clauses;
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const UINT32 flags = f.Pointer(i).pointerFlags;
+    if (Documented(flags) || CanceledWithoutUpOrUpdate(flags)) continue;  // the latter: row 8's
+    clauses.Add(int(i), ContactName(f.Pointer(i).pointerId) + " has " + FlagNames(flags) +
+                            ", none of the documented combinations");
+  }
+  f.Add(Rule::DocumentedFlags, clauses, kErrorInvalidParameter);
+}
+
+void FrameCheck::StateTransition(FrameCheck& f) {
+  Clauses clauses;
+  std::vector<UINT32> cancelledIds;
+  std::string cancelledBy;
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const POINTER_INFO& pointer = f.Pointer(i);
+    if (!Documented(pointer.pointerFlags)) continue;
+    const Model::Contact* known = f.Known(pointer.pointerId);
+    const Model::Contact contact = known ? *known : Model::Contact{};
+    const bool starts = (pointer.pointerFlags & ~UINT32(POINTER_FLAG_CANCELED)) == kContactDown;
+    // Continuing an expired contact is the expiry rule's to say.
+    if (contact.ending == Model::Ending::Expired && !starts) continue;
+    if (Transition(contact.state, pointer.pointerFlags, f.next[i])) {
+      // CANCELED with UP or UPDATE: the contact ends here.
+      if (pointer.pointerFlags & POINTER_FLAG_CANCELED) f.next[i] = ContactState::None;
+      continue;
+    }
+    if (contact.ending == Model::Ending::Cancelled) {
+      cancelledIds.push_back(pointer.pointerId);
+      cancelledBy = contact.cancelledBy;
+      continue;
+    }
+    clauses.Add(int(i), ContactName(pointer.pointerId) + " is " + StateName(contact.state) + ", so it cannot " +
+                            ActionName(pointer.pointerFlags) + " (" + FlagNames(pointer.pointerFlags) + ")");
+  }
+  f.Add(Rule::StateTransition, clauses, kErrorInvalidParameter);
+  if (!cancelledIds.empty())
+    f.Add(Rule::StateTransition, -1,
+          ContactList(cancelledIds) + Verb(cancelledIds, " was", " were") + " cancelled by " + cancelledBy + "; " +
+              Verb(cancelledIds, "its", "their") + " frames are refused until a new down",
+          kErrorInvalidParameter, true);
+}
+
+void FrameCheck::CanceledInvalidates(FrameCheck& f) {
+  if (!f.model.initialized_ && !f.model.invalidatedBy_.empty())
+    f.Add(Rule::CanceledInvalidates, -1,
+          f.model.invalidatedBy_ + " invalidated the injection; every frame is refused until InitializeTouchInjection "
+                                   "comes again",
+          kErrorInvalidParameter, true);
+  Clauses clauses;
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const UINT32 flags = f.Pointer(i).pointerFlags;
+    if (!CanceledWithoutUpOrUpdate(flags)) continue;
+    clauses.Add(int(i), ContactName(f.Pointer(i).pointerId) + " has " + FlagNames(flags) + ", CANCELED without UP or UPDATE");
+  }
+  if (clauses.text.empty()) return;
+  clauses.text += ": the injection is invalid until the next InitializeTouchInjection";
+  f.invalidate = true;
+  f.Add(Rule::CanceledInvalidates, clauses, kErrorInvalidParameter);
+}
+
+void FrameCheck::UpAtPreviousLocation(FrameCheck& f) {
+  Clauses clauses;
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const POINTER_INFO& pointer = f.Pointer(i);
+    if (!(pointer.pointerFlags & POINTER_FLAG_UP)) continue;
+    const Model::Contact* known = f.Known(pointer.pointerId);
+    if (!known || known->state == ContactState::None || Same(known->at, pointer.ptPixelLocation)) continue;
+    clauses.Add(int(i), ContactName(pointer.pointerId) + " lifts at " + PointText(pointer.ptPixelLocation) +
+                            ", but its last frame had it at " + PointText(known->at));
+  }
+  if (clauses.text.empty()) return;
+  clauses.text += "; every active contact is cancelled";
+  f.cancelAllBy = f.frameName + " (" + Info(Rule::UpAtPreviousLocation).keyword + ")";
+  f.Add(Rule::UpAtPreviousLocation, clauses, kErrorInvalidParameter);
+}
+
+void FrameCheck::FramesWithinTimeout(FrameCheck& f) {
+  const Model& m = f.model;
+  if (f.gapWhileActive && f.gapMs > kDefaultExpiryMs + kTimeSlackMs && f.gapMs <= m.expiryMs_ + kTimeSlackMs)
+    f.Add(Rule::FramesWithinTimeout, -1,
+          Milliseconds(f.gapMs) + " after the last accepted frame while contacts were active: more than the older "
+                                  "reference's 100 ms, within the expiry limit of " +
+              std::to_string(m.expiryMs_) + " ms (current systems are reported to wait about 1 s)",
+          0, true);
+  // Frames that continue expired contacts (an UPDATE or UP of them).
+  std::vector<UINT32> expired;
+  bool warned = true;
+  double expiredAtMs = 0;
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const POINTER_INFO& pointer = f.Pointer(i);
+    const Model::Contact* known = f.Known(pointer.pointerId);
+    if (!known || known->ending != Model::Ending::Expired || !(pointer.pointerFlags & kUpOrUpdate)) continue;
+    expired.push_back(pointer.pointerId);
+    warned = warned && known->expiryWarned;
+    expiredAtMs = known->expiredAtMs;
+  }
+  if (expired.empty()) return;
+  const std::string list = ContactList(expired);
+  if (warned) {
+    f.Add(Rule::FramesWithinTimeout, -1,
+          list + Verb(expired, " has", " have") + " expired (see the expiry warning above): " +
+              Verb(expired, "its", "their") + " frames are refused until a new down",
+          kErrorTimeout, true);
+    return;
+  }
+  f.expiryWarned = true;
+  f.Add(Rule::FramesWithinTimeout, -1,
+        list + Verb(expired, " was", " were") + " still active, but no frame was accepted within " +
+            std::to_string(m.expiryMs_) + " ms of the last accepted one, so " + Verb(expired, "it", "they") +
+            " expired at t=" + Milliseconds(expiredAtMs) + " and this frame continues " +
+            Verb(expired, "it", "them") + " (the older reference gives 100 ms; current systems are reported to "
+                                          "wait about 1 s; the expiry setting chooses)",
+        kErrorTimeout);
+}
+
+void FrameCheck::EveryActiveContactPresent(FrameCheck& f) {
+  std::vector<UINT32> missing;
+  for (UINT32 id : f.activeIds)
+    if (!f.InFrame(id)) missing.push_back(id);
+  if (missing.empty()) return;
+  f.Add(Rule::EveryActiveContactPresent, -1,
+        ContactList(missing) + Verb(missing, " is", " are") + " active, but this frame leaves " +
+            Verb(missing, "it", "them") + " out (nothing documents a refusal; one record per call is reported to work)",
+        0);
+}
+
+void FrameCheck::FramesNotTooClose(FrameCheck& f) {
+  if (f.dwTime || f.performanceCount || !f.sinceAccepted || f.gapMs >= kMinimumGapMs - kTimeSlackMs) return;
+  f.Add(Rule::FramesNotTooClose, -1,
+        Milliseconds(f.gapMs, 2) + " after the last accepted frame (at least 0.1 ms apart): the platform may refuse "
+                                   "it, and the injection stays valid",
+        kErrorNotReady);
+}
+
+void FrameCheck::TimestampsIncrease(FrameCheck& f) {
+  const Model& m = f.model;
+  if (f.count == 0) return;
+  const std::string name = ContactName(f.Pointer(0).pointerId);
+  if (f.dwTime && f.performanceCount) {
+    f.Add(Rule::TimestampsIncrease, 0, name + " sets both dwTime and PerformanceCount", kErrorInvalidParameter);
+    return;
+  }
+  const bool inUse = (m.dwTimeUsed_ || m.performanceCountUsed_) && !f.activeIds.empty();
+  if (inUse && !f.dwTime && !f.performanceCount) {
+    f.Add(Rule::TimestampsIncrease, 0,
+          "this frame has no timestamp, but the gesture's frames had: each needs one until all contacts are up "
+          "(the reference names no code for this)",
+          kErrorInvalidParameter);
+    return;
+  }
+  // Later than the last by the minimum, compared without overflow: an equal or earlier one never passes.
+  if (f.dwTime && m.dwTimeUsed_ && f.dwTime <= m.lastDwTime_)
+    f.Add(Rule::TimestampsIncrease, 0,
+          name + " has dwTime " + std::to_string(f.dwTime) + ", not 1 ms after the last " +
+              std::to_string(m.lastDwTime_),
+          kErrorNotReady);
+  const UINT64 minimumTicks = std::max<UINT64>(m.performanceFrequency_ / 10000, 1);
+  if (f.performanceCount && m.performanceCountUsed_ &&
+      (f.performanceCount <= m.lastPerformanceCount_ ||
+       f.performanceCount - m.lastPerformanceCount_ < minimumTicks))
+    f.Add(Rule::TimestampsIncrease, 0,
+          name + " has PerformanceCount " + std::to_string(f.performanceCount) + ", not 0.1 ms after the last " +
+              std::to_string(m.lastPerformanceCount_),
+          kErrorNotReady);
+}
+
+void FrameCheck::RecordFields(FrameCheck& f) {
+  Clauses clauses;
+  if (f.count == 0) clauses.Add(-1, "the frame has no record");
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const POINTER_INFO& pointer = f.Pointer(i);
+    if (pointer.pointerType != PT_TOUCH)
+      clauses.Add(int(i), ContactName(pointer.pointerId) + " has pointerType " + std::to_string(pointer.pointerType) +
+                              ", not PT_TOUCH (2)");
+    if (pointer.pointerId >= kIdsBelow) clauses.Add(int(i), ContactName(pointer.pointerId) + " has an id above 255");
+  }
+  for (size_t i = 1; i < f.frameIds.size(); ++i)
+    if (f.frameIds[i] == f.frameIds[i - 1] && (i == 1 || f.frameIds[i - 2] != f.frameIds[i]))
+      clauses.Add(-1, ContactName(f.frameIds[i]) + " appears more than once");
+  if (!clauses.text.empty()) clauses.text += " (nothing documents a refusal)";
+  f.Add(Rule::RecordFields, clauses, 0);
+}
+
+void FrameCheck::ValueRanges(FrameCheck& f) {
+  Clauses clauses;
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const POINTER_TOUCH_INFO& r = f.records[i];
+    if ((r.touchMask & TOUCH_MASK_ORIENTATION) && r.orientation > kLargestOrientation)
+      clauses.Add(int(i), ContactName(r.pointerInfo.pointerId) + " has orientation " + std::to_string(r.orientation) +
+                              ", not 0 to 359");
+    if ((r.touchMask & TOUCH_MASK_PRESSURE) && r.pressure > kLargestPressure && r.pressure != kSamplePressure)
+      clauses.Add(int(i), ContactName(r.pointerInfo.pointerId) + " has pressure " + std::to_string(r.pressure) +
+                              ", not 0 to 1024 (nor the published sample's 32000)");
+  }
+  if (!clauses.text.empty()) clauses.text += "; nothing documents a refusal";
+  f.Add(Rule::ValueRanges, clauses, 0);
 }
 
 Model::Model(RECT desktop) : desktop_(desktop) {}
@@ -146,14 +565,6 @@ std::vector<UINT32> Model::ActiveIds() const {
   return ids;
 }
 
-void Model::CancelActive(const std::string& by) {
-  for (auto& [id, contact] : contacts_) {
-    if (contact.state == ContactState::None) continue;
-    contact.state = ContactState::None;
-    contact.cancelledBy = by;
-  }
-}
-
 std::vector<ActiveContact> Model::Active() const {
   std::vector<ActiveContact> active;
   for (const auto& [id, contact] : contacts_)
@@ -161,23 +572,79 @@ std::vector<ActiveContact> Model::Active() const {
   return active;
 }
 
-Answer Model::Initialize(UINT32 maxCount, DWORD, double) {
+void Model::CancelActive(const std::string& by) {
+  for (auto& [id, contact] : contacts_) {
+    if (contact.state == ContactState::None) continue;
+    contact = Contact{ContactState::None, contact.at, Ending::Cancelled, 0, false, by};
+  }
+}
+
+// No frame accepted within the limit while contacts were active: they end,
+// at the last accepted frame plus the limit.
+void Model::Expire(double timeMs) {
+  if (!anyAccepted_ || !std::isfinite(timeMs) || timeMs - lastAcceptedMs_ <= expiryMs_ + kTimeSlackMs) return;
+  for (auto& [id, contact] : contacts_) {
+    if (contact.state == ContactState::None) continue;
+    contact = Contact{ContactState::None, contact.at, Ending::Expired, lastAcceptedMs_ + expiryMs_, false, {}};
+  }
+}
+
+// The gesture ends: at a new initialisation or at the end of the run. A
+// gesture that expired unlifted draws its one expiry warning here if no
+// frame drew it; contacts still active draw one warning. Nothing is kept.
+std::vector<Finding> Model::CloseGesture(bool initializing) {
+  std::vector<Finding> findings;
+  const std::vector<UINT32> active = ActiveIds();
+  if (!active.empty() && !initializing)
+    findings.push_back({Rule::StateTransition, -1,
+                        ContactList(active) + Verb(active, " is", " are") +
+                            " still active at the end: every contact's sequence ends with UP or UPDATE"});
+  std::vector<UINT32> expired;
+  double expiredAtMs = 0;
+  for (const auto& [id, contact] : contacts_) {
+    if (contact.ending != Ending::Expired || contact.expiryWarned) continue;
+    expired.push_back(id);
+    expiredAtMs = contact.expiredAtMs;
+  }
+  if (!expired.empty())
+    findings.push_back({Rule::ExpiredContactsEnd, -1,
+                        "the previous gesture was never lifted: " + ContactList(expired) + Verb(expired, " was", " were") +
+                            " left active and expired at t=" + Milliseconds(expiredAtMs) + " (" +
+                            std::to_string(expiryMs_) +
+                            " ms after the last accepted frame); the platform is reported to end such contacts "
+                            "itself, so nothing is refused"});
+  if (!active.empty() && initializing)
+    findings.push_back({Rule::InitializeWhileActive, -1,
+                        "the previous gesture was never lifted: " + ContactList(active) +
+                            Verb(active, " is", " are") + " still " +
+                            (contacts_.at(active[0]).state == ContactState::Hovering ? "hovering" : "touching") +
+                            "; a new initialisation is taken to end " + Verb(active, "it", "them") +
+                            " (nothing documents this)"});
+  contacts_.clear();
+  dwTimeUsed_ = performanceCountUsed_ = false;
+  return findings;
+}
+
+Answer Model::Initialize(UINT32 maxCount, DWORD feedbackMode, double timeMs) {
   Answer answer;
-  if (maxCount > kMaxTouchCount) {
-    answer.warnings.push_back({Rule::CountWithinMaximum, -1,
-                               "maxCount " + std::to_string(maxCount) + " is more than MAX_TOUCH_COUNT (256)",
-                               kErrorInvalidParameter, true});
+  std::string wrong;
+  if (!std::isfinite(timeMs))
+    answer.warnings.push_back({Rule::FrameTime, -1, "the call's time " + Printf("%g", timeMs) + " ms is not a number "
+                                                    "of milliseconds: nothing changes",
+                               kErrorInvalidParameter});
+  else if (maxCount == 0 || maxCount > kMaxTouchCount)
+    wrong = "maxCount " + std::to_string(maxCount) + " is not 1 to MAX_TOUCH_COUNT (256)";
+  else if (feedbackMode < TOUCH_FEEDBACK_DEFAULT || feedbackMode > TOUCH_FEEDBACK_NONE)
+    wrong = "feedback mode " + std::to_string(feedbackMode) + " is none of DEFAULT, INDIRECT and NONE (1 to 3)";
+  if (!wrong.empty())
+    answer.warnings.push_back({Rule::InitializeArguments, -1, wrong + "; nothing is initialised", kErrorInvalidParameter});
+  if (!answer.warnings.empty()) {
     answer.result = FALSE;
     answer.error = kErrorInvalidParameter;
     return answer;
   }
-  const std::vector<UINT32> active = ActiveIds();
-  if (!active.empty())
-    answer.warnings.push_back({Rule::InitializeWhileActive, -1,
-                               ContactList(active) + Verb(active, " is", " are") +
-                                   " still touching or hovering (the reference does not say what happens then; "
-                                   "the model keeps " + Verb(active, "it", "them") + " active)",
-                               0, false});
+  Expire(timeMs);
+  answer.warnings = CloseGesture(true);
   initialized_ = true;
   maxCount_ = maxCount;
   invalidatedBy_.clear();
@@ -186,250 +653,121 @@ Answer Model::Initialize(UINT32 maxCount, DWORD, double) {
 
 Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double timeMs) {
   const int index = frames_++;
-  const std::string frameName = "frame " + std::to_string(index);
   Answer answer;
-  DWORD noteError = 0;
-  bool cancelAll = false, invalidate = false;
-  std::string cancelReason;
-  auto warn = [&](Rule rule, const RuleFindings& found, DWORD error, bool documented) {
-    if (!found.text.empty()) answer.warnings.push_back({rule, found.record, found.text, error, documented});
-  };
-  auto note = [&](const std::string& text, DWORD error) {
-    answer.notes.push_back(text);
-    if (!noteError) noteError = error;
-  };
-
-  // No InitializeTouchInjection, or one that a frame has invalidated since.
-  if (!initialized_) {
-    if (!invalidatedBy_.empty()) {
-      note("refused: " + invalidatedBy_ + " invalidated the injection; InitializeTouchInjection must come again",
-           kErrorAccessDenied);
-    } else {
-      RuleFindings found;
-      found.Add(-1, "InjectTouchInput before any InitializeTouchInjection");
-      warn(Rule::InitializedFirst, found, kErrorAccessDenied, true);
-    }
-  }
-
-  if (initialized_ && count > maxCount_) {
-    RuleFindings found;
-    found.Add(-1, std::to_string(count) + " contact" + (count == 1 ? "" : "s") +
-                      ", but the last InitializeTouchInjection allowed " + std::to_string(maxCount_));
-    warn(Rule::CountWithinMaximum, found, kErrorInvalidParameter, true);
-  }
-
-  {
-    std::vector<UINT32> missing;
-    for (const auto& [id, contact] : contacts_) {
-      if (contact.state == ContactState::None) continue;
-      bool present = false;
-      for (UINT32 i = 0; i < count; ++i) present = present || records[i].pointerInfo.pointerId == id;
-      if (!present) missing.push_back(id);
-    }
-    if (!missing.empty()) {
-      RuleFindings found;
-      found.Add(-1, ContactList(missing) + Verb(missing, " is", " are") + " active, but this frame leaves " +
-                        Verb(missing, "it", "them") +
-                        " out: every frame must hold every active contact");
-      warn(Rule::EveryActiveContactPresent, found, kErrorInvalidParameter, false);
-    }
-  }
-
-  {
-    RuleFindings found;
-    for (UINT32 i = 0; i < count; ++i) {
-      const POINT at = records[i].pointerInfo.ptPixelLocation;
-      if (at.x < desktop_.left || at.x >= desktop_.right || at.y < desktop_.top || at.y >= desktop_.bottom)
-        found.Add(int(i), "contact " + std::to_string(records[i].pointerInfo.pointerId) + " at " + PointText(at) +
-                              " lies outside the desktop " + RectText(desktop_));
-    }
-    warn(Rule::LocationOnDesktop, found, kErrorInvalidParameter, true);
-  }
-
-  {
-    RuleFindings found;
-    for (UINT32 i = 0; i < count; ++i) {
-      const UINT32 flags = records[i].pointerInfo.pointerFlags;
-      if (Documented(flags)) continue;
-      std::string clause = "contact " + std::to_string(records[i].pointerInfo.pointerId) + " has " +
-                           FlagNames(flags) + ", none of the documented combinations";
-      const UINT32 base = flags & ~UINT32(POINTER_FLAG_CANCELED);
-      if ((flags & POINTER_FLAG_CANCELED) && (base == kContactDown)) {
-        clause += " (CANCELED without UP or UPDATE invalidates the injection)";
-        invalidate = true;
-      }
-      found.Add(int(i), clause);
-    }
-    warn(Rule::DocumentedFlags, found, kErrorInvalidParameter, false);
-  }
-
-  // Transitions, and the refusals that an earlier cancellation explains.
-  std::vector<ContactState> next(count, ContactState::None);
-  {
-    RuleFindings found;
-    std::vector<UINT32> cancelledIds;
-    std::string cancelledBy;
-    for (UINT32 i = 0; i < count; ++i) {
-      const POINTER_INFO& pointer = records[i].pointerInfo;
-      if (!Documented(pointer.pointerFlags)) continue;
-      const auto known = contacts_.find(pointer.pointerId);
-      const Contact contact = known == contacts_.end() ? Contact{} : known->second;
-      if (Transition(contact.state, pointer.pointerFlags, next[i])) continue;
-      if (!contact.cancelledBy.empty()) {
-        cancelledIds.push_back(pointer.pointerId);
-        cancelledBy = contact.cancelledBy;
-        continue;
-      }
-      found.Add(int(i), "contact " + std::to_string(pointer.pointerId) + " is " + StateName(contact.state) +
-                            ", so it cannot " + ActionName(pointer.pointerFlags) + " (" +
-                            FlagNames(pointer.pointerFlags) + ")");
-    }
-    warn(Rule::StateTransition, found, kErrorInvalidParameter, false);
-    if (!cancelledIds.empty())
-      note("refused: " + ContactList(cancelledIds) + Verb(cancelledIds, " was", " were") +
-               " cancelled by " + cancelledBy + "; " + Verb(cancelledIds, "its", "their") + " frames are refused until a new down",
-           kErrorInvalidParameter);
-  }
-
-  {
-    RuleFindings found;
-    for (UINT32 i = 0; i < count; ++i) {
-      const POINTER_INFO& pointer = records[i].pointerInfo;
-      if (!(pointer.pointerFlags & POINTER_FLAG_UP)) continue;
-      const auto known = contacts_.find(pointer.pointerId);
-      if (known == contacts_.end() || known->second.state == ContactState::None) continue;
-      if (Same(known->second.at, pointer.ptPixelLocation)) continue;
-      found.Add(int(i), "contact " + std::to_string(pointer.pointerId) + " lifts at " +
-                            PointText(pointer.ptPixelLocation) + ", but its last frame had it at " +
-                            PointText(known->second.at));
-    }
-    if (!found.text.empty()) {
-      found.text += "; every active contact is cancelled";
-      cancelAll = true;
-      cancelReason = frameName + " (" + RuleName(Rule::UpAtPreviousLocation) + ")";
-    }
-    warn(Rule::UpAtPreviousLocation, found, kErrorInvalidParameter, true);
-  }
-
-  const std::vector<UINT32> active = ActiveIds();
-  if (!active.empty() && anyAccepted_ && timeMs - lastAcceptedMs_ > kExpiryMs + kTimeSlackMs) {
-    RuleFindings found;
-    found.Add(-1, Ms(timeMs - lastAcceptedMs_) + " after the last accepted frame while " + ContactList(active) +
-                      Verb(active, " was", " were") + " active (at most 100 ms): the input expired, and every active contact is cancelled");
-    warn(Rule::FramesWithinTimeout, found, kErrorTimeout, true);
-    cancelAll = true;
-    cancelReason = frameName + " (" + RuleName(Rule::FramesWithinTimeout) + ")";
-  }
-
-  if (anyAccepted_ && timeMs - lastAcceptedMs_ < kMinimumGapMs - kTimeSlackMs) {
-    char gap[40];
-    std::snprintf(gap, sizeof gap, "%.2f ms", timeMs - lastAcceptedMs_);
-    RuleFindings found;
-    found.Add(-1, std::string(gap) + " after the last accepted frame (at least 0.1 ms apart); "
-                                     "the injection stays valid: send the same frame again");
-    warn(Rule::FramesNotTooClose, found, kErrorNotReady, true);
-  }
-
-  // Custom timestamps: this module sets none, but a frame may carry them.
-  DWORD newestDwTime = 0;
-  UINT64 newestPerformanceCount = 0;
-  {
-    RuleFindings both, stale;
-    const UINT64 minimumTicks = performanceFrequency_ / 10000 ? performanceFrequency_ / 10000 : 1;
-    for (UINT32 i = 0; i < count; ++i) {
-      const POINTER_INFO& pointer = records[i].pointerInfo;
-      const std::string name = "contact " + std::to_string(pointer.pointerId);
-      if (pointer.dwTime && pointer.PerformanceCount) {
-        both.Add(int(i), name + " sets both dwTime and PerformanceCount");
-        continue;
-      }
-      if (dwTimeUsed_ && pointer.dwTime < lastDwTime_ + 1)
-        stale.Add(int(i), name + " has dwTime " + std::to_string(pointer.dwTime) + ", not 1 ms after the last " +
-                              std::to_string(lastDwTime_));
-      if (performanceCountUsed_ && pointer.PerformanceCount < lastPerformanceCount_ + minimumTicks)
-        stale.Add(int(i), name + " has PerformanceCount " + std::to_string(pointer.PerformanceCount) +
-                              ", not 0.1 ms after the last " + std::to_string(lastPerformanceCount_));
-      if (pointer.dwTime > newestDwTime) newestDwTime = pointer.dwTime;
-      if (pointer.PerformanceCount > newestPerformanceCount) newestPerformanceCount = pointer.PerformanceCount;
-    }
-    warn(Rule::TimestampsIncrease, both, kErrorInvalidParameter, true);
-    warn(Rule::TimestampsIncrease, stale, kErrorNotReady, true);
-  }
-
-  const bool refused = !answer.warnings.empty() || !answer.notes.empty();
-  if (refused) {
+  if (!std::isfinite(timeMs)) {
     answer.result = FALSE;
-    answer.error = !answer.warnings.empty() ? answer.warnings.front().error : noteError;
+    answer.error = kErrorInvalidParameter;
+    answer.warnings.push_back({Rule::FrameTime, -1,
+                               "the frame's time " + Printf("%g", timeMs) +
+                                   " ms is not a number of milliseconds: the frame changes nothing",
+                               kErrorInvalidParameter});
+    return answer;
+  }
+  FrameCheck f{*this, records, count, timeMs, "frame " + std::to_string(index)};
+  f.sinceAccepted = anyAccepted_;
+  f.gapMs = timeMs - lastAcceptedMs_;
+  f.gapWhileActive = anyAccepted_ && !ActiveIds().empty();
+  if (f.gapWhileActive) largestGapMs_ = std::max(largestGapMs_, f.gapMs);
+  Expire(timeMs);
+  f.activeIds = ActiveIds();
+  for (UINT32 i = 0; i < count; ++i) f.frameIds.push_back(records[i].pointerInfo.pointerId);
+  std::sort(f.frameIds.begin(), f.frameIds.end());
+  f.next.assign(count, ContactState::None);
+  if (count) {
+    f.dwTime = records[0].pointerInfo.dwTime;
+    f.performanceCount = records[0].pointerInfo.PerformanceCount;
+  }
+  for (const RuleEntry& rule : kRuleTable)
+    if (rule.check) rule.check(f);
+
+  // The first refusing finding in the rules' order decides; only it carries the code.
+  for (FrameCheck::Found& found : f.found) {
+    if (found.code && answer.result) {
+      answer.result = FALSE;
+      answer.error = found.finding.error = found.code;
+    }
+    (found.finding.note ? answer.notes : answer.warnings).push_back(std::move(found.finding));
+  }
+
+  if (f.expiryWarned)
+    for (auto& [id, contact] : contacts_)
+      if (contact.ending == Ending::Expired) contact.expiryWarned = true;
+  if (!answer.result) {
     // A refused frame moves nothing; only the documented cancellations act.
-    if (cancelAll) CancelActive(cancelReason);
-    if (invalidate) {
+    if (!f.cancelAllBy.empty()) CancelActive(f.cancelAllBy);
+    if (f.invalidate) {
       initialized_ = false;
-      invalidatedBy_ = frameName + " (CANCELED without UP or UPDATE)";
+      invalidatedBy_ = f.frameName + " (" + Info(Rule::CanceledInvalidates).keyword + ")";
     }
     return answer;
   }
 
   for (UINT32 i = 0; i < count; ++i) {
-    Contact& contact = contacts_[records[i].pointerInfo.pointerId];
-    contact.state = next[i];
-    contact.at = records[i].pointerInfo.ptPixelLocation;
-    contact.cancelledBy.clear();
+    const POINTER_INFO& pointer = records[i].pointerInfo;
+    if (f.next[i] == ContactState::None) {
+      contacts_.erase(pointer.pointerId);  // it ended: nothing more to say about it
+    } else {
+      contacts_[pointer.pointerId] = Contact{f.next[i], pointer.ptPixelLocation};
+    }
   }
   anyAccepted_ = true;
   lastAcceptedMs_ = timeMs;
-  if (newestDwTime) {
+  if (f.dwTime) {
     dwTimeUsed_ = true;
-    lastDwTime_ = newestDwTime;
+    lastDwTime_ = f.dwTime;
   }
-  if (newestPerformanceCount) {
+  if (f.performanceCount) {
     performanceCountUsed_ = true;
-    lastPerformanceCount_ = newestPerformanceCount;
+    lastPerformanceCount_ = f.performanceCount;
   }
+  if (ActiveIds().empty()) dwTimeUsed_ = performanceCountUsed_ = false;
   return answer;
 }
 
 std::vector<Finding> Model::ChangeDisplay(RECT desktop, double timeMs) {
   if (SameRect(desktop, desktop_)) return {};
   desktop_ = desktop;
+  Expire(timeMs);
   const std::vector<UINT32> active = ActiveIds();
   if (active.empty()) return {};
-  CancelActive("the display change at " + Ms(timeMs));
+  CancelActive("the display change at t=" + Milliseconds(timeMs));
   return {{Rule::DisplayUnchanged, -1,
            "the desktop became " + RectText(desktop) + " while " + ContactList(active) + Verb(active, " was", " were") +
-               " active: the platform cancels every active contact",
-           0, true}};
+               " active: the platform cancels every active contact"}};
 }
 
-Answer Model::Refuse(const POINTER_TOUCH_INFO*, UINT32, double, DWORD error) {
+Answer Model::Refuse(const POINTER_TOUCH_INFO*, UINT32, double timeMs, DWORD error) {
   ++frames_;
   Answer answer;
   answer.result = FALSE;
   answer.error = error;
-  answer.notes.push_back("refused with " + ErrorName(error) + " by the answer chosen for this frame");
-  if (error == kErrorTimeout) CancelActive("the input expired (" + ErrorName(error) + " chosen for a frame)");
+  // The note carries the first rule that refuses with that code.
+  Rule rule = Rule::StateTransition;
+  for (const RuleEntry& e : kRuleTable)
+    if (e.info.code == error && e.info.row) {
+      rule = e.info.rule;
+      break;
+    }
+  answer.notes.push_back({rule, -1, "the answer was chosen for this frame", error, true});
+  // A chosen timeout ends what is active as an expiry does, already said by this answer.
+  if (error == kErrorTimeout)
+    for (auto& [id, contact] : contacts_)
+      if (contact.state != ContactState::None)
+        contact = Contact{ContactState::None, contact.at, Ending::Expired, timeMs, true};
   return answer;
 }
 
-std::vector<Finding> Model::Finish() const {
-  const std::vector<UINT32> active = ActiveIds();
-  if (active.empty()) return {};
-  return {{Rule::GestureEnded, -1,
-           ContactList(active) + Verb(active, " is", " are") +
-               " still active at the end: every contact's sequence must end with UP or UPDATE",
-           0, true}};
+std::vector<Finding> Model::Finish(double timeMs) {
+  Expire(timeMs);
+  return CloseGesture(false);
 }
 
-std::string PointText(POINT p) {
-  char text[40];
-  std::snprintf(text, sizeof text, "(%ld, %ld)", long(p.x), long(p.y));
-  return text;
-}
+std::string Milliseconds(double ms, int decimals) { return Printf("%.*f ms", decimals, ms); }
+
+std::string PointText(POINT p) { return Printf("(%ld, %ld)", long(p.x), long(p.y)); }
 
 std::string RectText(const RECT& r) {
-  char text[80];
-  std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-  return text;
+  return Printf("(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right), long(r.bottom));
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -451,12 +789,7 @@ std::string FlagNames(UINT32 flags) {
     text += n.name;
     flags &= ~n.bit;
   }
-  if (flags) {
-    char rest[16];
-    std::snprintf(rest, sizeof rest, "0x%X", unsigned(flags));
-    if (!text.empty()) text += '|';
-    text += rest;
-  }
+  if (flags) text += (text.empty() ? "" : "|") + Printf("0x%X", unsigned(flags));
   return text.empty() ? "NONE" : text;
 }
 

@@ -1,15 +1,27 @@
-// What the platform does with injected touch, as its reference documents it:
-// every InitializeTouchInjection and InjectTouchInput call checked against
-// the documented rules, each contact followed through its states, and the
-// answer (result and last error) the platform gives. One model for every
-// tool that predicts the platform: the trace tool, the dry-run module and
-// the tests. It knows nothing of Morvana's exports; it sees frames only.
+// What the platform does with injected touch: every InitializeTouchInjection
+// and InjectTouchInput call checked against the platform's rules, each
+// contact followed through its states, and the answer (result and last
+// error) the platform most likely gives. Each rule carries how sure we are of
+// it (its evidence): the model refuses a frame only where the platform's
+// reference states the refusal, and otherwise warns and accepts. One model
+// for every tool that predicts the platform: the trace tool, the dry-run
+// module and the tests. It knows nothing of Morvana's exports; it sees
+// frames only.
+//
+// What holds for any input (the fuzz target checks it): a refused frame
+// carries the code of exactly one finding, the first in the rules' order;
+// an accepted one carries none; a frame at a time that is not finite changes
+// nothing; the model remembers only active contacts and those whose later
+// frames still need a note, and forgets every ended one at the next
+// InitializeTouchInjection or the end of the run.
 #pragma once
 
 #include <windows.h>
 
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace touch_model {
@@ -23,27 +35,48 @@ constexpr DWORD kErrorTimeout = 1460;
 // "ERROR_INVALID_PARAMETER"; "error N" for a code the model never gives.
 std::string ErrorName(DWORD code);
 
-// The documented rules, in the order of the platform's reference, then the
-// two checks of a whole run. A frame that breaks several draws one finding
-// per rule in this order, and is refused with the first one's code.
+// The platform's rules, one per row of the rule table in the table's order
+// (the value is the row's number), then the model's own check of its input.
+// A frame that breaks several draws one finding per rule in this order and
+// is refused with the code of the first refusing one.
 enum class Rule {
-  InitializedFirst,
-  CountWithinMaximum,
-  EveryActiveContactPresent,
-  LocationOnDesktop,
-  DocumentedFlags,
-  StateTransition,
-  UpAtPreviousLocation,
-  FramesWithinTimeout,
-  FramesNotTooClose,
-  TimestampsIncrease,
-  DisplayUnchanged,
-  InitializeWhileActive,  // undocumented: the model warns and keeps the contacts
-  GestureEnded,           // contacts still active when the run ends
+  InitializedFirst = 1,       // InitializeTouchInjection before any frame
+  InitializeArguments,        // maxCount 1 to 256, a documented feedback mode
+  CountWithinMaximum,         // count at most maxCount
+  LocationOnDesktop,          // every location on the virtual desktop
+  DocumentedFlags,            // a documented combination of pointer flags
+  StateTransition,            // the contact's states, and every sequence ends
+  CanceledEndsContact,        // CANCELED with UP or UPDATE ends that contact
+  CanceledInvalidates,        // CANCELED without UP or UPDATE invalidates the injection
+  UpAtPreviousLocation,       // an up where the contact's previous frame was
+  FramesWithinTimeout,        // a frame within the expiry limit while contacts are active
+  ExpiredContactsEnd,         // the platform ends contacts that expired
+  EveryActiveContactPresent,  // every active contact in every frame
+  InitializeWhileActive,      // InitializeTouchInjection again ends active contacts
+  FramesNotTooClose,          // frames at least 0.1 ms apart
+  TimestampsIncrease,         // custom timestamps
+  DisplayUnchanged,           // a display change cancels active contacts
+  RecordFields,               // pointerType, pointerId, count
+  ValueRanges,                // orientation and pressure
+  FrameTime,                  // not the platform's: the caller's time is a number
 };
 
-// A few words naming the rule, for listings: "up away from the last location".
-const char* RuleName(Rule rule);
+// What the model knows of a rule, as data that listings print.
+struct RuleInfo {
+  Rule rule;
+  int row;               // the rule table's row; 0: the model's own check
+  const char* keyword;   // fixed, lower case, hyphenated: "up-location"
+  const char* evidence;  // "documented", "older reference", "reported", "inferred"; "input" for FrameTime
+  DWORD code;            // what the rule refuses with; 0: it refuses nothing
+  const char* summary;   // the rule in a few words
+  const char* advice;    // what a host does to keep it
+};
+
+// Every rule, in the table's order (FrameTime last).
+std::span<const RuleInfo> Rules();
+const RuleInfo& Info(Rule rule);
+// The rule of that keyword; null when there is none.
+const RuleInfo* FindRule(std::string_view keyword);
 
 enum class ContactState { None, Hovering, Touching };
 
@@ -51,18 +84,19 @@ struct Finding {
   Rule rule;
   int record;        // index in the frame of the first record it is about; -1: the call as a whole
   std::string text;  // what happened, in the host's terms
-  DWORD error;       // the code the platform refuses with; 0: nothing refused
-  bool documentedCode;  // false: the reference names no code, the model answers ERROR_INVALID_PARAMETER
+  DWORD error = 0;   // set on the one finding that decided a refusal: the call's code
+  bool note = false; // a note (a consequence of an earlier finding, or for information), not a warning
 };
 
-// "warning: up away from the last location: contact 0 lifts ...; refused with ERROR_INVALID_PARAMETER (87)"
+// "warning: up-location (documented): contact 0 lifts at ...; refused with
+// ERROR_INVALID_PARAMETER (87). Lift where ..." ("note: ..." for a note).
 std::string Describe(const Finding& finding);
 
 struct Answer {
   BOOL result = TRUE;
-  DWORD error = 0;                 // the thread's last error after a refusal; 0 when accepted
-  std::vector<Finding> warnings;   // fresh mistakes, in rule order
-  std::vector<std::string> notes;  // refusals that follow from an earlier cancellation
+  DWORD error = 0;                // the thread's last error after a refusal; 0 when accepted
+  std::vector<Finding> warnings;  // fresh mistakes, in rule order
+  std::vector<Finding> notes;     // consequences of earlier ones, and information
 };
 
 struct ActiveContact {
@@ -70,6 +104,13 @@ struct ActiveContact {
   ContactState state;
   POINT at;  // its location in its last accepted frame
 };
+
+// The expiry limit (the rule table's row 10): 100 ms by default, the
+// older reference's figure; current systems are reported to wait about 1 s.
+constexpr int kDefaultExpiryMs = 100;
+constexpr int kLongestExpiryMs = 60000;
+// Whole milliseconds from `lowest` to `highest`, digits only; false otherwise.
+bool ParseMilliseconds(std::string_view text, int lowest, int highest, int* value);
 
 class Model {
  public:
@@ -82,16 +123,28 @@ class Model {
   Answer Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double timeMs);
   // The platform refused this frame with `error` whatever the rules say (a
   // test's chosen answer): it changes no contact, except that ERROR_TIMEOUT
-  // cancels every active contact, as an expiry does.
+  // ends every active contact, as an expiry does (their later frames are
+  // refused with ERROR_TIMEOUT too).
   Answer Refuse(const POINTER_TOUCH_INFO* records, UINT32 count, double timeMs, DWORD error);
 
   // The desktop is now `desktop`. Where that is a change (of resolution or
   // orientation), every active contact is cancelled (one finding, if any was).
   std::vector<Finding> ChangeDisplay(RECT desktop, double timeMs);
-  // The run ends: a finding when contacts are still active.
-  std::vector<Finding> Finish() const;
+  // The run ends at `timeMs`: a finding for contacts still active, or for a
+  // gesture that expired unlifted and drew no expiry warning yet. Every
+  // contact is forgotten.
+  std::vector<Finding> Finish(double timeMs);
+
+  // Gaps longer than this while contacts are active expire them (1 to 60000).
+  void SetExpiryMs(int ms) { expiryMs_ = ms; }
+  int ExpiryMs() const { return expiryMs_; }
+  // The longest time from an accepted frame to the next frame while contacts
+  // were active; negative when there was none.
+  double LargestGapMs() const { return largestGapMs_; }
 
   std::vector<ActiveContact> Active() const;
+  // Contacts remembered: the active ones and the ended ones whose frames still draw notes.
+  size_t Remembered() const { return contacts_.size(); }
   const RECT& Desktop() const { return desktop_; }
   // Frames seen so far, accepted or not; the next frame's index.
   int FrameCount() const { return frames_; }
@@ -99,13 +152,24 @@ class Model {
   // Ticks per second of PerformanceCount timestamps (QueryPerformanceFrequency).
   void SetPerformanceFrequency(UINT64 ticksPerSecond) { performanceFrequency_ = ticksPerSecond; }
 
+
  private:
+  // The rules' checks of one frame, one function per rule (in the .cpp).
+  friend struct FrameCheck;
+
+  // How a contact the model still remembers ended, if it did.
+  enum class Ending { None, Expired, Cancelled };
   struct Contact {
     ContactState state = ContactState::None;
     POINT at{};
-    std::string cancelledBy;  // not empty: cancelled, its frames refused until it starts again
+    Ending ending = Ending::None;
+    double expiredAtMs = 0;     // Expired: when
+    bool expiryWarned = false;  // Expired: a frame or the gesture's close drew the warning
+    std::string cancelledBy{};  // Cancelled: what did it
   };
 
+  void Expire(double timeMs);
+  std::vector<Finding> CloseGesture(bool initializing);
   void CancelActive(const std::string& by);
   std::vector<UINT32> ActiveIds() const;
 
@@ -116,6 +180,8 @@ class Model {
   std::map<UINT32, Contact> contacts_;
   bool anyAccepted_ = false;
   double lastAcceptedMs_ = 0;
+  int expiryMs_ = kDefaultExpiryMs;
+  double largestGapMs_ = -1;
   bool dwTimeUsed_ = false;
   DWORD lastDwTime_ = 0;
   bool performanceCountUsed_ = false;
@@ -130,5 +196,7 @@ std::string FlagNames(UINT32 flags);
 std::string PointText(POINT p);
 std::string RectText(const RECT& r);
 bool SameRect(const RECT& a, const RECT& b);
+// "12.5 ms" (`decimals` after the point), however large or small the number.
+std::string Milliseconds(double ms, int decimals = 1);
 
 }  // namespace touch_model

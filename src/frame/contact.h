@@ -1,8 +1,7 @@
 // The frame every gesture builds: the pointer flags of the phase, the start
 // of injection, and the records of one submission written from the final
 // positions. Defined here, in the header, so that each export, marked
-// [[gnu::flatten]], compiles to one function whose only calls are the
-// platform's.
+// [[gnu::flatten]], inlines all of it but a pair's submission (below).
 #pragma once
 
 #include <windows.h>
@@ -28,13 +27,21 @@ struct ContactFrame {
   POINTER_TOUCH_INFO contacts[Count];
 };
 
+// The pointer flags of each phase, the same for every record of a frame.
+enum class PointerFlags : UINT32 {
+  None = POINTER_FLAG_NONE,  // an undefined phase
+  Down = POINTER_FLAG_DOWN | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT,
+  Move = POINTER_FLAG_UPDATE | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT,
+  Up = POINTER_FLAG_UP,
+};
+
 // The pointer flags of a phase; an undefined phase has none.
-inline UINT32 PointerFlagsForPhase(INT32 phase) {
+constexpr UINT32 PointerFlagsForPhase(INT32 phase) {
   switch (phase) {
-    case PhaseDown: return POINTER_FLAG_DOWN | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
-    case PhaseMove: return POINTER_FLAG_UPDATE | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
-    case PhaseUp: return POINTER_FLAG_UP;
-    default: return POINTER_FLAG_NONE;
+    case PhaseDown: return static_cast<UINT32>(PointerFlags::Down);
+    case PhaseMove: return static_cast<UINT32>(PointerFlags::Move);
+    case PhaseUp: return static_cast<UINT32>(PointerFlags::Up);
+    default: return static_cast<UINT32>(PointerFlags::None);
   }
 }
 
@@ -94,20 +101,42 @@ inline void PrepareContact(POINTER_TOUCH_INFO& record, UINT32 pointerId, UINT32 
   record.pressure = kPressure;
 }
 
-// One full-form contact at (x, y) with the flags of the phase, injected as
-// one frame; returns the platform's answer.
-inline BOOL SubmitFrame(INT32 phase, INT32 x, INT32 y) {
+// A pair's submission, out of line: one copy in the module serves every
+// export of the form, and an export hands it the final positions and jumps
+// to it. Inlined, the compiler copied the writing of the records, with the
+// registers it needs, into several paths of each export: the 32-bit module
+// was some 2 KiB larger, and the pinch kept six registers where it needs three.
+template <ContactForm Form>
+[[gnu::noinline]] BOOL SubmitPair(UINT32 flags, INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+  ContactFrame<2> frame;
+  PrepareContact(frame.contacts[0], 0, flags, x0, y0, Form);
+  PrepareContact(frame.contacts[1], 1, flags, x1, y1, Form);
+  return InjectTouchInput(2, frame.contacts);
+}
+
+// One full-form contact at (x, y) with the given flags, injected as one
+// frame; returns the platform's answer. Inlined: for one record the call
+// would cost more than it saves.
+inline BOOL SubmitFrame(PointerFlags flags, INT32 x, INT32 y) {
   ContactFrame<1> frame;
-  PrepareContact(frame.contacts[0], 0, PointerFlagsForPhase(phase), x, y, ContactForm::Full);
+  PrepareContact(frame.contacts[0], 0, static_cast<UINT32>(flags), x, y, ContactForm::Full);
   return InjectTouchInput(1, frame.contacts);
 }
 
-// The pair in the given form with the flags of the phase, injected as one
-// frame; returns the platform's answer.
+// The same with the flags of the phase.
+inline BOOL SubmitFrame(INT32 phase, INT32 x, INT32 y) {
+  return SubmitFrame(static_cast<PointerFlags>(PointerFlagsForPhase(phase)), x, y);
+}
+
+// The pair in the given form with the given flags, injected as one frame;
+// returns the platform's answer.
+inline BOOL SubmitFrame(PointerFlags flags, const PairPositions& at, ContactForm form) {
+  const UINT32 value = static_cast<UINT32>(flags);
+  return form == ContactForm::Full ? SubmitPair<ContactForm::Full>(value, at.x0, at.y0, at.x1, at.y1)
+                                   : SubmitPair<ContactForm::Bare>(value, at.x0, at.y0, at.x1, at.y1);
+}
+
+// The same with the flags of the phase.
 inline BOOL SubmitFrame(INT32 phase, const PairPositions& at, ContactForm form) {
-  ContactFrame<2> frame;
-  const UINT32 flags = PointerFlagsForPhase(phase);
-  PrepareContact(frame.contacts[0], 0, flags, at.x0, at.y0, form);
-  PrepareContact(frame.contacts[1], 1, flags, at.x1, at.y1, form);
-  return InjectTouchInput(2, frame.contacts);
+  return SubmitFrame(static_cast<PointerFlags>(PointerFlagsForPhase(phase)), at, form);
 }

@@ -17,9 +17,9 @@ constexpr INT32 kStepPixels = 4;
 constexpr INT32 kSameDirectionLimit = 5;
 constexpr int kClassNameCapacity = 260;
 
-bool StartedWider(const TwoFingerInjectionState& state) {
-  return WrapAbs(WrapSub(state.startX1, state.startX0)) > WrapAbs(WrapSub(state.startY1, state.startY0));
-}
+// The spans are stored with the start, so they give its shape without
+// recomputing it.
+bool StartedWider(const TwoFingerInjectionState& state) { return WrapAbs(state.spanX) > WrapAbs(state.spanY); }
 
 bool RootUnderCursorIsDirect3D() {
   POINT cursor{0, 0};  // stays at the origin if the query fails
@@ -33,7 +33,11 @@ bool RootUnderCursorIsDirect3D() {
   return lstrcmpW(className, L"Direct3DWindowClass") == 0;
 }
 
-PairPositions DownPositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0) {
+// Where the down call puts the pair, clamped. Out of line: its platform
+// calls and the class-name buffer need registers and stack that the moves
+// do not.
+[[gnu::noinline, gnu::flatten]] PairPositions DownPositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0) {
+  BeginTouchInjection(2, kSettleDelayMs);
   POINT cursor{0, 0};  // stays at the origin if the query fails
   GetCursorPos(&cursor);
   const INT32 hx = Halve(x0);
@@ -49,6 +53,10 @@ PairPositions DownPositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0) 
     }
     state.direct3DTarget = 1;  // only an up call clears it
   }
+  RecordStartPositions(state, at);
+  RecordLastPositions(state, at);
+  // The clamp shifts only what is submitted: the state keeps the unclamped pair.
+  ClampPairHorizontally(at);
   return at;
 }
 
@@ -82,9 +90,9 @@ PairPositions Step(TwoFingerInjectionState& state, INT32 directionX, INT32 direc
           WrapAdd(state.startY1, dy)};
 }
 
-PairPositions MovePositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 mode) {
+// The moves other than the pinch.
+PairPositions MovePositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0, INT32 mode) {
   switch (mode) {
-    case ModeFree: return Pinch(state, x0, y0, x1, y1);
     case ModeVertical: return {state.startX0, y0, state.startX1, WrapAdd(y0, state.spanY)};
     case ModeHorizontal: return {x0, state.startY0, WrapAdd(x0, state.spanX), state.startY1};
     case ModeStepUp: return Step(state, 0, -1);
@@ -100,28 +108,29 @@ PairPositions MovePositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0, 
 extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjection(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
                                                         INT32 mode) {
   TwoFingerInjectionState& state = twoFingerInjectionState;
-  if (phase == PhaseDown) BeginTouchInjection(2, kSettleDelayMs);
-
   PairPositions at{0, 0, 0, 0};
-  switch (phase) {
-    case PhaseDown:
-      at = DownPositions(state, x0, y0);
-      RecordStartPositions(state, at);
+  PointerFlags flags = PointerFlags::None;
+  // The pinch, the most frequent call, is tested first; it is never clamped.
+  if (phase == PhaseMove && mode == ModeFree) {
+    at = Pinch(state, x0, y0, x1, y1);
+    RecordLastPositions(state, at);
+    flags = PointerFlags::Move;
+  } else if (phase == PhaseDown) {
+    at = DownPositions(state, x0, y0);
+    flags = PointerFlags::Down;
+  } else {
+    if (phase == PhaseMove) {
+      at = MovePositions(state, x0, y0, mode);
       RecordLastPositions(state, at);
-      break;
-    case PhaseMove:
-      at = MovePositions(state, x0, y0, x1, y1, mode);
-      RecordLastPositions(state, at);
-      break;
-    case PhaseUp:
+      flags = PointerFlags::Move;
+    } else if (phase == PhaseUp) {
       at = LastPositions(state);
       state.stepCount = 0;
       state.direct3DTarget = 0;
-      break;
-    default:
-      break;
+      flags = PointerFlags::Up;
+    }
+    // The clamp shifts only what is submitted: the state keeps the unclamped pair.
+    if (mode == ModeVertical || mode == ModeHorizontal) ClampPairHorizontally(at);
   }
-  // The clamp shifts only what is submitted: the state keeps the unclamped pair.
-  if (phase == PhaseDown || mode == ModeVertical || mode == ModeHorizontal) ClampPairHorizontally(at);
-  return SubmitFrame(phase, at, ContactForm::Full);
+  return SubmitFrame(flags, at, ContactForm::Full);
 }

@@ -23,12 +23,25 @@ POINT RootWindowCentre() {
 }
 
 // The pair moved so that its midpoint lies on the stored centre.
-PairPositions OnCentre(const TwoFingerInjectionToviState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 midX,
-                       INT32 midY) {
-  const INT32 offsetX = WrapSub(state.centreX, midX);
-  const INT32 offsetY = WrapSub(state.centreY, midY);
+PairPositions OnCentre(const TwoFingerInjectionToviState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+  const INT32 offsetX = WrapSub(state.centreX, Halve(WrapAdd(x0, x1)));
+  const INT32 offsetY = WrapSub(state.centreY, Halve(WrapAdd(y0, y1)));
   return {WrapAdd(x0, offsetX), WrapAdd(y0, offsetY), WrapAdd(x1, offsetX), WrapAdd(y1, offsetY)};
 }
+
+// The down call: injection started, the centre taken, the pair placed on it.
+PairPositions DownPositions(TwoFingerInjectionToviState& state, INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
+  BeginTouchInjection(2, kSettleDelayMs);
+  const POINT centre = RootWindowCentre();
+  state.centreX = centre.x;
+  state.centreY = centre.y;
+  const PairPositions at = OnCentre(state, x0, y0, x1, y1);
+  RecordLastPositions(state, at);
+  return at;
+}
+
+// Whether both coordinates lie on [0, size).
+bool OnAxis(INT32 a, INT32 b, INT32 size) { return a >= 0 && b >= 0 && a < size && b < size; }
 
 // Shift along one axis that brings both coordinates onto [0, size). When the
 // pair is wider than that, the low edge wins.
@@ -51,44 +64,41 @@ POINT ClampPairToScreen(const PairPositions& at, INT32 screenWidth, INT32 screen
 extern "C" [[gnu::flatten]] BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 phase,
                                                               INT32 /*ignored*/) {
   TwoFingerInjectionToviState& state = twoFingerInjectionToviState;
-  const INT32 pairWidth = WrapAdd(WrapAbs(WrapSub(x0, x1)), 1);
-  const INT32 pairHeight = WrapAdd(WrapAbs(WrapSub(y0, y1)), 1);
   // Asked on every call: the display may have changed since the last one.
+  // Asked first, before anything is worked out from the arguments, so that
+  // nothing but the arguments waits in a register across the two calls.
   const INT32 screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const INT32 screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  const INT32 midX = Halve(WrapAdd(x0, x1));
-  const INT32 midY = Halve(WrapAdd(y0, y1));
 
+  // The phases in the order of their frequency: a gesture is one down, many
+  // moves and one up.
   PairPositions at{0, 0, 0, 0};
-  switch (phase) {
-    case PhaseDown: {
-      BeginTouchInjection(2, kSettleDelayMs);
-      const POINT centre = RootWindowCentre();
-      state.centreX = centre.x;
-      state.centreY = centre.y;
-      at = OnCentre(state, x0, y0, x1, y1, midX, midY);
-      RecordLastPositions(state, at);
-      break;
-    }
-    case PhaseMove:
-      at = OnCentre(state, x0, y0, x1, y1, midX, midY);
-      RecordLastPositions(state, at);
-      break;
-    case PhaseUp:
-      at = LastPositions(state);
-      break;
-    default:
-      break;
+  PointerFlags flags = PointerFlags::None;
+  if (phase == PhaseMove) {
+    at = OnCentre(state, x0, y0, x1, y1);
+    RecordLastPositions(state, at);
+    flags = PointerFlags::Move;
+  } else if (phase == PhaseDown) {
+    at = DownPositions(state, x0, y0, x1, y1);
+    flags = PointerFlags::Down;
+  } else if (phase == PhaseUp) {
+    at = LastPositions(state);
+    flags = PointerFlags::Up;
   }
 
   // A pair that cannot fit on the screen is not injected at all.
+  const INT32 pairWidth = WrapAdd(WrapAbs(WrapSub(x0, x1)), 1);
+  const INT32 pairHeight = WrapAdd(WrapAbs(WrapSub(y0, y1)), 1);
   if (pairWidth >= screenWidth || pairHeight >= screenHeight) return FALSE;
 
-  const POINT shift = ClampPairToScreen(at, screenWidth, screenHeight);
-  at = {WrapAdd(at.x0, shift.x), WrapAdd(at.y0, shift.y), WrapAdd(at.x1, shift.x), WrapAdd(at.y1, shift.y)};
-  // The shift stays in force: later moves land on the shifted centre.
+  // Usually the pair lies on the screen already, and nothing shifts.
+  if (!OnAxis(at.x0, at.x1, screenWidth) || !OnAxis(at.y0, at.y1, screenHeight)) {
+    const POINT shift = ClampPairToScreen(at, screenWidth, screenHeight);
+    at = {WrapAdd(at.x0, shift.x), WrapAdd(at.y0, shift.y), WrapAdd(at.x1, shift.x), WrapAdd(at.y1, shift.y)};
+    // The shift stays in force: later moves land on the shifted centre.
+    state.centreX = WrapAdd(state.centreX, shift.x);
+    state.centreY = WrapAdd(state.centreY, shift.y);
+  }
   RecordLastPositions(state, at);
-  state.centreX = WrapAdd(state.centreX, shift.x);
-  state.centreY = WrapAdd(state.centreY, shift.y);
-  return SubmitFrame(phase, at, ContactForm::Bare);
+  return SubmitFrame(flags, at, ContactForm::Bare);
 }

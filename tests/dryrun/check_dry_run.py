@@ -8,6 +8,7 @@ usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
   listing SCRIPT            default path, standard error, appending, timeline, unloading
   unwritable SCRIPT         a listing that cannot be written: every call answered, said once
   concurrent SCRIPT         two processes of four threads each, one listing: every entry whole
+  settings SCRIPT           MORVANA_DRY_RUN_PACE and MORVANA_DRY_RUN_EXPIRY: good, bad and empty values
 """
 import os
 import re
@@ -18,6 +19,9 @@ import tempfile
 HOST_ERROR = 4242  # the player's last error before each call
 NO_DESKTOP_QUERIES = ("OneFingerInjectionRelative(", "TwoFingerInjectionAbsolute(")
 PACE = "10"
+# On the real clock a loaded machine may pause a process for longer than the
+# platform's 100 ms: those runs expire nothing.
+GENEROUS_EXPIRY = "60000"
 failures = []
 
 
@@ -30,15 +34,17 @@ def wine_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None):
-    """Runs the player on the dry-run module; returns (exit code, stdout, stderr)."""
+def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None, expiry=None):
+    """Runs the player on the dry-run module; returns (exit code, stdout, stderr).
+    `pace` and `expiry` None: the variable is unset."""
     env = dict(os.environ)
     if wine_debug:
         env["WINEDEBUG"] = wine_debug
-    env.pop("MORVANA_DRY_RUN_LISTING", None)
-    if listing is not None:
-        env["MORVANA_DRY_RUN_LISTING"] = listing
-    env["MORVANA_DRY_RUN_PACE"] = pace
+    for name, value in [("MORVANA_DRY_RUN_LISTING", listing), ("MORVANA_DRY_RUN_PACE", pace),
+                        ("MORVANA_DRY_RUN_EXPIRY", expiry)]:
+        env.pop(name, None)
+        if value is not None:
+            env[name] = value
     done = subprocess.run([EMULATOR, PLAYER, DRY_RUN, script, *args], capture_output=True, text=True,
                           timeout=120, env=env, cwd=cwd)
     normal = lambda text: text.replace("\r\n", "\n")
@@ -52,7 +58,8 @@ def read(path):
 
 CALL = re.compile(r"^(?:line \d+|call \d+ \(process (\d+)\)): (\w+\(.*\)) -> (.*)$")
 TIME = re.compile(r" at t=[\d.]+ ms")
-SUMMARY = re.compile(r"^ *(\d+ frames?, \d+ refused, \d+ warnings?)$")
+# The totals; the largest gap that follows depends on the clock.
+SUMMARY = re.compile(r"^ *(\d+ frames?, \d+ refused, \d+ warnings?)(; largest gap while contacts were active [\d.]+ ms)?$")
 
 
 def calls_and_frames(listing):
@@ -151,7 +158,8 @@ def check_listing(script):
         calls = len(answers(listing))
         if frame_times(listing) != [10.0 * k for k in range(calls)]:
             fail(f"frame times {frame_times(listing)}, expected 0, 10, ... ms")
-        if not re.search(r"^end of process \d+:\n  \d+ frames, 0 refused, 0 warnings\n\Z", listing, re.M):
+        if not re.search(r"^end of process \d+:\n  \d+ frames, 0 refused, 0 warnings; largest gap while contacts "
+                         r"were active 10.0 ms\n\Z", listing, re.M):
             fail("the listing does not end with the process's totals:\n" + listing)
 
         # A second process appends to the same file; unloading writes the end as exiting does.
@@ -169,12 +177,10 @@ def check_listing(script):
             fail(f"MORVANA_DRY_RUN_LISTING=-: exit {code}, file {os.path.exists(default)}, stderr:\n{err}")
 
         # The real clock: frames measured from the first call, the down frame after its settle delay.
-        code, _, err = play(script, listing=wine_path(default), pace="")
+        code, _, err = play(script, listing=wine_path(default), pace=None, expiry=GENEROUS_EXPIRY)
         times = frame_times(read(default))
         if code != 0 or not times or times[0] < 20 or times != sorted(times):
             fail(f"real clock: frame times {times}")
-        if "MORVANA_DRY_RUN_PACE= is not 0 to 60000 milliseconds" not in read(default):
-            fail("an empty MORVANA_DRY_RUN_PACE is not named in the listing's first line")
 
 
 def check_unwritable(script):
@@ -200,6 +206,61 @@ def check_unwritable(script):
                 print(f"{name}: {messages[0]}")
 
 
+def first_line(listing):
+    return listing.split("\n", 1)[0]
+
+
+def check_settings(script):
+    real = "clock: the real one, from the first call"
+    paced = "clock: 10 ms per call (MORVANA_DRY_RUN_PACE)"
+    bad = lambda name, value: f" ({name}={value} is not 1 to 60000 whole milliseconds)"
+    # (name, pace, expiry, listing in the current directory, what the first line ends with)
+    cases = [
+        ("both unset", None, GENEROUS_EXPIRY, False, f"{real}, expiry 60000 ms"),
+        ("a paced clock", PACE, None, False, f"{paced}, expiry 100 ms"),
+        ("a longer expiry", PACE, "1000", False, f"{paced}, expiry 1000 ms"),
+        # Empty counts as unset, whether or not the listing's path was looked up first.
+        ("an empty pace", "", GENEROUS_EXPIRY, False, f"{real}, expiry 60000 ms"),
+        ("an empty pace, listing named", "", GENEROUS_EXPIRY, True, f"{real}, expiry 60000 ms"),
+        ("an empty expiry", PACE, "", False, f"{paced}, expiry 100 ms"),
+        ("an empty expiry, listing named", PACE, "", True, f"{paced}, expiry 100 ms"),
+    ] + [(f"pace {v!r}", v, GENEROUS_EXPIRY, True, f"{real}{bad('MORVANA_DRY_RUN_PACE', v)}, expiry 60000 ms")
+         for v in ["abc", "-5", "10ms", "0", "60001"]
+    ] + [(f"expiry {v!r}", PACE, v, True, f"{paced}, expiry 100 ms{bad('MORVANA_DRY_RUN_EXPIRY', v)}")
+         for v in ["abc", "0", "60001", "1.5"]]
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        default = os.path.join(scratch, "morvana-dry-run.txt")
+        for name, pace, expiry, named, ending in cases:
+            if os.path.exists(default):
+                os.remove(default)
+            code, played, err = play(script, listing=wine_path(default) if named else None, pace=pace, expiry=expiry,
+                                     cwd=scratch, wine_debug="-all,+debugstr")
+            listing = read(default) if os.path.exists(default) else ""
+            messages = [line for line in err.splitlines() if line.startswith("Morvana dry run: ")]
+            debugger = [line for line in err.splitlines() if 'OutputDebugStringA "Morvana dry run: ' in line]
+            rejected = "is not 1 to" in ending
+            if code != 0 or not first_line(listing).endswith(ending):
+                fail(f"{name}: exit {code}, first line {first_line(listing)!r}, expected it to end {ending!r}")
+            elif len(messages) != rejected or len(debugger) != rejected:
+                fail(f"{name}: {len(messages)} messages on standard error, {len(debugger)} to the debugger:\n{err}")
+            elif rejected and "the default is used" not in messages[0]:
+                fail(f"{name}: {messages[0]}")
+            else:
+                print(f"{name}: {first_line(listing)[first_line(listing).index('clock:'):]}" +
+                      (f"; said: {messages[0]}" if messages else ""))
+        # The limit at work on a paced clock: 150 ms per call expires the tap's move at
+        # the default, and is accepted with a note under a limit of 1000 ms.
+        for expiry, first_code, notes in [(None, "1460", False), ("1000", None, True)]:
+            code, played, _ = play(script, listing=wine_path(default), pace="150", expiry=expiry)
+            listing = read(default)
+            os.remove(default)
+            refused = [error for _, result, error in host_answers(played) if result == "FALSE"]
+            found = len(re.findall(r"^    note: expiry \(older reference\): .* more than the older reference's 100 ms",
+                                   listing, re.M))
+            if code != 0 or refused[:1] != ([first_code] if first_code else []) or bool(found) != notes:
+                fail(f"pace 150, expiry {expiry}: refused {refused}, {found} expiry notes:\n{listing}")
+
+
 ENTRY_LINES = [re.compile(p) for p in [
     r"^Morvana dry run \(injects nothing\) in process \d+ \(.*\): virtual desktop .*, clock: .*$",
     r"^call \d+ \(process \d+\): \w+\(.*\) -> (TRUE|FALSE, .*)$",
@@ -208,7 +269,7 @@ ENTRY_LINES = [re.compile(p) for p in [
     r"^    contact [01]  [A-Z|]+ +at \(-?\d+, -?\d+\) +(rect \(.*\)-\(.*\)|no contact area)$",
     r"^ {2,4}(warning|note): .*[^ ]$",
     r"^end of process \d+:$",
-    r"^  \d+ frames?, \d+ refused, \d+ warnings?$",
+    r"^  \d+ frames?, \d+ refused, \d+ warnings?(; largest gap while contacts were active [\d.]+ ms)?$",
 ]]
 
 
@@ -250,6 +311,6 @@ def check_concurrent(script):
 if __name__ == "__main__":
     EMULATOR, PLAYER, DRY_RUN, check, *rest = sys.argv[1:]
     {"same-frames": check_same_frames, "listing": check_listing, "unwritable": check_unwritable,
-     "concurrent": check_concurrent}[check](*rest)
+     "concurrent": check_concurrent, "settings": check_settings}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)

@@ -73,7 +73,10 @@ class Thread {
 // interval, so the model's expiry is no part of these checks.
 struct ModelAnswers {
   touch_model::Model model{{0, 0, e2e::kScreenWidth, e2e::kScreenHeight}};
-  ModelAnswers() { recorder::options().model = &model; }
+  ModelAnswers() {
+    model.SetExpiryMs(touch_model::kLongestExpiryMs);
+    recorder::options().model = &model;
+  }
   ~ModelAnswers() { recorder::options().model = nullptr; }
 };
 

@@ -156,6 +156,7 @@ E2E_SCENARIO(SkippedToviCallLeavesTheLastErrorAlone) {
 // comes back as the platform would answer it.
 E2E_SCENARIO(RuleModelAcceptsEachGestureAndAnswersAMisplacedUp) {
   touch_model::Model model({0, 0, e2e::kScreenWidth, e2e::kScreenHeight});
+  model.SetExpiryMs(touch_model::kLongestExpiryMs);  // the real clock: a loaded machine expires nothing
   recorder::options().model = &model;
   e2e::SetCursor(960, 540);
   for (const Step& step : kGestures) {

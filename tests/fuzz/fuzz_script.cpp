@@ -80,6 +80,8 @@ void CheckCommand(const Command& c) {
     FUZZ_CHECK(c.exportIndex == -1, "only a call names an export");
   }
   if (c.kind == CommandKind::Pause || c.kind == CommandKind::Pace) FUZZ_CHECK(c.arguments[0] >= 0, "time of 0 or more");
+  if (c.kind == CommandKind::Expiry)
+    FUZZ_CHECK(c.arguments[0] >= 1 && c.arguments[0] <= 60000, "expiry of 1 to 60000");
   if (c.kind == CommandKind::Screen) FUZZ_CHECK(c.arguments[0] >= 1 && c.arguments[1] >= 1, "screen of 1 x 1 or more");
   if (c.kind == CommandKind::Monitor)
     FUZZ_CHECK(c.rect.right > c.rect.left && c.rect.bottom > c.rect.top, "monitor not empty");
@@ -104,6 +106,7 @@ std::string PlainLine(const Command& c) {
     case CommandKind::Cursor: return "cursor" + numbers(c.arguments, 2);
     case CommandKind::Pause: return "pause" + numbers(c.arguments, 1);
     case CommandKind::Pace: return "pace" + numbers(c.arguments, 1);
+    case CommandKind::Expiry: return "expiry" + numbers(c.arguments, 1);
     case CommandKind::Screen: return "screen" + numbers(c.arguments, 2);
     case CommandKind::Monitor: return "monitor" + numbers(rect, 4);
     case CommandKind::RealDesktop: return "desktop real";

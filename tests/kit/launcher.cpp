@@ -83,6 +83,7 @@ int main() {
       continue;
     }
     touch_model::Model model({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    model.SetExpiryMs(touch_model::kLongestExpiryMs);  // the real clock: a loaded machine expires nothing
     recorder::Clear();
     recorder::options().model = &model;
     const std::string where = "cursor at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + "): ";

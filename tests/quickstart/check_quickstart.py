@@ -65,14 +65,17 @@ def main(build, kit, arch):
     with open(os.path.join(build, "morvana-dry-run.txt")) as f:
         listing = f.read()
     for line in listing.splitlines():
-        check(not re.match(r"^ *(warning|note): ", line), "the listing says " + line.strip())
+        # A loaded machine may hold the real clock back past 100 ms: the run's generous limit allows it, with a note.
+        allowed_gap = re.match(r"^ *note: expiry \(older reference\): .* more than the older reference's 100 ms", line)
+        check(not re.match(r"^ *(warning|note): ", line) or allowed_gap, "the listing says " + line.strip())
         check(not re.match(r"^call .* -> FALSE", line), "refused: " + line)
     desktop = re.search(r"virtual desktop \((-?\d+), (-?\d+)\)-\((-?\d+), (-?\d+)\)", listing)
     left, top, right, bottom = map(int, desktop.groups())
     expected = expected_frames((left + right) // 2, (top + bottom) // 2)
     got = listed_frames(listing)
     check(got == expected, f"frames {got}, expected {expected}")
-    check(re.search(rf"^  {len(expected)} frames, 0 refused, 0 warnings\n\Z", listing, re.M) is not None,
+    check(re.search(rf"^  {len(expected)} frames, 0 refused, 0 warnings; largest gap while contacts were active "
+                    r"[\d.]+ ms\n\Z", listing, re.M) is not None,
           "the listing does not end with the totals of a clean run")
     print(f"{build}: {'ok' if not failures else f'{len(failures)} problems'}")
     return 1 if failures else 0

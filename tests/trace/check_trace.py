@@ -8,6 +8,7 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   malformed                each malformed line stops the run, naming its line
   errors                   every error of a script in one run; a piped script checked as it plays
   rules                    each rule warns on the one frame that breaks it
+  expiry                   the expiry limit set by option and by script line
   svg SCRIPT               the picture of SCRIPT matches its listing
   svg_long                 a run past the picture's caps is summarised, and counted
   page SCRIPT DIR          the page of SCRIPT replays it in headless Chromium (screenshot in DIR)
@@ -170,13 +171,14 @@ def check_errors():
         fail(f"--inject on standard input: exit {code}, stdout {out!r}, stderr {err.strip()!r}")
 
 
-# Each case: a rule, a call sequence that breaks it once, and its nearest
-# correct twin, which breaks nothing. The breaking sequence must draw exactly
-# the rules listed (the first being the one it is about: a second contact, or
-# a frame before any start of injection, cannot arrive through the exports
-# without also moving a contact that is not touching), and the call that drew
-# the first warning must return FALSE with the code listed (None: nothing is
-# refused by the warning itself).
+# Each case: a rule's keyword, the code its first warning's call returns
+# (None: the warning refuses nothing), the keywords of the warnings that
+# follow it, the codes of every refused call of the run in order, a call
+# sequence that breaks the rule once, and its nearest correct twin, which
+# breaks nothing. The first warning is the one the case is about: a second
+# contact, or a frame before any start of injection, cannot arrive through
+# the exports without also moving a contact that is not touching. The codes
+# show what one mistake costs: one gesture, not the next.
 # A correct press: down, two updates at the same point, up.
 PRESS = """
 cursor 500 500
@@ -195,8 +197,14 @@ pause 50
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
 """
+# A tap done right after another gesture.
+TAP = """
+OneFingerInjectionRelative 700 300 down free
+OneFingerInjectionRelative 0 0 move free
+OneFingerInjectionRelative 0 0 up free
+"""
 RULES = [
-    ("no InitializeTouchInjection yet", 5, ["not a documented transition"], """
+    ("initialize-first", 5, ["state-transition"], [5], """
 cursor 500 500
 OneFingerInjection 10 0 move free
 """, """
@@ -205,25 +213,27 @@ OneFingerInjection 0 0 down free
 OneFingerInjection 10 0 move free
 OneFingerInjection 0 0 up free
 """),
-    ("more contacts than maxCount", 87, ["not a documented transition"], """
+    ("max-count", 87, ["state-transition"], [87], """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 TwoFingerInjectionAbsolute 500 500 600 600 move free
 OneFingerInjection 0 0 up free
 """, PRESS),
-    ("an active contact left out", 87, [], """
+    # Left out of a frame, an active contact is warned about, and the frame is taken.
+    ("all-contacts", None, [], [], """
 cursor 960 540
 TwoFingerInjection 200 0 0 0 down free
-OneFingerInjection 0 0 move free
+TwoFingerInjectionAbsolute 860 540 1060 540 move free
+OneFingerInjectionRelative 860 540 move free
 TwoFingerInjection 0 0 0 0 up free
 """, """
 cursor 960 540
 TwoFingerInjection 200 0 0 0 down free
-TwoFingerInjection 850 0 1070 0 move free
+TwoFingerInjectionAbsolute 860 540 1060 540 move free
 TwoFingerInjection 0 0 0 0 up free
 """),
-    ("off the desktop", 87, [], """
+    ("desktop-location", 87, [], [87], """
 screen 800 600
 cursor 700 0
 OneFingerInjection 0 0 down free
@@ -238,14 +248,14 @@ OneFingerInjection 99 599 move free
 OneFingerInjection 99 599 move free
 OneFingerInjection 0 0 up free
 """),
-    ("undocumented pointer flags", 87, [], """
+    ("pointer-flags", 87, [], [87], """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 7 free
 OneFingerInjection 0 0 up free
 """, PRESS),
-    ("not a documented transition", 87, [], """
+    ("state-transition", 87, [], [87], """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
@@ -257,7 +267,7 @@ OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
 """),
-    ("up away from the last location", 87, [], """
+    ("up-location", 87, [], [87], """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 up free
@@ -267,10 +277,11 @@ OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
 """),
-    # A press held with 50 ms pauses passes; a 150 ms gap expires it once,
-    # and the frames after it only draw notes.
-    ("input expired", 1460, [], HOLD.format("pause 150"), HOLD.format("pause 50")),
-    ("frames too close", 21, [], """
+    # A press held with 50 ms pauses passes; after a 150 ms gap every later
+    # frame of the gesture is refused with 1460 (notes after the first), and
+    # the next gesture is taken.
+    ("expiry", 1460, [], [1460, 1460, 1460], HOLD.format("pause 150") + TAP, HOLD.format("pause 50") + TAP),
+    ("too-close", 21, [], [21], """
 cursor 500 500
 OneFingerInjection 0 0 down free
 pace 0
@@ -279,7 +290,7 @@ pace 10
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
 """, PRESS),
-    ("display change", None, [], """
+    ("display-change", None, [], [87], """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
@@ -292,7 +303,8 @@ OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
 screen 1280 720
 """),
-    ("contacts still active", None, [], """
+    # Every sequence ends with an up: the script's end says so.
+    ("state-transition", None, [], [], """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
@@ -302,22 +314,39 @@ OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
 """),
-    ("gesture started before the last one ended", None, ["not a documented transition"], """
+    # A gesture never lifted: the next down ends it with one warning, and its tap is taken.
+    ("reinitialize", None, [], [], """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
-OneFingerInjectionRelative 500 500 down free
-OneFingerInjectionRelative 0 0 move free
-OneFingerInjectionRelative 0 0 up free
+""" + TAP, PRESS + TAP),
+    ("reinitialize", None, [], [], """
+cursor 500 500
+OneFingerInjection 0 0 down free
+TwoFingerInjection 200 0 0 0 down free
+TwoFingerInjection 0 0 0 0 up free
 """, """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
-OneFingerInjectionRelative 500 500 down free
-OneFingerInjectionRelative 0 0 move free
-OneFingerInjectionRelative 0 0 up free
+TwoFingerInjection 200 0 0 0 down free
+TwoFingerInjection 0 0 0 0 up free
 """),
+    # ... and one that expired first: the warning says when.
+    ("expired-end", None, [], [], """
+TwoFingerInjectionAbsolute 800 500 1000 500 down free
+pause 500
+""" + TAP, """
+TwoFingerInjectionAbsolute 800 500 1000 500 down free
+TwoFingerInjectionAbsolute 0 0 0 0 up free
+pause 500
+""" + TAP),
+    ("expired-end", None, [], [], """
+cursor 500 500
+OneFingerInjection 0 0 down free
+pause 200
+""", PRESS + "pause 200\n"),
 ]
 
 ANY_WARNING = re.compile(r"^\s+warning: (.*)$")
@@ -335,19 +364,70 @@ def warnings_of(listing):
     return found
 
 
+def refusals_of(listing):
+    """The codes of the refused calls, in order."""
+    return [int(m[2]) for line in listing.splitlines() if (m := CALL_LINE.match(line)) and m[1] == "FALSE"]
+
+
+def keyword(warning):
+    """"expiry" of "expiry (older reference): ..."."""
+    return warning.split(" (")[0]
+
+
+EVIDENCE = re.compile(r"^[a-z-]+ \((documented|older reference|reported|inferred)\): ")
+
+
 def check_rules():
-    for rule, code, also, breaking, twin in RULES:
+    for rule, code, also, refused, breaking, twin in RULES:
         status, out, err = run(breaking, args=["--strict"])
         found = warnings_of(out)
-        rules = [text.split(":")[0] for text, _, _ in found]
+        rules = [keyword(text) for text, _, _ in found]
         if rules != [rule] + also or status != 1:
             fail(f"{rule}: exit {status}, warnings {[t for t, _, _ in found]}; stderr {err.strip()!r}")
-        elif code is not None and (found[0][1:] != ("FALSE", code) or f"refused with " not in found[0][0]
-                                   or f" ({code}" not in found[0][0].split("refused with ")[1]):
+            continue
+        if code is not None and (found[0][1:] != ("FALSE", code) or f"refused with " not in found[0][0]
+                                 or f" ({code}" not in found[0][0].split("refused with ")[1]):
             fail(f"{rule}: the call answered {found[0][1:]}, expected FALSE with {code}: {found[0][0]}")
+        if refusals_of(out) != refused:
+            fail(f"{rule}: refused calls {refusals_of(out)}, expected {refused}:\n{out}")
+        for text, _, _ in found:
+            if not EVIDENCE.match(text):
+                fail(f"{rule}: a warning without its evidence: {text}")
+        # One code per refused frame: only the first warning or note of a frame says it.
+        for frame in re.split(r"^  frame ", out, flags=re.M)[1:]:
+            if len(re.findall(r"refused with ", frame)) > 1:
+                fail(f"{rule}: a frame names more than one code:\n  frame {frame}")
         status, out, err = run(twin, args=["--strict"])
         if status != 0 or warnings_of(out):
             fail(f"{rule}, the correct twin: exit {status}, warnings {[t for t, _, _ in warnings_of(out)]}")
+
+
+def check_expiry():
+    """The expiry limit is the user's: --expiry, the script's expiry line, and their errors."""
+    hold = HOLD.format("pause 150")
+    cases = [
+        ("--expiry 1000", hold, ["--expiry", "1000"]),
+        ("expiry 1000 in the script", "expiry 1000\n" + hold, []),
+        ("expiry 1000 set during the gap", hold.replace("pause 150", "pause 150\nexpiry 1000"), []),
+    ]
+    for name, script, args in cases:
+        status, out, err = run(script, args=["--strict", *args])
+        notes = re.findall(r"^    note: expiry \(older reference\): .*100 ms.*$", out, re.M)
+        if status != 0 or warnings_of(out) or refusals_of(out) or len(notes) != 1:
+            fail(f"{name}: exit {status}, refused {refusals_of(out)}, notes {notes}:\n{out}")
+        if "largest gap while contacts were active 160.0 ms" not in out.splitlines()[-1]:
+            fail(f"{name}: the totals do not name the 160 ms gap: {out.splitlines()[-1]}")
+    # The limit set back: the later gap expires again.
+    status, out, err = run("expiry 1000\n" + hold.replace("pause 150", "pause 150\nexpiry 100\npause 150"))
+    if refusals_of(out) != [1460, 1460, 1460]:
+        fail(f"expiry 100 after 1000: refused {refusals_of(out)}")
+    for value in ["0", "60001", "10ms", "abc", "-5"]:
+        status, out, err = run("cursor 0 0\n", args=["--expiry", value])
+        if status != 2 or f"--expiry takes 1 to 60000 whole milliseconds, got {value}" not in err or out:
+            fail(f"--expiry {value}: exit {status}, stderr {err.strip()!r}")
+        status, out, err = run(f"cursor 0 0\nexpiry {value}\n")
+        if status != 2 or f"line 2: expected 1 to 60000 whole milliseconds for expiry, got {value}" not in err or out:
+            fail(f"expiry {value}: exit {status}, stderr {err.strip()!r}")
 
 
 def strokes_of(frames):
@@ -628,7 +708,7 @@ def legend_text(root, number):
 def check_demo(script):
     code, out, err = run(script_path=script, args=["--strict"])
     found = [text for text, _, _ in warnings_of(out)]
-    if code != 1 or len(found) != 1 or not found[0].startswith("up away from the last location:"):
+    if code != 1 or len(found) != 1 or not found[0].startswith("up-location (documented):"):
         fail(f"the demonstration: exit {code}, warnings {found}; stderr {err.strip()!r}")
 
 
@@ -675,7 +755,8 @@ def contact_flags(frames, index, pointer):
 if __name__ == "__main__":
     EMULATOR, TOOL, check, *rest = sys.argv[1:]
     {"golden": check_golden, "malformed": check_malformed, "errors": check_errors, "rules": check_rules,
-     "svg": check_svg, "svg_long": check_svg_long, "page": check_page, "page_long": check_page_long,
+     "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long, "page": check_page,
+     "page_long": check_page_long,
      "demo": check_demo, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")

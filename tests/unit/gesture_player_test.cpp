@@ -67,7 +67,8 @@ class GestureTest : public ModuleTest {
         ++frame;
       }
     }
-    for (const auto& f : model.Finish()) warnings.push_back(touch_model::Describe(f));
+    const double end = frames().empty() ? 0 : standin::trace().frameTimesMs[frames().size() - 1];
+    for (const auto& f : model.Finish(end)) warnings.push_back(touch_model::Describe(f));
     return warnings;
   }
 

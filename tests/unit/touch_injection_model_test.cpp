@@ -1,9 +1,13 @@
-// The platform rule model on crafted records: the rules the module's own
-// frames never reach (hover, CANCELED, timestamps), the order of several
-// findings, and what a refusal does and does not change.
+// The platform rule model on crafted sequences: each rule of the table
+// beside its correct twin, the rules the module's own frames never reach
+// (hover, CANCELED, timestamps, odd records), expiry and how a gesture is
+// closed, the one code of a refused frame, and input of any kind.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,11 @@ constexpr UINT32 kHoverEnd = POINTER_FLAG_UPDATE;
 constexpr UINT32 kUp = POINTER_FLAG_UP;
 constexpr UINT32 kCanceled = POINTER_FLAG_CANCELED;
 
+constexpr DWORD k5 = touch_model::kErrorAccessDenied;
+constexpr DWORD k21 = touch_model::kErrorNotReady;
+constexpr DWORD k87 = touch_model::kErrorInvalidParameter;
+constexpr DWORD k1460 = touch_model::kErrorTimeout;
+
 struct Contact {
   UINT32 id;
   UINT32 flags;
@@ -28,22 +37,36 @@ struct Contact {
   LONG y = 100;
   DWORD dwTime = 0;
   UINT64 performanceCount = 0;
+  UINT32 pointerType = PT_TOUCH;
+  UINT32 orientation = 90;
+  UINT32 pressure = 32000;
 };
 
+// One call on the model. A frame by default; `init` an InitializeTouchInjection.
+enum class Kind { Frame, Init, Display, End, Expiry };
 struct Step {
   double timeMs;
   std::vector<Contact> contacts;
+  Kind kind = Kind::Frame;
+  UINT32 maxCount = 2;  // Init: maxCount; Expiry: the limit in ms
+  DWORD mode = TOUCH_FEEDBACK_NONE;
 };
+
+Step Init(double timeMs, UINT32 maxCount = 2, DWORD mode = TOUCH_FEEDBACK_NONE) {
+  return {timeMs, {}, Kind::Init, maxCount, mode};
+}
+Step Display(double timeMs) { return {timeMs, {}, Kind::Display}; }
+Step End(double timeMs) { return {timeMs, {}, Kind::End}; }
+Step Expiry(UINT32 ms) { return {0, {}, Kind::Expiry, ms}; }
 
 struct Row {
   const char* name;
-  bool initialized;  // an InitializeTouchInjection(2) at t = 0 comes first
   std::vector<Step> steps;
   // The answer to the last step:
   BOOL result;
   DWORD error;
-  std::vector<Rule> rules;
-  size_t notes = 0;
+  std::vector<Rule> warnings;
+  std::vector<Rule> notes = {};
 };
 
 // gtest names a row by this instead of dumping its bytes, padding included.
@@ -54,93 +77,226 @@ std::vector<POINTER_TOUCH_INFO> Records(const std::vector<Contact>& contacts) {
   for (size_t i = 0; i < contacts.size(); ++i) {
     POINTER_TOUCH_INFO& r = records[i];
     r = {};
-    r.pointerInfo.pointerType = PT_TOUCH;
+    r.pointerInfo.pointerType = contacts[i].pointerType;
     r.pointerInfo.pointerId = contacts[i].id;
     r.pointerInfo.pointerFlags = contacts[i].flags;
     r.pointerInfo.ptPixelLocation = {contacts[i].x, contacts[i].y};
     r.pointerInfo.dwTime = contacts[i].dwTime;
     r.pointerInfo.PerformanceCount = contacts[i].performanceCount;
+    r.touchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
+    r.orientation = contacts[i].orientation;
+    r.pressure = contacts[i].pressure;
   }
   return records;
 }
 
 touch_model::Answer Play(touch_model::Model& model, const Step& step) {
-  const std::vector<POINTER_TOUCH_INFO> records = Records(step.contacts);
-  return model.Inject(records.data(), UINT32(records.size()), step.timeMs);
+  touch_model::Answer answer;
+  switch (step.kind) {
+    case Kind::Frame: {
+      const std::vector<POINTER_TOUCH_INFO> records = Records(step.contacts);
+      return model.Inject(records.data(), UINT32(records.size()), step.timeMs);
+    }
+    case Kind::Init: return model.Initialize(step.maxCount, step.mode, step.timeMs);
+    case Kind::Display: answer.warnings = model.ChangeDisplay({0, 0, 1280, 720}, step.timeMs); break;
+    case Kind::End: answer.warnings = model.Finish(step.timeMs); break;
+    case Kind::Expiry: model.SetExpiryMs(int(step.maxCount)); break;
+  }
+  return answer;
 }
 
+std::vector<Rule> RulesOf(const std::vector<touch_model::Finding>& findings) {
+  std::vector<Rule> rules;
+  for (const touch_model::Finding& f : findings) rules.push_back(f.rule);
+  return rules;
+}
+
+std::string Texts(const touch_model::Answer& answer) {
+  std::string text;
+  for (const auto& f : answer.warnings) text += touch_model::Describe(f) + "\n";
+  for (const auto& f : answer.notes) text += touch_model::Describe(f) + "\n";
+  return text;
+}
+
+const Step kInit = Init(0);
+// A correct press of contact 0 at (100, 100), 10 ms a frame from t = 10.
+const Step kPressDown{10, {{0, kDown}}};
+const Step kPressMove{20, {{0, kMove}}};
+
 const Row kRows[] = {
-    {"HoverThenTouchThenHoverThenGone", true,
-     {{10, {{0, kHover}}}, {20, {{0, kDown}}}, {30, {{0, kUpToHover}}}, {40, {{0, kHoverEnd}}}},
+    // Row 1.
+    {"FrameBeforeInitialisation", {{10, {{0, kDown}}}}, FALSE, k5, {Rule::InitializedFirst}},
+    {"FrameAfterInitialisation", {kInit, {10, {{0, kDown}}}}, TRUE, 0, {}},
+    // Row 2: the arguments of InitializeTouchInjection.
+    {"MaxCountZero", {Init(0, 0)}, FALSE, k87, {Rule::InitializeArguments}},
+    {"MaxCountAboveMaximum", {Init(0, 257)}, FALSE, k87, {Rule::InitializeArguments}},
+    {"MaxCountAtBothEnds", {Init(0, 1), Init(0, 256)}, TRUE, 0, {}},
+    {"FeedbackModeZero", {Init(0, 2, 0)}, FALSE, k87, {Rule::InitializeArguments}},
+    {"FeedbackModeSeven", {Init(0, 2, 7)}, FALSE, k87, {Rule::InitializeArguments}},
+    {"FeedbackModesOneToThree", {Init(0, 2, 1), Init(0, 2, 2), Init(0, 2, 3)}, TRUE, 0, {}},
+    {"ARefusedInitialisationInitialisesNothing", {Init(0, 0), {10, {{0, kDown}}}}, FALSE, k5,
+     {Rule::InitializedFirst}},
+    // Row 3.
+    {"ThreeContactsForTwo", {kInit, {10, {{0, kDown}, {1, kDown}, {2, kDown}}}}, FALSE, k87,
+     {Rule::CountWithinMaximum}},
+    // Row 4: one finding for every record off the desktop.
+    {"BothContactsOffTheDesktop", {kInit, {10, {{0, kDown, 1920, 5}, {1, kDown, 5, 1080}}}}, FALSE, k87,
+     {Rule::LocationOnDesktop}},
+    {"TheDesktopsLastPixel", {kInit, {10, {{0, kDown, 1919, 1079}}}}, TRUE, 0, {}},
+    // Row 5.
+    {"NewBitIsUndocumented", {kInit, {10, {{0, kDown | POINTER_FLAG_NEW}}}}, FALSE, k87, {Rule::DocumentedFlags}},
+    {"NoFlagsAreUndocumented", {kInit, {10, {{0, 0}}}}, FALSE, k87, {Rule::DocumentedFlags}},
+    // Row 6.
+    {"HoverThenTouchThenHoverThenGone",
+     {kInit, {10, {{0, kHover}}}, {20, {{0, kDown}}}, {30, {{0, kUpToHover}}}, {40, {{0, kHoverEnd}}}}, TRUE, 0, {}},
+    {"HoverCannotMoveAsTouching", {kInit, {10, {{0, kHover}}}, {20, {{0, kMove}}}}, FALSE, k87,
+     {Rule::StateTransition}},
+    {"TouchingCannotEndHoverWithoutLifting", {kInit, kPressDown, {20, {{0, kHoverEnd}}}}, FALSE, k87,
+     {Rule::StateTransition}},
+    {"ASecondUp", {kInit, kPressDown, {20, {{0, kUp}}}, {30, {{0, kUp}}}}, FALSE, k87, {Rule::StateTransition}},
+    {"TheRunEndsWithAContactDown", {kInit, kPressDown, End(30)}, TRUE, 0, {Rule::StateTransition}},
+    {"TheRunEndsAfterTheUp", {kInit, kPressDown, {20, {{0, kUp}}}, End(30)}, TRUE, 0, {}},
+    // Row 7: CANCELED with UP or UPDATE ends that contact, and nothing is refused.
+    {"CanceledUpEndsATouch", {kInit, kPressDown, {20, {{0, kUp | kCanceled}}}, End(30)}, TRUE, 0, {}},
+    {"CanceledMoveIsAcceptedAndEndsTheContact", {kInit, kPressDown, {20, {{0, kMove | kCanceled}}}, End(30)}, TRUE,
+     0, {}},
+    {"AfterACanceledMoveTheContactIsGone", {kInit, kPressDown, {20, {{0, kMove | kCanceled}}}, {30, {{0, kMove}}}},
+     FALSE, k87, {Rule::StateTransition}},
+    {"CanceledHoverUpdate", {kInit, {10, {{0, kHover | kCanceled}}}}, TRUE, 0, {}},
+    // Row 8: CANCELED without UP or UPDATE invalidates the injection until the next initialisation.
+    {"CanceledAlone", {kInit, {10, {{0, kCanceled}}}}, FALSE, k87, {Rule::CanceledInvalidates}},
+    {"CanceledTouching", {kInit, {10, {{0, kCanceled | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT}}}}, FALSE, k87,
+     {Rule::CanceledInvalidates}},
+    {"AfterACanceledDownNothingIsAccepted", {kInit, {10, {{0, kDown | kCanceled}}}, {20, {{0, kDown}}}}, FALSE, k87,
+     {}, {Rule::CanceledInvalidates}},
+    {"AnInitialisationAfterTheInvalidation",
+     {kInit, {10, {{0, kCanceled}}}, Init(20), {30, {{0, kDown}}}}, TRUE, 0, {}},
+    // Row 9: a misplaced up cancels both contacts; their next frame draws one note.
+    {"UpAwayFromTheLastLocation", {kInit, kPressDown, {20, {{0, kUp, 101}}}}, FALSE, k87,
+     {Rule::UpAtPreviousLocation}},
+    {"FramesOfCancelledContactsDrawANote",
+     {kInit, {10, {{0, kDown}, {1, kDown, 200}}}, {20, {{0, kUp, 101}, {1, kUp, 200}}},
+      {30, {{0, kMove}, {1, kMove, 200}}}},
+     FALSE, k87, {}, {Rule::StateTransition}},
+    {"ACancelledContactStartsAgainWithADown",
+     {kInit, kPressDown, {20, {{0, kUp, 101}}}, {30, {{0, kMove}}}, {40, {{0, kDown}}}}, TRUE, 0, {}},
+    // Row 10: the gap to the last accepted frame, at the default 100 ms.
+    {"HundredMillisecondsIsStillInTime", {kInit, kPressDown, {110, {{0, kMove}}}}, TRUE, 0, {}},
+    {"MoreThanHundredMillisecondsExpires", {kInit, kPressDown, {110.5, {{0, kMove}}}}, FALSE, k1460,
+     {Rule::FramesWithinTimeout}},
+    // Every later frame of the expired gesture: 1460 again, with a note.
+    {"TheLaterFramesOfAnExpiredGesture", {kInit, kPressDown, {160, {{0, kMove}}}, {170, {{0, kMove}}}}, FALSE,
+     k1460, {}, {Rule::FramesWithinTimeout}},
+    {"TheUpOfAnExpiredGesture", {kInit, kPressDown, {160, {{0, kMove}}}, {170, {{0, kUp}}}}, FALSE, k1460, {},
+     {Rule::FramesWithinTimeout}},
+    // Refused frames keep nothing alive: a frame too close does not, nor one off the desktop.
+    {"ARefusedFrameKeepsNothingAlive",
+     {kInit, kPressDown, {60, {{0, kMove, -5}}}, {115, {{0, kMove}}}}, FALSE, k1460, {Rule::FramesWithinTimeout}},
+    // An earlier row decides the code; the expiry still warns, without one.
+    {"ExpiredAndOffTheDesktop", {kInit, kPressDown, {200, {{0, kMove, -5}}}}, FALSE, k87,
+     {Rule::LocationOnDesktop, Rule::FramesWithinTimeout}},
+    {"AFrameThatOnlyStartsContactsIsJudgedOnItsOwn", {kInit, kPressDown, {300, {{1, kDown, 200}}}}, TRUE, 0, {}},
+    {"AFreshDownOfTheExpiredContact", {kInit, kPressDown, {300, {{0, kDown}}}}, TRUE, 0, {}},
+    {"NoContactsActiveNoExpiry", {kInit, kPressDown, {20, {{0, kUp}}}, {900, {{0, kDown}}}}, TRUE, 0, {}},
+    // A longer limit: a gap above 100 ms is accepted with a note citing the older reference.
+    {"ALongerLimitAllowsTheGapWithANote", {Expiry(1000), kInit, kPressDown, {160, {{0, kMove}}}}, TRUE, 0, {},
+     {Rule::FramesWithinTimeout}},
+    {"ALongerLimitStillExpires", {Expiry(1000), kInit, kPressDown, {1011, {{0, kMove}}}}, FALSE, k1460,
+     {Rule::FramesWithinTimeout}},
+    {"AShorterLimit", {Expiry(30), kInit, kPressDown, {50, {{0, kMove}}}}, FALSE, k1460,
+     {Rule::FramesWithinTimeout}},
+    // The limit applies to gaps measured after it is set.
+    {"TheLimitSetDuringAGap", {kInit, kPressDown, Expiry(1000), {500, {{0, kMove}}}}, TRUE, 0, {},
+     {Rule::FramesWithinTimeout}},
+    // Row 11: a gesture that expired unlifted is closed by the next initialisation or the end.
+    {"AnAbandonedGestureThenAnInitialisation", {kInit, kPressDown, Init(600)}, TRUE, 0,
+     {Rule::ExpiredContactsEnd}},
+    {"AnAbandonedGestureThenTheEnd", {kInit, kPressDown, End(600)}, TRUE, 0, {Rule::ExpiredContactsEnd}},
+    {"AnAbandonedGestureThenATapDoneRight",
+     {kInit, kPressDown, Init(600, 1), {640, {{0, kDown}}}, {650, {{0, kMove}}}, {660, {{0, kUp}}}}, TRUE, 0, {}},
+    // A frame drew its expiry warning already: the close draws no second one.
+    {"AnExpiryWarnedOnceIsNotWarnedAgain", {kInit, kPressDown, {200, {{0, kMove}}}, Init(600)}, TRUE, 0, {}},
+    // Row 12: warned and accepted.
+    {"AnActiveContactLeftOut", {kInit, {10, {{0, kDown}, {1, kDown, 200}}}, {20, {{0, kMove}}}}, TRUE, 0,
+     {Rule::EveryActiveContactPresent}},
+    // Row 13: a new initialisation ends what is active; the frames after it are judged alone.
+    {"AnInitialisationWhileTouching", {kInit, kPressDown, Init(20)}, TRUE, 0, {Rule::InitializeWhileActive}},
+    {"OneFingerThenTwoFingers",
+     {Init(0, 1), kPressDown, Init(20), {40, {{0, kDown}, {1, kDown, 200}}}, {50, {{0, kUp}, {1, kUp, 200}}}}, TRUE,
+     0, {}},
+    // Row 14: too close is not ready; the same frame at the same time again too; 0.1 ms later it is taken.
+    {"TooCloseIsNotReady", {kInit, kPressDown, {10.05, {{0, kMove}}}}, FALSE, k21, {Rule::FramesNotTooClose}},
+    {"TheSameFrameAtTheSameTimeAgain", {kInit, kPressDown, {10.05, {{0, kMove}}}, {10.05, {{0, kMove}}}}, FALSE, k21,
+     {Rule::FramesNotTooClose}},
+    {"TheSameFrameATenthLater", {kInit, kPressDown, {10.05, {{0, kMove}}}, {10.1, {{0, kMove}}}}, TRUE, 0, {}},
+    // Row 15: custom timestamps.
+    {"DwTimeMustGrow", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kMove, 100, 100, 500}}}}, FALSE, k21,
+     {Rule::TimestampsIncrease}},
+    {"DwTimeGrowing", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kMove, 100, 100, 501}}}}, TRUE, 0, {}},
+    {"OnlyTheFirstRecordsTimestampCounts",
+     {kInit, {10, {{0, kDown, 100, 100, 500}, {1, kDown, 200, 100, 500}}},
+      {20, {{0, kMove, 100, 100, 501}, {1, kMove, 200, 100, 3}}}},
      TRUE, 0, {}},
-    {"HoverCannotMoveAsTouching", true, {{10, {{0, kHover}}}, {20, {{0, kMove}}}},
-     FALSE, touch_model::kErrorInvalidParameter, {Rule::StateTransition}},
-    {"TouchingCannotEndHoverWithoutLifting", true, {{10, {{0, kDown}}}, {20, {{0, kHoverEnd}}}},
-     FALSE, touch_model::kErrorInvalidParameter, {Rule::StateTransition}},
-    {"UpAloneEndsATouch", true, {{10, {{0, kDown}}}, {20, {{0, kUp}}}}, TRUE, 0, {}},
-    {"CanceledUpEndsATouch", true, {{10, {{0, kDown}}}, {20, {{0, kUp | kCanceled}}}}, TRUE, 0, {}},
-    {"CanceledHoverUpdateIsDocumented", true, {{10, {{0, kHover | kCanceled}}}}, TRUE, 0, {}},
-    {"CanceledDownIsNot", true, {{10, {{0, kDown | kCanceled}}}},
-     FALSE, touch_model::kErrorInvalidParameter, {Rule::DocumentedFlags}},
-    // The injection it invalidated refuses even a clean down, with a note.
-    {"AfterACanceledDownNothingIsAccepted", true, {{10, {{0, kDown | kCanceled}}}, {20, {{0, kDown}}}},
-     FALSE, touch_model::kErrorAccessDenied, {}, 1},
-    {"NewAndUnknownBitsAreUndocumented", true, {{10, {{0, kDown | POINTER_FLAG_NEW}}}},
-     FALSE, touch_model::kErrorInvalidParameter, {Rule::DocumentedFlags}},
-    // Several rules at once: one finding each, in the reference's order, the first one's code.
-    {"BeforeInitialisationOffTheDesktopWithNoFlags", false, {{10, {{0, 0, -1, 5}}}},
-     FALSE, touch_model::kErrorAccessDenied, {Rule::InitializedFirst, Rule::LocationOnDesktop, Rule::DocumentedFlags}},
-    {"BothContactsOffTheDesktopMakeOneFinding", true, {{10, {{0, kDown, 1920, 5}, {1, kDown, 5, 1080}}}},
-     FALSE, touch_model::kErrorInvalidParameter, {Rule::LocationOnDesktop}},
-    {"ThreeContactsForTwo", true, {{10, {{0, kDown}, {1, kDown}, {2, kDown}}}},
-     FALSE, touch_model::kErrorInvalidParameter, {Rule::CountWithinMaximum}},
-    // A misplaced up cancels both contacts; their next frame draws one note, no warning.
-    {"FramesOfCancelledContactsDrawANote", true,
-     {{10, {{0, kDown}, {1, kDown, 200}}}, {20, {{0, kUp, 101}, {1, kUp, 200}}}, {30, {{0, kMove}, {1, kMove, 200}}}},
-     FALSE, touch_model::kErrorInvalidParameter, {}, 1},
-    {"ACancelledContactStartsAgainWithADown", true,
-     {{10, {{0, kDown}}}, {20, {{0, kUp, 101}}}, {30, {{0, kMove}}}, {40, {{0, kDown}}}}, TRUE, 0, {}},
-    {"HundredMillisecondsIsStillInTime", true, {{10, {{0, kDown}}}, {110, {{0, kMove}}}}, TRUE, 0, {}},
-    {"MoreThanHundredMillisecondsExpires", true, {{10, {{0, kDown}}}, {110.5, {{0, kMove}}}},
-     FALSE, touch_model::kErrorTimeout, {Rule::FramesWithinTimeout}},
-    {"NoContactsActiveNoExpiry", true, {{10, {{0, kDown}}}, {20, {{0, kUp}}}, {900, {{0, kDown}}}}, TRUE, 0, {}},
-    // Too close: not ready, and the same frame is taken once it is 0.1 ms later.
-    {"TooCloseIsNotReady", true, {{10, {{0, kDown}}}, {10.05, {{0, kMove}}}},
-     FALSE, touch_model::kErrorNotReady, {Rule::FramesNotTooClose}},
-    {"TheSameFrameAgainIsTaken", true, {{10, {{0, kDown}}}, {10.05, {{0, kMove}}}, {10.1, {{0, kMove}}}},
-     TRUE, 0, {}},
-    {"DwTimeMustGrowByAMillisecond", true,
-     {{10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kMove, 100, 100, 500}}}},
-     FALSE, touch_model::kErrorNotReady, {Rule::TimestampsIncrease}},
-    {"DwTimeGrowingIsTaken", true, {{10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kMove, 100, 100, 501}}}},
-     TRUE, 0, {}},
-    {"PerformanceCountMustGrowByATenthOfAMillisecond", true,
-     {{10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 50999}}}},
-     FALSE, touch_model::kErrorNotReady, {Rule::TimestampsIncrease}},
-    {"NotBothTimestamps", true, {{10, {{0, kDown, 100, 100, 500, 50000}}}},
-     FALSE, touch_model::kErrorInvalidParameter, {Rule::TimestampsIncrease}},
+    {"PerformanceCountMustGrowByATenthOfAMillisecond",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 50999}}}}, FALSE, k21,
+     {Rule::TimestampsIncrease}},
+    {"NotBothTimestamps", {kInit, {10, {{0, kDown, 100, 100, 500, 50000}}}}, FALSE, k87, {Rule::TimestampsIncrease}},
+    {"OnceUsedEveryFrameHasOne", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kMove}}}}, FALSE, k87,
+     {Rule::TimestampsIncrease}},
+    {"AllUpEndsTheTimestamps",
+     {kInit, {10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kUp, 100, 100, 501}}}, {30, {{0, kDown}}}}, TRUE, 0, {}},
+    // The largest values: an equal timestamp is never later, whatever the arithmetic.
+    {"DwTimeAtItsLargestTwice",
+     {kInit, {10, {{0, kDown, 100, 100, 0xFFFFFFFF}}}, {20, {{0, kMove, 100, 100, 0xFFFFFFFF}}}}, FALSE, k21,
+     {Rule::TimestampsIncrease}},
+    {"PerformanceCountNearItsLargestTwice",
+     {kInit, {10, {{0, kDown, 100, 100, 0, ~UINT64(0) - 100}}}, {20, {{0, kMove, 100, 100, 0, ~UINT64(0) - 100}}}},
+     FALSE, k21, {Rule::TimestampsIncrease}},
+    // Row 16.
+    {"ADisplayChangeCancels", {kInit, kPressDown, Display(15)}, TRUE, 0, {Rule::DisplayUnchanged}},
+    {"AfterADisplayChangeANote", {kInit, kPressDown, Display(15), {20, {{0, kMove}}}}, FALSE, k87, {},
+     {Rule::StateTransition}},
+    {"ADisplayChangeWithNothingActive", {kInit, Display(15)}, TRUE, 0, {}},
+    // Row 17: warned and accepted.
+    {"APenRecord", {kInit, {10, {{0, kDown, 100, 100, 0, 0, 3}}}}, TRUE, 0, {Rule::RecordFields}},
+    {"AnIdTwiceInOneFrame", {kInit, {10, {{0, kDown}, {0, kDown, 200}}}}, TRUE, 0, {Rule::RecordFields}},
+    {"AnIdOf256", {Init(0, 1), {10, {{256, kDown}}}}, TRUE, 0, {Rule::RecordFields}},
+    {"NoRecords", {kInit, {10, {}}}, TRUE, 0, {Rule::RecordFields}},
+    // Row 18: warned and accepted; the published sample's pressure draws nothing.
+    {"OrientationOf360", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 360}}}}, TRUE, 0, {Rule::ValueRanges}},
+    {"PressureOf1025", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 90, 1025}}}}, TRUE, 0,
+     {Rule::ValueRanges}},
+    {"TheRangesEnds", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 359, 1024}}}}, TRUE, 0, {}},
+    // Several rules at once: one finding each, in the table's order.
+    {"BeforeInitialisationOffTheDesktopWithNoFlags", {{10, {{0, 0, -1, 5}}}}, FALSE, k5,
+     {Rule::InitializedFirst, Rule::LocationOnDesktop, Rule::DocumentedFlags}},
+    {"OffTheDesktopAndAwayFromTheLastLocation", {kInit, kPressDown, {20, {{0, kUp, -1}}}}, FALSE, k87,
+     {Rule::LocationOnDesktop, Rule::UpAtPreviousLocation}},
 };
 
 class ModelRule : public testing::TestWithParam<Row> {};
 
-TEST_P(ModelRule, AnswersTheLastFrameAsDocumented) {
+TEST_P(ModelRule, AnswersTheLastStepAsTheTableSays) {
   const Row& row = GetParam();
   touch_model::Model model({0, 0, 1920, 1080});
-  if (row.initialized) {
-    ASSERT_TRUE(model.Initialize(2, TOUCH_FEEDBACK_NONE, 0).result);
-  }
   touch_model::Answer answer;
   for (const Step& step : row.steps) answer = Play(model, step);
-  EXPECT_EQ(answer.result, row.result);
-  EXPECT_EQ(answer.error, row.error);
-  std::vector<Rule> rules;
-  std::string texts;
-  for (const touch_model::Finding& f : answer.warnings) {
-    rules.push_back(f.rule);
-    texts += touch_model::Describe(f) + "\n";
-  }
-  EXPECT_EQ(rules, row.rules) << texts;
-  EXPECT_EQ(answer.notes.size(), row.notes) << (answer.notes.empty() ? "" : answer.notes.front());
+  EXPECT_EQ(answer.result, row.result) << Texts(answer);
+  EXPECT_EQ(answer.error, row.error) << Texts(answer);
+  EXPECT_EQ(RulesOf(answer.warnings), row.warnings) << Texts(answer);
+  EXPECT_EQ(RulesOf(answer.notes), row.notes) << Texts(answer);
+  // One code per refused frame: only the first refusing finding carries it.
+  int coded = 0;
+  for (const auto* list : {&answer.warnings, &answer.notes})
+    for (const touch_model::Finding& f : *list) {
+      const bool says = touch_model::Describe(f).find("refused with") != std::string::npos;
+      EXPECT_EQ(says, f.error != 0) << touch_model::Describe(f);
+      if (f.error) {
+        ++coded;
+        EXPECT_EQ(f.error, answer.error);
+      }
+    }
+  EXPECT_EQ(coded, answer.result ? 0 : 1) << Texts(answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, ModelRule, testing::ValuesIn(kRows),
@@ -158,43 +314,129 @@ TEST(Model, ARefusedFrameMovesNothing) {
   EXPECT_TRUE(Play(model, {30, {{0, kUp, 100, 100}}}).result);
 }
 
-TEST(Model, TooLargeMaxCountIsRefusedAndInitialisesNothing) {
-  touch_model::Model model;
-  const touch_model::Answer answer = model.Initialize(257, TOUCH_FEEDBACK_NONE, 0);
-  EXPECT_FALSE(answer.result);
-  EXPECT_EQ(answer.error, touch_model::kErrorInvalidParameter);
-  EXPECT_EQ(Play(model, {10, {{0, kDown}}}).error, touch_model::kErrorAccessDenied);
-}
-
-TEST(Model, ASecondInitialisationWhileTouchingWarnsAndKeepsTheContacts) {
+TEST(Model, AnInitialisationWhileTouchingEndsTheContacts) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   Play(model, {10, {{0, kDown}}});
   const touch_model::Answer answer = model.Initialize(1, TOUCH_FEEDBACK_NONE, 20);
   EXPECT_TRUE(answer.result);
-  ASSERT_EQ(answer.warnings.size(), 1u);
-  EXPECT_EQ(answer.warnings[0].rule, Rule::InitializeWhileActive);
-  EXPECT_EQ(model.Active().size(), 1u);
-  EXPECT_EQ(Play(model, {30, {{0, kUp}}}).result, TRUE);
+  EXPECT_EQ(RulesOf(answer.warnings), std::vector<Rule>{Rule::InitializeWhileActive});
+  EXPECT_TRUE(model.Active().empty());
+  // Its up now belongs to no contact.
+  EXPECT_EQ(Play(model, {30, {{0, kUp}}}).error, k87);
 }
 
-TEST(Model, ADisplayChangeCancelsWhatIsActiveAndTheEndListsTheRest) {
+TEST(Model, TheWarningsSayTheKeywordTheEvidenceAndTheCodeOnce) {
   touch_model::Model model;
-  model.Initialize(2, TOUCH_FEEDBACK_NONE, 0);
-  EXPECT_TRUE(model.ChangeDisplay({0, 0, 1280, 720}, 5).empty());
-  Play(model, {10, {{0, kDown}, {1, kDown, 200}}});
-  EXPECT_EQ(model.Finish().size(), 1u);
-  EXPECT_TRUE(model.ChangeDisplay({0, 0, 1280, 720}, 15).empty()) << "the same desktop again is no change";
-  EXPECT_EQ(model.Active().size(), 2u);
-  const auto change = model.ChangeDisplay({0, 0, 1920, 1080}, 20);
-  ASSERT_EQ(change.size(), 1u);
-  EXPECT_EQ(change[0].rule, Rule::DisplayUnchanged);
-  EXPECT_TRUE(model.Active().empty());
-  EXPECT_TRUE(model.Finish().empty());
-  const touch_model::Answer after = Play(model, {30, {{0, kMove}, {1, kMove, 200}}});
-  EXPECT_FALSE(after.result);
-  EXPECT_TRUE(after.warnings.empty());
-  EXPECT_EQ(after.notes.size(), 1u);
+  model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
+  Play(model, {10, {{0, kDown}}});
+  const touch_model::Answer answer = Play(model, {200, {{0, kUp, -1}}});
+  // The up is of an expired contact: the location rule and the expiry, not the up's location.
+  ASSERT_EQ(answer.warnings.size(), 2u) << Texts(answer);
+  EXPECT_EQ(touch_model::Describe(answer.warnings[0]).rfind(
+                "warning: desktop-location (documented): contact 0 at (-1, 100) lies outside the desktop", 0),
+            0u);
+  EXPECT_NE(touch_model::Describe(answer.warnings[0]).find("refused with ERROR_INVALID_PARAMETER (87)"),
+            std::string::npos);
+  const std::string expiry = touch_model::Describe(answer.warnings[1]);
+  EXPECT_EQ(expiry.rfind("warning: expiry (older reference): ", 0), 0u) << expiry;
+  EXPECT_EQ(expiry.find("refused with"), std::string::npos) << expiry;
+  EXPECT_NE(expiry.find("expired at t=110.0 ms"), std::string::npos) << expiry;
+}
+
+// The table as data: what the listings print and the refusals the model may give.
+TEST(Model, OnlyTheDocumentedRowsRefuse) {
+  std::set<std::string> keywords;
+  std::set<int> refusing;
+  const std::set<std::string> evidence = {"documented", "older reference", "reported", "inferred", "input"};
+  int row = 1;
+  for (const touch_model::RuleInfo& info : touch_model::Rules()) {
+    EXPECT_TRUE(keywords.insert(info.keyword).second) << info.keyword;
+    EXPECT_EQ(std::string(info.keyword).find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string::npos);
+    EXPECT_TRUE(evidence.count(info.evidence)) << info.keyword;
+    EXPECT_EQ(touch_model::FindRule(info.keyword), &info);
+    EXPECT_EQ(&touch_model::Info(info.rule), &info);
+    if (info.row == 0) continue;
+    EXPECT_EQ(info.row, row++);
+    if (info.code) refusing.insert(info.row);
+  }
+  EXPECT_EQ(row, 19);
+  EXPECT_EQ(refusing, (std::set<int>{1, 2, 3, 4, 5, 6, 8, 9, 10, 14, 15}));
+  EXPECT_EQ(touch_model::FindRule("no-such-rule"), nullptr);
+}
+
+// A time that is no number is the caller's mistake: refused, and nothing changes.
+TEST(Model, AFrameAtATimeThatIsNotFiniteChangesNothing) {
+  for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+    touch_model::Model model;
+    model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
+    Play(model, {10, {{0, kDown}}});
+    const touch_model::Answer answer = Play(model, {bad, {{0, kUp, 300}}});
+    EXPECT_EQ(answer.result, FALSE);
+    EXPECT_EQ(answer.error, k87);
+    ASSERT_EQ(RulesOf(answer.warnings), std::vector<Rule>{Rule::FrameTime});
+    EXPECT_NE(touch_model::Describe(answer.warnings[0]).find("time"), std::string::npos);
+    EXPECT_EQ(model.Active().size(), 1u) << "the misplaced up cancelled nothing";
+    EXPECT_FALSE(model.Initialize(1, TOUCH_FEEDBACK_NONE, bad).result);
+    EXPECT_EQ(model.Active().size(), 1u);
+    // The timing rules go on from the last finite frame.
+    EXPECT_TRUE(Play(model, {20, {{0, kMove}}}).result);
+    EXPECT_TRUE(Play(model, {30, {{0, kUp}}}).result);
+  }
+}
+
+// A run with a fresh pointer id per tap keeps nothing of the taps that ended.
+TEST(Model, EndedContactsAreForgotten) {
+  touch_model::Model model;
+  model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
+  double t = 10;
+  for (UINT32 id = 0; id < 20000; ++id, t += 30) {
+    ASSERT_TRUE(Play(model, {t, {{id % 256, kDown}}}).result);
+    ASSERT_TRUE(Play(model, {t + 10, {{id % 256, kMove}}}).result);
+    ASSERT_TRUE(Play(model, {t + 20, {{id % 256, kUp}}}).result);
+  }
+  EXPECT_EQ(model.Remembered(), 0u);
+  // Cancelled and expired contacts are kept for their notes until the gesture is closed.
+  Play(model, {t, {{7, kDown}}});
+  Play(model, {t + 500, {{7, kMove}}});
+  EXPECT_EQ(model.Remembered(), 1u);
+  model.Initialize(1, TOUCH_FEEDBACK_NONE, t + 600);
+  EXPECT_EQ(model.Remembered(), 0u);
+}
+
+TEST(Model, TheLargestGapWhileContactsWereActive) {
+  touch_model::Model model;
+  EXPECT_LT(model.LargestGapMs(), 0);
+  model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
+  Play(model, {10, {{0, kDown}}});
+  Play(model, {40, {{0, kMove}}});
+  Play(model, {190, {{0, kMove}}});  // expired: the gap still counts
+  Play(model, {900, {{1, kDown}}});  // nothing was active: no gap
+  EXPECT_DOUBLE_EQ(model.LargestGapMs(), 150);
+}
+
+TEST(Model, TextsKeepTheirUnitsAtAnyNumber) {
+  for (const double ms : {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0.0, 12.25}) {
+    const std::string text = touch_model::Milliseconds(ms);
+    EXPECT_EQ(text.substr(text.size() - 3), " ms") << text;
+  }
+  EXPECT_EQ(touch_model::Milliseconds(12.25, 2), "12.25 ms");
+}
+
+TEST(Model, MillisecondSettings) {
+  const struct {
+    const char* text;
+    bool valid;
+    int value;
+  } cases[] = {{"1", true, 1},      {"60000", true, 60000}, {"100", true, 100}, {"0", false, 0},
+               {"60001", false, 0}, {"", false, 0},         {"10ms", false, 0}, {"-5", false, 0},
+               {"abc", false, 0},   {" 5", false, 0},       {"+5", false, 0},   {"99999999999", false, 0}};
+  for (const auto& c : cases) {
+    int value = -1;
+    EXPECT_EQ(touch_model::ParseMilliseconds(c.text, 1, 60000, &value), c.valid) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.valid ? c.value : -1) << '"' << c.text << '"';
+  }
 }
 
 }  // namespace

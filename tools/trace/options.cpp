@@ -7,13 +7,15 @@ namespace trace {
 namespace {
 
 const char kUsage[] =
-    "usage: morvana-trace [--dll PATH] [--svg FILE] [--html FILE] [--strict] [--pace MS] [--inject] SCRIPT\n"
+    "usage: morvana-trace [--dll PATH] [--svg FILE] [--html FILE] [--strict] [--pace MS] [--expiry MS] [--inject]\n"
+    "       SCRIPT\n"
     "  SCRIPT      a gesture script file, or - for standard input (checked as it plays)\n"
     "  --dll PATH  the Morvana.dll to play through (default: the one beside morvana-trace)\n"
     "  --svg FILE  draw the screen and each contact's path\n"
     "  --html FILE write a page that replays the run: the picture, a time slider, the listing\n"
     "  --strict    exit with 1 when anything drew a warning\n"
     "  --pace MS   each call starts MS milliseconds after the previous one returned (default 10)\n"
+    "  --expiry MS contacts expire when no frame is accepted for MS milliseconds, 1 to 60000 (default 100)\n"
     "  --inject    also pass each frame on to the platform's touch injection (real desktop)\n"
     "exit status: 0 done, 1 --strict and a warning, 2 bad command line or script,\n"
     "  3 the module could not be loaded, 4 the tool failed (out of memory, an output it cannot write)\n";
@@ -33,6 +35,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
         return kExitUsage;
       }
       options.paceMs = int(value);
+    } else if (arg == "--expiry" && i + 1 < argc) {
+      if (!touch_model::ParseMilliseconds(argv[++i], 1, touch_model::kLongestExpiryMs, &options.expiryMs)) {
+        std::fprintf(stderr, "morvana-trace: --expiry takes 1 to 60000 whole milliseconds, got %s\n", argv[i]);
+        return kExitUsage;
+      }
     } else if (arg == "--strict") {
       options.strict = true;
     } else if (arg == "--inject") {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "touch_injection_model.h"
+
 namespace trace {
 
 constexpr int kExitWarnings = 1;  // --strict and at least one warning
@@ -20,6 +22,7 @@ struct Options {
   bool strict = false;
   bool inject = false;
   int paceMs = kDefaultPaceMs;
+  int expiryMs = touch_model::kDefaultExpiryMs;  // the limit the script starts with
 };
 
 // Reads the command line into `options`. Returns -1 to go on, or the exit

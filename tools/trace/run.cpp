@@ -12,7 +12,7 @@ namespace trace {
 class Player {
  public:
   Player(const Options& options, const Module& module, const std::vector<Writer*>& writers)
-      : module_(module), writers_(writers), inject_(options.inject), paceMs_(options.paceMs) {}
+      : module_(module), writers_(writers), inject_(options.inject), paceMs_(options.paceMs), expiryMs_(options.expiryMs) {}
 
   bool Start(std::string* error) {
     recorder::Options& options = recorder::options();
@@ -36,6 +36,7 @@ class Player {
     options.desktop = layout_.dryRun ? &scripted_ : nullptr;
     UpdateLayout();
     model_ = touch_model::Model(layout_.desktop);
+    model_.SetExpiryMs(expiryMs_);
     for (Writer* w : writers_) w->Start(layout_);
     return true;
   }
@@ -61,6 +62,10 @@ class Player {
       case CommandKind::Pace:
         setting.text = "pace " + std::to_string(a[0]) + " ms";
         paceMs_ = a[0];
+        break;
+      case CommandKind::Expiry:
+        setting.text = "expiry " + std::to_string(a[0]) + " ms";
+        model_.SetExpiryMs(a[0]);  // for the gaps measured from here on
         break;
       case CommandKind::Screen:
         layout_.dryRun = true;
@@ -109,7 +114,9 @@ class Player {
 
   void Finish(EndEvent& end) {
     end.layout = layout_;
-    end.warnings = model_.Finish();
+    // The run ends on its clock after the last line, pauses included.
+    end.warnings = model_.Finish(recorder::NowMs());
+    end.largestGapMs = model_.LargestGapMs();
     end.active = model_.Active();
     warnings_ += int(end.warnings.size());
     end.calls = calls_;
@@ -197,6 +204,7 @@ class Player {
   const std::vector<Writer*>& writers_;
   const bool inject_;
   int paceMs_;
+  const int expiryMs_;
   recorder::ScriptedDesktop scripted_;
   bool windowFollowsScreen_ = true;  // no window line yet: the desktop window covers the screen
   std::vector<RECT> monitors_;

@@ -12,7 +12,7 @@ namespace {
 using listing::ExportInfo;
 
 // The commands besides the exports' names.
-const char* const kSettings[] = {"cursor", "pause", "pace", "screen", "monitor", "window", "desktop"};
+const char* const kSettings[] = {"cursor", "pause", "pace", "expiry", "screen", "monitor", "window", "desktop"};
 
 struct Failure {
   std::string message;
@@ -202,6 +202,13 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     command.kind = name == "pause" ? CommandKind::Pause : CommandKind::Pace;
     command.arguments[0] = Number(words[1], "milliseconds");
     if (command.arguments[0] < 0) throw Failure{"expected 0 or more milliseconds, got " + words[1]};
+  } else if (name == "expiry") {
+    ExpectCount(words, 1, "milliseconds");
+    command.kind = CommandKind::Expiry;
+    int ms = 0;
+    if (!touch_model::ParseMilliseconds(words[1], 1, touch_model::kLongestExpiryMs, &ms))
+      throw Failure{"expected 1 to 60000 whole milliseconds for expiry, got " + Shown(words[1])};
+    command.arguments[0] = ms;
   } else if (name == "screen" || name == "window" || name == "monitor") {
     if (injecting) throw Failure{name + " sets up a dry run, and --inject plays on the real desktop"};
     if (name == "screen") {

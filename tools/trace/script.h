@@ -13,13 +13,13 @@
 
 namespace trace {
 
-enum class CommandKind { Cursor, Call, Pause, Pace, Screen, Monitor, Window, RealDesktop };
+enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop };
 
 struct Command {
   CommandKind kind;
   int line = 0;
   int exportIndex = -1;    // Call
-  INT32 arguments[6] = {};  // Call; Cursor and Screen use the first two, Pause and Pace the first
+  INT32 arguments[6] = {};  // Call; Cursor and Screen use the first two, Pause, Pace and Expiry the first
   std::wstring windowClass;  // Window
   RECT rect{};               // Window, Monitor
 };
@@ -52,7 +52,7 @@ struct Script {
 //   command and errors "line N: ..." that name lines of the text, in order;
 // - the commands in the order of their lines, at most one a line;
 // - each command within what its kind allows: a Call names an export and
-//   leaves the arguments past its count zero, a pause or pace is 0 or more,
+//   leaves the arguments past its count zero, a pause or pace is 0 or more, an expiry 1 to 60000,
 //   a screen at least 1 x 1, a monitor not empty, and only a Window has a
 //   class, in UTF-16 without a NUL, as the platform's window queries give it;
 // - a word is read whole: a NUL byte outside a comment is an error;

@@ -40,7 +40,7 @@ class TextListingWriter : public Writer {
   bool End(const EndEvent& end, std::string* error) override {
     std::string text;
     if (!end.warnings.empty()) text = "end of script:\n" + WarningLines(end.warnings);
-    Put(text + listing::Summary(end.frames, end.refused, end.warningCount) + "\n");
+    Put(text + listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs) + "\n");
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
       *error = "cannot write the listing to standard output";
       return false;

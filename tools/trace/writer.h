@@ -28,7 +28,7 @@ struct Layout {
   RECT window{};
 };
 
-// A line of the script that is not a call: cursor, pause, pace, screen,
+// A line of the script that is not a call: cursor, pause, pace, expiry, screen,
 // monitor, window, desktop real.
 struct SettingEvent {
   int line = 0;
@@ -78,6 +78,7 @@ struct EndEvent {
   std::vector<touch_model::Finding> warnings;  // contacts still active
   std::vector<touch_model::ActiveContact> active;
   int calls = 0, frames = 0, refused = 0, warningCount = 0;
+  double largestGapMs = -1;  // touch_model::Model::LargestGapMs
   double timeMs = 0;  // the run's clock at its end
 };
 
