@@ -1,9 +1,11 @@
 #include "dry_run.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "json_lines.h"
 #include "listing.h"
 #include "listing_file.h"
 #include "touch_injection_model.h"
@@ -59,10 +61,44 @@ std::string Warnings(const std::vector<touch_model::Finding>& findings) {
   return text;
 }
 
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM monitors) {
+  reinterpret_cast<std::vector<RECT>*>(monitors)->push_back(*rect);
+  return TRUE;
+}
+
+// The layout as the platform reports it: the primary screen, every monitor, the virtual desktop.
+listing::Layout RealLayout() {
+  listing::Layout layout;
+  layout.dryRun = false;
+  layout.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  layout.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  layout.desktop = VirtualDesktop();
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&layout.monitors));
+  return layout;
+}
+
+std::string LayoutText(const listing::Layout& layout) {
+  std::string text = "primary screen " + std::to_string(layout.screenWidth) + " x " +
+                     std::to_string(layout.screenHeight) + ", monitors";
+  for (size_t m = 0; m < layout.monitors.size(); ++m)
+    text += (m ? ", " : " ") + touch_model::RectText(layout.monitors[m]);
+  return layout.monitors.empty() ? text + " unknown" : text;
+}
+
+// A listing path ending in ".jsonl" asks for JSON Lines.
+bool AsksForJson(const std::wstring& path) {
+  if (path.size() < 6) return false;
+  std::wstring ending = path.substr(path.size() - 6);
+  for (wchar_t& c : ending) c = c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c;
+  return ending == L".jsonl";
+}
+
 // Everything the dry run of this process keeps, from its first export call on.
 struct Session {
   ListingFile listing;
+  bool json = false;  // JSON Lines instead of text
   touch_model::Model model{VirtualDesktop()};
+  long processId = 0;
   std::string process;  // "process 1234"
   int paceMs = -1;      // MORVANA_DRY_RUN_PACE; -1: the real clock
   LARGE_INTEGER frequency{}, origin{};
@@ -70,15 +106,14 @@ struct Session {
   // The gesture call being played: its number, and the export calls before it.
   int gestures = 0;
   int callsBeforeGesture = 0;
-  // The call being played.
-  int exportIndex = 0;
-  const INT32* arguments = nullptr;
+  listing::GestureEntry gesture;  // number 0: none being played
+  // The call being played, with everything it made.
+  listing::CallEntry call;
   double callStartMs = 0;
-  std::string lines;  // its InitializeTouchInjection and frame lines
-  bool submitted = false;
   // The totals, and the frame before, which explains a dropped move.
   std::vector<POINTER_TOUCH_INFO> previousFrame;
   bool anyFrame = false;
+  listing::ClampShifts clampShifts;
   int frames = 0, refused = 0, warnings = 0;
 
   double NowMs() const {
@@ -99,11 +134,18 @@ struct Session {
                                           : "clock: the real one, from the first call" + paceRemark;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&origin);
-    process = "process " + std::to_string(GetCurrentProcessId());
+    processId = long(GetCurrentProcessId());
+    process = "process " + std::to_string(processId);
+    json = AsksForJson(listingPath);
     listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
+    const listing::Layout layout = RealLayout();
+    if (json) {
+      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs));
+      return;
+    }
     listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
-                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + clock + ", expiry " +
-                  std::to_string(expiryMs) + " ms" + expiryRemark + "\n");
+                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) + ", " +
+                  clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark + "\n");
   }
 
   // The display may have changed since the last call: that cancels every active contact.
@@ -112,6 +154,7 @@ struct Session {
     if (touch_model::SameRect(desktop, model.Desktop())) return {};
     const std::vector<touch_model::Finding> findings = model.ChangeDisplay(desktop, NowMs());
     warnings += int(findings.size());
+    if (json) return listing::JsonSetting(processId, 0, "display change", RealLayout(), findings);
     return "display change: virtual desktop " + touch_model::RectText(desktop) + "\n" + Warnings(findings);
   }
 };
@@ -141,12 +184,29 @@ void ListGestureCall(INT32 stage, INT32 gesture, const INT32* arguments, INT32 i
   if (stage == 0) {
     ++s.gestures;
     s.callsBeforeGesture = s.calls;
+    s.gesture = {};
+    s.gesture.number = s.gestures;
+    s.gesture.gestureIndex = gesture;
+    std::copy(arguments, arguments + listing::Gesture(gesture).argumentCount, s.gesture.arguments);
+    s.gesture.intervalMs = intervalMs;
+    s.gesture.beginMs = s.NowMs();
   }
-  std::string entry = "gesture " + std::to_string(s.gestures) + " (" + s.process + "): " +
-                      listing::DescribeGestureCall(gesture, arguments);
-  entry += stage == 0 ? " begins, interval " + std::to_string(intervalMs) + " ms\n"
-                      : listing::GestureResult(result, lastError, s.calls - s.callsBeforeGesture) + "\n";
-  s.listing.Write(entry);
+  if (s.json) {
+    if (stage != 0) {
+      s.gesture.endMs = s.NowMs();
+      s.gesture.result = result;
+      s.gesture.lastError = lastError;
+      s.gesture.exportCalls = s.calls - s.callsBeforeGesture;
+      s.listing.Write(listing::JsonGesture(s.processId, s.gesture));
+    }
+  } else {
+    std::string entry = "gesture " + std::to_string(s.gestures) + " (" + s.process + "): " +
+                        listing::DescribeGestureCall(gesture, arguments);
+    entry += stage == 0 ? " begins, interval " + std::to_string(intervalMs) + " ms\n"
+                        : listing::GestureResult(result, lastError, s.calls - s.callsBeforeGesture) + "\n";
+    s.listing.Write(entry);
+  }
+  if (stage != 0) s.gesture.number = 0;
   ReleaseSRWLockExclusive(&lock);
   SetLastError(hostError);
 }
@@ -156,21 +216,30 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
   AcquireSRWLockExclusive(&lock);
   Session& s = OpenSession();
   if (s.paceMs >= 0) s.callStartMs = double(s.paceMs) * s.calls;
-  const int call = ++s.calls;
   std::string entry = s.CheckDisplay();
-  s.exportIndex = exportIndex;
-  s.arguments = arguments;
-  s.lines.clear();
-  s.submitted = false;
+  listing::CallEntry& call = s.call;
+  call = {};
+  call.number = ++s.calls;
+  call.gesture = s.gesture.number;
+  call.timeMs = s.NowMs();
+  call.exportIndex = exportIndex;
+  std::copy(arguments, arguments + listing::Export(exportIndex).argumentCount, call.arguments);
+  call.described = listing::DescribeCall(exportIndex, arguments);
 
   SetLastError(hostError);
-  const BOOL result = gesture(arguments);
-  const DWORD lastError = GetLastError();
+  call.result = gesture(arguments);
+  call.lastError = GetLastError();
 
-  entry += "call " + std::to_string(call) + " (" + s.process + "): " + listing::DescribeCall(exportIndex, arguments) +
-           listing::Result(result, lastError, s.submitted) + "\n" + s.lines;
+  if (s.json) {
+    entry += listing::JsonCall(s.processId, call);
+  } else {
+    entry += "call " + std::to_string(call.number) + " (" + s.process + "): " + call.described +
+             listing::Result(call.result, call.lastError, call.submitted) + "\n" + listing::CallBodyLines(call);
+  }
   s.listing.Write(entry);
-  s.arguments = nullptr;
+  const DWORD lastError = call.lastError;
+  const BOOL result = call.result;
+  call = {};
   ReleaseSRWLockExclusive(&lock);
   SetLastError(lastError);
   return result;
@@ -178,30 +247,41 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
 
 BOOL WINAPI AnswerInitializeTouchInjection(UINT32 maxCount, DWORD feedbackMode) {
   Session& s = *session;
-  const touch_model::Answer answer = s.model.Initialize(maxCount, feedbackMode, s.NowMs());
-  s.warnings += int(answer.warnings.size());
-  s.lines += listing::InitializeLines(maxCount, feedbackMode, answer);
-  if (!answer.result) SetLastError(answer.error);
-  return answer.result;
+  listing::InitializationEntry init{maxCount, feedbackMode, s.NowMs(), {}};
+  init.answer = s.model.Initialize(maxCount, feedbackMode, init.timeMs);
+  s.warnings += int(init.answer.warnings.size());
+  const BOOL result = init.answer.result;
+  const DWORD error = init.answer.error;
+  s.call.platformCalls.push_back({platform_calls::Api::InitializeTouchInjection, maxCount, feedbackMode});
+  s.call.initializations.push_back(std::move(init));
+  if (!result) SetLastError(error);
+  return result;
 }
 
 BOOL WINAPI AnswerInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
   Session& s = *session;
+  listing::CallEntry& call = s.call;
   listing::FrameEntry frame;
   frame.index = s.frames++;
   frame.timeMs = s.NowMs();
   frame.contacts.assign(contacts, contacts + count);
   frame.predicted = s.model.Inject(contacts, count, frame.timeMs);
-  frame.explanations = listing::ExplainFrame(s.exportIndex, s.arguments, frame.contacts,
+  frame.explanations = listing::ExplainFrame(call.exportIndex, call.arguments, frame.contacts,
                                              s.anyFrame ? &s.previousFrame : nullptr);
-  s.lines += listing::FrameLines(frame);
+  POINT cursor{0, 0};  // the cursor the module read a moment ago
+  GetCursorPos(&cursor);
+  listing::NoteClampShift(frame, s.clampShifts.Shift(call.exportIndex, call.arguments, cursor, frame.contacts));
   s.warnings += int(frame.predicted.warnings.size());
   if (!frame.predicted.result) ++s.refused;
-  s.submitted = true;
+  call.submitted = true;
   s.anyFrame = true;
-  s.previousFrame = std::move(frame.contacts);
-  if (!frame.predicted.result) SetLastError(frame.predicted.error);
-  return frame.predicted.result;
+  s.previousFrame = frame.contacts;
+  const BOOL result = frame.predicted.result;
+  const DWORD error = frame.predicted.error;
+  call.platformCalls.push_back({platform_calls::Api::InjectTouchInput, count, 0});
+  call.frames.push_back(std::move(frame));
+  if (!result) SetLastError(error);
+  return result;
 }
 
 void EndOfProcess(bool processExiting) {
@@ -214,10 +294,22 @@ void EndOfProcess(bool processExiting) {
   if (session) {
     Session& s = *session;
     // The run ends now on the real clock; on a paced one, at the last call's time.
-    const std::vector<touch_model::Finding> ending = s.model.Finish(s.NowMs());
-    s.warnings += int(ending.size());
-    s.listing.Write("end of " + s.process + ":\n" + Warnings(ending) + "  " +
-                    listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs()) + "\n");
+    listing::EndEntry end;
+    end.timeMs = s.NowMs();
+    end.warnings = s.model.Finish(end.timeMs);
+    s.warnings += int(end.warnings.size());
+    if (s.json) {
+      end.layout = RealLayout();
+      end.calls = s.calls;
+      end.frames = s.frames;
+      end.refused = s.refused;
+      end.warningCount = s.warnings;
+      end.largestGapMs = s.model.LargestGapMs();
+      s.listing.Write(listing::JsonEnd(s.processId, end));
+    } else {
+      s.listing.Write("end of " + s.process + ":\n" + Warnings(end.warnings) + "  " +
+                      listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs()) + "\n");
+    }
     s.listing.Close();
     delete session;
     session = nullptr;

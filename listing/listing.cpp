@@ -1,5 +1,8 @@
 #include "listing.h"
 
+#include "run_entries.h"
+
+#include <cstdint>
 #include <cstdio>
 
 namespace listing {
@@ -30,8 +33,16 @@ const char* const kPhaseNames[] = {"down", "move", "up"};
 const char* const kModeNames[] = {"free", "vertical", "horizontal", "step-up", "step-down", "step-left", "step-right"};
 
 constexpr int kTwoFingerInjection = 0;
+constexpr int kTwoFingerInjectionAbsolute = 3;
+constexpr INT32 kPhaseDown = 0;
 constexpr INT32 kPhaseMove = 1;
+constexpr INT32 kPhaseUp = 2;
 constexpr INT32 kModeFree = 0;
+constexpr INT32 kModeVertical = 1;
+constexpr INT32 kModeHorizontal = 2;
+
+// The module's 32-bit wrap-around.
+INT32 Wrap(std::int64_t value) { return static_cast<INT32>(static_cast<std::uint32_t>(value)); }
 
 std::string Code(DWORD error) {
   return touch_model::ErrorName(error) + " (" + std::to_string(error) + ")";
@@ -177,6 +188,40 @@ std::vector<std::string> ExplainFrame(int exportIndex, const INT32* arguments,
   return notes;
 }
 
+int ClampShifts::Shift(int exportIndex, const INT32* a, POINT cursor,
+                       const std::vector<POINTER_TOUCH_INFO>& contacts) {
+  const bool absolute = exportIndex == kTwoFingerInjectionAbsolute;
+  if ((exportIndex != kTwoFingerInjection && !absolute) || contacts.size() != 2) return 0;
+  const ExportInfo& info = kExports[exportIndex];
+  const INT32 phase = a[info.phaseIndex], mode = a[info.modeIndex];
+  const INT32 at0 = contacts[0].pointerInfo.ptPixelLocation.x, at1 = contacts[1].pointerInfo.ptPixelLocation.x;
+  Pair& pair = pairs_[absolute ? 1 : 0];
+  const bool panning = mode == kModeVertical || mode == kModeHorizontal;
+  // Contact 0 as the export worked it out, before the clamp.
+  INT32 before = at0;
+  if (phase == kPhaseDown) {
+    // TwoFingerInjection puts contact 1 at the cursor plus half of x0; over
+    // a Direct3D window contact 0 may have joined it, so contact 1 tells.
+    before = absolute ? a[0] : Wrap(std::int64_t(at0) - (std::int64_t(at1) - Wrap(std::int64_t(cursor.x) + a[0] / 2)));
+    pair.startX0 = before;
+  } else if (panning && (phase == kPhaseMove || phase == kPhaseUp)) {
+    before = phase == kPhaseUp ? pair.lastX0 : mode == kModeHorizontal ? a[0] : pair.startX0;
+  } else if (panning) {
+    before = 0;  // an undefined phase submits the pair at (0, 0), clamped while panning
+  }
+  if (phase == kPhaseDown || phase == kPhaseMove) pair.lastX0 = before;
+  if (phase != kPhaseDown && !panning) return 0;  // not clamped
+  return int(Wrap(std::int64_t(at0) - before));
+}
+
+void NoteClampShift(FrameEntry& frame, int shift) {
+  frame.clampShiftX = shift;
+  if (!shift) return;
+  const long long pixels = shift < 0 ? -(long long)shift : shift;
+  frame.explanations.push_back("shifted " + std::to_string(pixels) + " px " + (shift < 0 ? "left" : "right") +
+                               " to keep the pair on the screen");
+}
+
 std::string ClassText(const std::wstring& windowClass) {
   std::string out;
   for (wchar_t c : windowClass) out += c < 0x80 ? char(c) : '?';
@@ -191,6 +236,20 @@ std::string Summary(int frames, int refused, int warnings, double largestGapMs) 
   std::string text = Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
                      Count(size_t(warnings), "warning", "warnings");
   if (largestGapMs >= 0) text += "; largest gap while contacts were active " + touch_model::Milliseconds(largestGapMs);
+  return text;
+}
+
+std::string CallBodyLines(const CallEntry& call) {
+  std::string text;
+  size_t init = 0, frame = 0;
+  for (const platform_calls::Call& c : call.platformCalls) {
+    if (c.api == platform_calls::Api::InitializeTouchInjection && init < call.initializations.size()) {
+      const InitializationEntry& i = call.initializations[init++];
+      text += InitializeLines(i.maxCount, i.mode, i.answer);
+    } else if (c.api == platform_calls::Api::InjectTouchInput && frame < call.frames.size()) {
+      text += FrameLines(call.frames[frame++]);
+    }
+  }
   return text;
 }
 

@@ -73,6 +73,9 @@ struct FrameEntry {
   BOOL platformResult = TRUE;
   DWORD platformError = 0;
   std::vector<std::string> explanations;  // what the module did, from ExplainFrame
+  // Pixels the module's horizontal edge clamp moved the pair by (negative:
+  // left), worked out from the call; 0: not moved.
+  int clampShiftX = 0;
 };
 
 // The frame's lines: header with time and answer, one line per contact,
@@ -86,6 +89,28 @@ std::string FrameLines(const FrameEntry& frame);
 std::vector<std::string> ExplainFrame(int exportIndex, const INT32* arguments,
                                       const std::vector<POINTER_TOUCH_INFO>& frame,
                                       const std::vector<POINTER_TOUCH_INFO>* previous);
+
+// The horizontal edge clamp of TwoFingerInjection and TwoFingerInjectionAbsolute
+// shifts what they submit, never what they remember. This follows the pair
+// each of them remembers, from the calls' arguments, the cursor the module
+// read and the frames, to say by how much the clamp moved each frame.
+class ClampShifts {
+ public:
+  // Pixels the clamp moved the frame `contacts` that the call submitted
+  // (negative: left), 0 when it did not; `cursor`: what the cursor query answered.
+  int Shift(int exportIndex, const INT32* arguments, POINT cursor, const std::vector<POINTER_TOUCH_INFO>& contacts);
+
+ private:
+  struct Pair {
+    INT32 startX0 = 0;  // contact 0 at the down, before the clamp
+    INT32 lastX0 = 0;   // contact 0 of the last frame, before the clamp
+  };
+  Pair pairs_[2];  // TwoFingerInjection, TwoFingerInjectionAbsolute
+};
+
+// Sets the frame's clampShiftX and adds its note: "shifted 76 px left to keep
+// the pair on the screen" (nothing for a shift of 0).
+void NoteClampShift(FrameEntry& frame, int shift);
 
 // A window class as the listings write it: ASCII, any other character as '?'.
 std::string ClassText(const std::wstring& windowClass);

@@ -91,6 +91,7 @@ int Trace(trace::Options& options) {
   outputs.push_back(trace::TextListing(stdout));
   if (!options.svgPath.empty()) outputs.push_back(trace::SvgPicture(options.svgPath));
   if (!options.htmlPath.empty()) outputs.push_back(trace::HtmlPage(options.htmlPath));
+  if (!options.jsonPath.empty()) outputs.push_back(trace::JsonListing(options.jsonPath, options));
   std::vector<trace::Writer*> writers;
   for (const auto& output : outputs) {
     if (!output->Open(&error)) return Fail(error, trace::kExitTool);
@@ -109,7 +110,6 @@ int Trace(trace::Options& options) {
     if (line.kind == trace::Line::Error) errors.Add(line.error);
     if (line.kind == trace::Line::Command && errors.empty()) run.Play(line.command);
   }
-  if (lines.failed()) return Fail("cannot read " + std::string(fromPipe ? "standard input" : options.scriptPath), trace::kExitUsage);
   if (lines.failed()) return Fail("cannot read " + source, trace::kExitUsage);
   if (!errors.empty()) return ReportErrors(source, errors);
   const trace::EndEvent end = run.Finish();

@@ -7,13 +7,17 @@ namespace trace {
 namespace {
 
 const char kUsage[] =
-    "usage: morvana-trace [--dll PATH] [--gestures PATH] [--svg FILE] [--html FILE] [--strict] [--pace MS]\n"
-    "       [--expiry MS] [--inject] SCRIPT\n"
+    "usage: morvana-trace [--dll PATH] [--gestures PATH] [--svg FILE] [--html FILE] [--json FILE] [--strict]\n"
+    "       [--pace MS] [--expiry MS] [--inject] SCRIPT\n"
+    "       morvana-trace --from LISTING [--process N] [--svg FILE] [--html FILE] [--json FILE] [--strict]\n"
     "  SCRIPT      a gesture script file, or - for standard input (checked as it plays)\n"
+    "  --from LISTING  draw a dry-run listing (text, or JSON Lines: .jsonl) instead of playing a script\n"
+    "  --process N the N-th process of the listing (default 1)\n"
     "  --dll PATH  the Morvana.dll to play through (default: the one beside morvana-trace)\n"
     "  --gestures PATH  the MorvanaGestures.dll that plays the gesture commands (default: beside morvana-trace)\n"
     "  --svg FILE  draw the screen and each contact's path\n"
     "  --html FILE write a page that replays the run: the picture, a time slider, the listing\n"
+    "  --json FILE also write the listing as JSON Lines, one object a line\n"
     "  --strict    exit with 1 when anything drew a warning\n"
     "  --pace MS   each call starts MS milliseconds after the previous one returned (default 10)\n"
     "  --expiry MS contacts expire when no frame is accepted for MS milliseconds, 1 to 60000 (default 100)\n"
@@ -26,11 +30,23 @@ const char kUsage[] =
 int ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--dll" || arg == "--svg" || arg == "--html" || arg == "--gestures") && i + 1 < argc) {
+    if ((arg == "--dll" || arg == "--svg" || arg == "--html" || arg == "--gestures" || arg == "--json" ||
+         arg == "--from") &&
+        i + 1 < argc) {
       (arg == "--dll"        ? options.modulePath
        : arg == "--svg"      ? options.svgPath
        : arg == "--gestures" ? options.gesturesPath
+       : arg == "--json"     ? options.jsonPath
+       : arg == "--from"     ? options.fromPath
                              : options.htmlPath) = argv[++i];
+    } else if (arg == "--process" && i + 1 < argc) {
+      char* end = nullptr;
+      const long value = std::strtol(argv[++i], &end, 10);
+      if (*end || value < 1 || value > 1000000) {
+        std::fprintf(stderr, "morvana-trace: --process takes a number from 1, got %s\n", argv[i]);
+        return kExitUsage;
+      }
+      options.process = int(value);
     } else if (arg == "--pace" && i + 1 < argc) {
       char* end = nullptr;
       const long value = std::strtol(argv[++i], &end, 10);
@@ -58,7 +74,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
       return kExitUsage;
     }
   }
-  if (options.scriptPath.empty()) {
+  if (!options.fromPath.empty() && (!options.scriptPath.empty() || options.inject)) {
+    std::fprintf(stderr, "morvana-trace: --from draws a listing: it takes no script and no --inject\n");
+    return kExitUsage;
+  }
+  if (options.scriptPath.empty() && options.fromPath.empty()) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }

@@ -19,6 +19,9 @@ struct Options {
   std::string gesturesPath;  // empty: the MorvanaGestures.dll beside the tool, loaded for gesture commands
   std::string svgPath;
   std::string htmlPath;
+  std::string jsonPath;
+  std::string fromPath;  // a listing to draw instead of a script to play
+  int process = 1;       // with fromPath: the N-th process of the listing
   std::string scriptPath;  // "-": standard input
   bool strict = false;
   bool inject = false;

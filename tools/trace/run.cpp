@@ -265,6 +265,13 @@ class Player : public GestureHost {
     for (Writer* w : writers_) w->GestureEnd(end);
   }
 
+  // The cursor the module read.
+  POINT Cursor() const {
+    POINT at = scripted_.cursor;
+    if (!layout_.dryRun) GetCursorPos(&at);
+    return at;
+  }
+
   // What the recorder saw during the call, which it then forgets.
   void TakeRecorded(CallEvent& call) {
     call.platformCalls = std::move(recorder::calls());
@@ -283,6 +290,7 @@ class Player : public GestureHost {
       entry.platformError = injected.lastError;
       entry.explanations = listing::ExplainFrame(call.exportIndex, call.arguments, entry.contacts,
                                                  anyFrame_ ? &previousFrame_ : nullptr);
+      listing::NoteClampShift(entry, clampShifts_.Shift(call.exportIndex, call.arguments, Cursor(), entry.contacts));
       warnings_ += int(entry.predicted.warnings.size());
       if (!injected.result) ++refused_;
       previousFrame_ = entry.contacts;
@@ -308,7 +316,8 @@ class Player : public GestureHost {
   double clockMs_ = 0;  // the timeline of a dry run
   bool calledBefore_ = false;
   bool anyFrame_ = false;
-  std::vector<POINTER_TOUCH_INFO> previousFrame_;  // explains a dropped move
+  std::vector<POINTER_TOUCH_INFO> previousFrame_;
+  listing::ClampShifts clampShifts_;  // explains a dropped move
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
   // The gesture being played: its number, line and export calls so far.
   int gestureCount_ = 0, gestureNumber_ = 0, gestureLine_ = 0, gestureCalls_ = 0;

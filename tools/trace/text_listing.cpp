@@ -67,19 +67,8 @@ class TextListingWriter : public Writer {
 }  // namespace
 
 std::string CallEntry(const CallEvent& call) {
-  std::string text = "line " + std::to_string(call.line) + ": " + call.described +
-                     listing::Result(call.result, call.lastError, call.submitted) + "\n";
-  // The initialisations and frames in the order the module made them.
-  size_t init = 0, frame = 0;
-  for (const platform_calls::Call& c : call.platformCalls) {
-    if (c.api == platform_calls::Api::InitializeTouchInjection && init < call.initializations.size()) {
-      const InitializationEvent& i = call.initializations[init++];
-      text += listing::InitializeLines(i.maxCount, i.mode, i.answer);
-    } else if (c.api == platform_calls::Api::InjectTouchInput && frame < call.frames.size()) {
-      text += listing::FrameLines(call.frames[frame++]);
-    }
-  }
-  return text;
+  return "line " + std::to_string(call.line) + ": " + call.described +
+         listing::Result(call.result, call.lastError, call.submitted) + "\n" + listing::CallBodyLines(call);
 }
 
 std::unique_ptr<Writer> TextListing(FILE* out) { return std::make_unique<TextListingWriter>(out); }

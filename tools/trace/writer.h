@@ -12,21 +12,14 @@
 #include <vector>
 
 #include "listing.h"
-#include "platform_calls.h"
+#include "options.h"
+#include "run_entries.h"
 #include "touch_injection_model.h"
 
 namespace trace {
 
 // The desktop the calls ran on.
-struct Layout {
-  bool dryRun = true;            // scripted (or listed) desktop; false: the real one
-  int screenWidth = 1920;        // the primary screen, at (0, 0)
-  int screenHeight = 1080;
-  RECT desktop{0, 0, 1920, 1080};  // the virtual desktop: the bounds of every monitor
-  std::vector<RECT> monitors;    // dry run: monitors beside the primary screen
-  std::wstring windowClass;      // dry run: the window found under the cursor
-  RECT window{};
-};
+using Layout = listing::Layout;
 
 // A line of the script that is not a call: cursor, pause, pace, expiry, screen,
 // monitor, window, desktop real.
@@ -38,31 +31,10 @@ struct SettingEvent {
   std::vector<touch_model::Finding> warnings;  // a display change cancels active contacts
 };
 
-struct InitializationEvent {
-  UINT32 maxCount = 0;
-  DWORD mode = 0;
-  double timeMs = 0;
-  touch_model::Answer answer;
-};
+using InitializationEvent = listing::InitializationEntry;
 
 // One call of a Morvana export and everything it made.
-struct CallEvent {
-  int number = 0;      // 1 for the run's first export call
-  int line = 0;        // the script line; 0: none
-  int gesture = 0;     // the gesture call it belongs to (GestureEvent::number); 0: none
-  double timeMs = 0;   // on the run's clock, when the call started
-  int exportIndex = 0;  // listing::Export
-  INT32 arguments[6] = {};
-  std::string described;  // listing::DescribeCall
-  BOOL result = TRUE;
-  DWORD lastError = 0;
-  bool submitted = false;  // it submitted a frame
-  std::vector<platform_calls::Call> platformCalls;  // every platform call it made, in order
-  // In the order they were made, as indices into the two lists: an
-  // InitializeTouchInjection comes before the frames after it.
-  std::vector<InitializationEvent> initializations;
-  std::vector<listing::FrameEntry> frames;
-};
+using CallEvent = listing::CallEntry;
 
 // A call of the gesture library, which makes export calls of its own
 // (their CallEvent::gesture is its number); sent before them.
@@ -88,14 +60,7 @@ struct GestureEndEvent {
   int exportCalls = 0;  // the export calls it made
 };
 
-struct EndEvent {
-  Layout layout;
-  std::vector<touch_model::Finding> warnings;  // contacts still active
-  std::vector<touch_model::ActiveContact> active;
-  int calls = 0, frames = 0, refused = 0, warningCount = 0;
-  double largestGapMs = -1;  // touch_model::Model::LargestGapMs
-  double timeMs = 0;  // the run's clock at its end
-};
+using EndEvent = listing::EndEntry;
 
 class Writer {
  public:
@@ -115,6 +80,7 @@ class Writer {
 std::unique_ptr<Writer> TextListing(FILE* out);          // text_listing.cpp
 std::unique_ptr<Writer> SvgPicture(const std::string& path);  // svg.cpp
 std::unique_ptr<Writer> HtmlPage(const std::string& path);    // page.cpp
+std::unique_ptr<Writer> JsonListing(const std::string& path, const Options& options);  // json_listing.cpp
 
 // A call's entry as the text listing has it: the call with its result, its
 // InitializeTouchInjection and frames in the order the module made them.

@@ -1,0 +1,36 @@
+// The listing for programs: JSON Lines, one flat object a line, each with a
+// "type" (process, setting, call, gesture, end) and the process it belongs
+// to. Written by the trace tool (--json) and the dry-run module (a listing
+// path ending in .jsonl) alike; the README lists every field.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run_entries.h"
+
+namespace listing {
+
+// {"type":"process",...}: the start of a process, with its layout.
+// `tool`: "morvana-trace" or "dry run"; `program`: the process's program file.
+std::string JsonProcess(long process, const std::string& tool, const std::string& program, const Layout& layout,
+                        const std::string& clock, int expiryMs);
+
+// {"type":"setting",...}: a script line that is not a call (line 0: a
+// display change the dry run saw), with the layout after it.
+std::string JsonSetting(long process, int line, const std::string& text, const Layout& layout,
+                        const std::vector<touch_model::Finding>& warnings);
+
+// {"type":"call",...}: one export call with its platform calls, frames, warnings and notes.
+std::string JsonCall(long process, const CallEntry& call);
+
+// {"type":"gesture",...}: one gesture call, after the export calls it made.
+std::string JsonGesture(long process, const GestureEntry& gesture);
+
+// {"type":"end",...}: the totals and the contacts left active.
+std::string JsonEnd(long process, const EndEntry& end);
+
+// A JSON string literal of UTF-8 text, quotes included.
+std::string JsonString(const std::string& text);
+
+}  // namespace listing

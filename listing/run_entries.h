@@ -1,0 +1,85 @@
+// A run of Morvana calls as its listings tell it, in any format: the desktop
+// the calls ran on, each export call with everything it made, and the end.
+// The trace tool and the dry-run module fill these as the calls happen, and
+// the listing's readers fill them back from a listing.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "listing.h"
+#include "platform_calls.h"
+#include "touch_injection_model.h"
+
+namespace listing {
+
+// The desktop the calls ran on.
+struct Layout {
+  bool dryRun = true;            // scripted (or listed) desktop; false: the real one
+  int screenWidth = 1920;        // the primary screen, at (0, 0)
+  int screenHeight = 1080;
+  RECT desktop{0, 0, 1920, 1080};  // the virtual desktop: the bounds of every monitor
+  std::vector<RECT> monitors;    // monitors beside the primary screen
+  std::wstring windowClass;      // the trace tool's dry run: the window found under the cursor
+  RECT window{};
+};
+
+struct InitializationEntry {
+  UINT32 maxCount = 0;
+  DWORD mode = 0;
+  double timeMs = 0;
+  touch_model::Answer answer;
+};
+
+// One call of a Morvana export and everything it made.
+struct CallEntry {
+  int number = 0;      // 1 for the run's first export call
+  int line = 0;        // the script line; 0: none
+  int gesture = 0;     // the gesture call it belongs to (its number); 0: none
+  double timeMs = 0;   // on the run's clock, when the call started
+  int exportIndex = 0;  // listing::Export
+  INT32 arguments[6] = {};
+  std::string described;  // listing::DescribeCall
+  BOOL result = TRUE;
+  DWORD lastError = 0;
+  bool submitted = false;  // it submitted a frame
+  // The script's `expect KEYWORD` for this call: met when a warning of the
+  // call (or of what it made) has that rule.
+  std::string expected;
+  bool expectationMet = false;
+  // The platform calls it made, in order (the dry-run module sees only its
+  // touch-injection ones): each InitializeTouchInjection and InjectTouchInput
+  // here is the next of the two lists below.
+  std::vector<platform_calls::Call> platformCalls;
+  std::vector<InitializationEntry> initializations;
+  std::vector<FrameEntry> frames;
+};
+
+// A call of the gesture library, which made the export calls that name its number.
+struct GestureEntry {
+  int number = 0;
+  int line = 0;
+  int gestureIndex = 0;  // listing::Gesture
+  INT32 arguments[6] = {};
+  int intervalMs = 0;
+  double beginMs = 0, endMs = 0;
+  BOOL result = TRUE;
+  DWORD lastError = 0;
+  int exportCalls = 0;
+};
+
+struct EndEntry {
+  Layout layout;
+  std::vector<touch_model::Finding> warnings;  // contacts still active, a gesture never lifted
+  std::vector<touch_model::ActiveContact> active;
+  int calls = 0, frames = 0, refused = 0, warningCount = 0;
+  double largestGapMs = -1;  // touch_model::Model::LargestGapMs
+  double timeMs = 0;  // the run's clock at its end
+};
+
+// The call's InitializeTouchInjection and frame lines, in the order it made them.
+std::string CallBodyLines(const CallEntry& call);
+
+}  // namespace listing
