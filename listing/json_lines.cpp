@@ -231,6 +231,14 @@ void AppendLayout(Object& o, const Layout& layout) {
   }
 }
 
+void AppendExpectation(Object& o, const Expectation& e) {
+  if (e.keyword.empty()) return;
+  Object expected(o.Name("expected"));
+  expected.String("rule", e.keyword);
+  expected.Number("line", e.line);
+  expected.Bool("met", e.met);
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text) {
@@ -290,10 +298,7 @@ std::string JsonCall(long process, const CallEntry& call) {
     o.Bool("result", call.result);
     o.Number("lastError", call.lastError);
     o.Bool("submitted", call.submitted);
-    if (!call.expected.empty()) {
-      o.String("expected", call.expected);
-      o.Bool("expectationMet", call.expectationMet);
-    }
+    AppendExpectation(o, call.expectation);
     AppendArray(o.Name("platformCalls"), call.platformCalls, AppendPlatformCall);
     AppendArray(o.Name("initializations"), call.initializations, AppendInitialization);
     AppendArray(o.Name("frames"), call.frames, AppendFrame);
@@ -318,6 +323,7 @@ std::string JsonGesture(long process, const GestureEntry& g) {
     o.Bool("result", g.result);
     o.Number("lastError", g.lastError);
     o.Number("exportCalls", g.exportCalls);
+    AppendExpectation(o, g.expectation);
   }
   return out + "\n";
 }
@@ -332,6 +338,8 @@ std::string JsonEnd(long process, const EndEntry& end) {
     o.Number("frames", end.frames);
     o.Number("refused", end.refused);
     o.Number("warningCount", end.warningCount);
+    o.Number("expectedCount", end.expectedCount);
+    AppendExpectation(o, end.expectation);
     o.Time("timeMs", end.timeMs);
     if (end.largestGapMs >= 0)
       o.Time("largestGapMs", end.largestGapMs);

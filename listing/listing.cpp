@@ -232,11 +232,18 @@ std::string Count(size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
-std::string Summary(int frames, int refused, int warnings, double largestGapMs) {
+std::string Summary(int frames, int refused, int warnings, double largestGapMs, int expected) {
   std::string text = Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
                      Count(size_t(warnings), "warning", "warnings");
+  if (expected) text += " (" + std::to_string(expected) + " expected)";
   if (largestGapMs >= 0) text += "; largest gap while contacts were active " + touch_model::Milliseconds(largestGapMs);
   return text;
+}
+
+std::string ExpectationLine(const Expectation& e, const char* what) {
+  const std::string at = e.keyword + " (line " + std::to_string(e.line) + ")";
+  if (e.met) return "  expected: " + at + ": " + what + " breaks this rule on purpose\n";
+  return "  warning: expected " + at + ", but " + what + " drew no " + e.keyword + " warning\n";
 }
 
 std::string CallBodyLines(const CallEntry& call) {
@@ -250,6 +257,7 @@ std::string CallBodyLines(const CallEntry& call) {
       text += FrameLines(call.frames[frame++]);
     }
   }
+  if (!call.expectation.keyword.empty()) text += ExpectationLine(call.expectation, "this call");
   return text;
 }
 

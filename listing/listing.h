@@ -118,7 +118,8 @@ std::string ClassText(const std::wstring& windowClass);
 // "1 frame, 1 refused, 1 warning; largest gap while contacts were active
 // 10.0 ms", the counts in words a reader expects; the gap only when there was one
 // (touch_model::Model::LargestGapMs).
-std::string Summary(int frames, int refused, int warnings, double largestGapMs = -1);
+// "1 warning (1 expected)": that many of the warnings met a script's expect line.
+std::string Summary(int frames, int refused, int warnings, double largestGapMs = -1, int expected = 0);
 
 // "3 contacts", "1 contact".
 std::string Count(size_t n, const char* singular, const char* plural);

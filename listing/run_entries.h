@@ -33,6 +33,18 @@ struct InitializationEntry {
   touch_model::Answer answer;
 };
 
+// A script's `expect KEYWORD` (a rule's keyword) for the call after it, or
+// for the end of the run: met when a warning of that call (its
+// initialisations and frames) has that rule.
+struct Expectation {
+  std::string keyword;  // empty: none
+  int line = 0;         // the expect line
+  bool met = false;
+};
+
+// "  expected: up-location (line 66): ..." or the warning that it was not met.
+std::string ExpectationLine(const Expectation& expectation, const char* what);
+
 // One call of a Morvana export and everything it made.
 struct CallEntry {
   int number = 0;      // 1 for the run's first export call
@@ -45,10 +57,7 @@ struct CallEntry {
   BOOL result = TRUE;
   DWORD lastError = 0;
   bool submitted = false;  // it submitted a frame
-  // The script's `expect KEYWORD` for this call: met when a warning of the
-  // call (or of what it made) has that rule.
-  std::string expected;
-  bool expectationMet = false;
+  Expectation expectation;
   // The platform calls it made, in order (the dry-run module sees only its
   // touch-injection ones): each InitializeTouchInjection and InjectTouchInput
   // here is the next of the two lists below.
@@ -68,6 +77,7 @@ struct GestureEntry {
   BOOL result = TRUE;
   DWORD lastError = 0;
   int exportCalls = 0;
+  Expectation expectation;
 };
 
 struct EndEntry {
@@ -77,6 +87,8 @@ struct EndEntry {
   int calls = 0, frames = 0, refused = 0, warningCount = 0;
   double largestGapMs = -1;  // touch_model::Model::LargestGapMs
   double timeMs = 0;  // the run's clock at its end
+  Expectation expectation;  // an expect as the script's last line
+  int expectedCount = 0;    // warnings that met an expectation (not counted by --strict)
 };
 
 // The call's InitializeTouchInjection and frame lines, in the order it made them.

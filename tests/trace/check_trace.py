@@ -13,7 +13,10 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   svg_long                 a run past the picture's caps is summarised, and counted
   page SCRIPT DIR          the page of SCRIPT replays it in headless Chromium (screenshot in DIR)
   page_long                a run past the page's sample replays one call in N and those that warned
-  demo SCRIPT              the demonstration draws exactly its one deliberate warning
+  demo SCRIPT              the demonstration draws exactly its one deliberate warning, expected
+  json SCRIPT              the JSON Lines listing of SCRIPT says what its text listing says
+  clamp                    every frame the edge clamp shifted is noted with its shift
+  expect                   expect lines met, unmet and not declared, and --strict on each
   readme README            every gesture block of README plays with no warning
   architecture x86|x64     a module of that (the other) architecture is named as such
   dryrun MODULE            the dry-run module is named as such, not played
@@ -26,6 +29,8 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+
+import listing_formats
 
 SVG = "{http://www.w3.org/2000/svg}"
 failures = []
@@ -719,10 +724,140 @@ def legend_text(root, number):
 
 
 def check_demo(script):
+    """The demonstration makes its one mistake on purpose and says so: --strict passes."""
     code, out, err = run(script_path=script, args=["--strict"])
     found = [text for text, _, _ in warnings_of(out)]
-    if code != 1 or len(found) != 1 or not found[0].startswith("up-location (documented):"):
+    if code != 0 or len(found) != 1 or not found[0].startswith("up-location (documented):") \
+            or "expected: up-location (line " not in out or "1 warning (1 expected)" not in out:
         fail(f"the demonstration: exit {code}, warnings {found}; stderr {err.strip()!r}")
+
+
+def check_json(script):
+    """The JSON Lines listing of SCRIPT says what its text listing says: every
+    call, result, initialisation, frame, contact, warning and note, the
+    expectations and the totals; each line is one flat object of a known type."""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        path = os.path.join(scratch, "listing.jsonl")
+        code, out, err = run(script_path=script, args=["--json", path])
+        with open(path, encoding="utf-8") as f:
+            listing = f.read()
+    if code != 0:
+        fail(f"exit {code}: {err}")
+    for problem in listing_formats.differences(out, listing):
+        fail(problem)
+    _, _, objects = listing_formats.from_json(listing)
+    types = [o["type"] for o in objects]
+    if types[0] != "process" or types[-1] != "end" or not set(types) <= {"process", "setting", "call", "gesture", "end"}:
+        fail(f"object types {sorted(set(types))}, first {types[0]}, last {types[-1]}")
+    process = objects[0]
+    if process["primaryScreen"] != [1920, 1080] or "window" not in process:
+        fail(f"the process object's layout: {process}")
+
+
+# Each case: a script, and the clamp notes of its frames ({frame: note}).
+# The horizontal edge clamp keeps the pair's right contact a twentieth of
+# the width from the right edge and its left one at x >= 0.
+CLAMP_NOTE = "shifted {} px {} to keep the pair on the screen"
+CLAMPS = [
+    ("a down near the right edge, its pan and up", """
+screen 1000 600
+cursor 900 300
+TwoFingerInjection 200 0 0 0 down free
+TwoFingerInjection 700 0 0 0 move horizontal
+TwoFingerInjection 0 0 0 0 move vertical
+TwoFingerInjection 0 0 0 0 up horizontal
+""", {0: (50, "left"), 1: (0, None), 2: (50, "left"), 3: (50, "left")}),
+    ("a pinch is never clamped, and its up without a pan mode neither", """
+screen 1000 600
+cursor 500 300
+TwoFingerInjection 200 0 0 0 down free
+TwoFingerInjection 380 0 980 0 move free
+TwoFingerInjection 0 0 0 0 up free
+""", {}),
+    ("over a Direct3D window contact 0 joins contact 1 (at 990) before the clamp", """
+screen 1000 600
+window Direct3DWindowClass 0 0 1000 600
+cursor 980 300
+TwoFingerInjection 20 200 0 0 down free
+TwoFingerInjection 0 0 0 0 up vertical
+""", {0: (40, "left"), 1: (40, "left")}),
+    ("TwoFingerInjectionAbsolute left of the screen and at its right edge", """
+screen 1000 600
+TwoFingerInjectionAbsolute -30 100 70 100 down free
+TwoFingerInjectionAbsolute 0 0 0 0 up vertical
+TwoFingerInjectionAbsolute 900 100 990 100 down free
+TwoFingerInjectionAbsolute 905 0 0 0 move horizontal
+TwoFingerInjectionAbsolute 0 0 0 0 up horizontal
+""", {0: (30, "right"), 1: (30, "right"), 2: (40, "left"), 3: (45, "left"), 4: (45, "left")}),
+]
+NOTE = re.compile(r"^    note: (shifted .*)$")
+
+
+def check_clamp():
+    for name, script, expected in CLAMPS:
+        code, out, err = run(script)
+        notes, frame = {}, None
+        for line in out.splitlines():
+            if m := FRAME.match(line):
+                frame = int(m[1])
+            elif (m := NOTE.match(line)) and frame is not None:
+                notes[frame] = m[1]
+        want = {f: CLAMP_NOTE.format(px, way) for f, (px, way) in expected.items() if px}
+        if code != 0 or notes != want:
+            fail(f"{name}: exit {code}, clamp notes {notes}, expected {want}; stderr {err.strip()!r}")
+
+
+# Each case: a script, whether --strict passes, the expectation lines it must list.
+EXPECTS = [
+    ("met: the call's refusal is deliberate", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+expect up-location
+OneFingerInjection 20 0 up free
+""", 0, ["expected: up-location (line 4): this call breaks this rule on purpose"]),
+    ("the same mistake not declared", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 20 0 up free
+""", 1, []),
+    ("unmet: the call breaks nothing", """
+cursor 500 500
+expect up-location
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+OneFingerInjection 0 0 up free
+""", 1, ["warning: expected up-location (line 3), but this call drew no up-location warning"]),
+    ("declared for another rule than the one broken", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+expect expiry
+OneFingerInjection 20 0 up free
+""", 1, ["warning: expected expiry (line 4), but this call drew no expiry warning"]),
+    ("as the last line: the end of the run", """
+cursor 500 500
+OneFingerInjection 0 0 down free
+OneFingerInjection 0 0 move free
+expect state-transition
+""", 0, ["expected: state-transition (line 5): the end of the run breaks this rule on purpose"]),
+    # The clamp moved the down, not the up: it lifts off the screen and away from the down.
+    ("a frame breaking two rows meets the second too", """
+screen 1280 720
+TwoFingerInjectionAbsolute 1200 100 1300 100 down free
+expect up-location
+TwoFingerInjectionAbsolute 0 0 0 0 up free
+""", 0, ["expected: up-location (line 4): this call breaks this rule on purpose"]),
+]
+
+
+def check_expect():
+    for name, script, status, lines in EXPECTS:
+        code, out, err = run(script, args=["--strict"])
+        listed = [l.strip() for l in out.splitlines() if re.match(r"^  (expected:|warning: expected )", l)]
+        if code != status or listed != lines:
+            fail(f"{name}: exit {code} (expected {status}), lines {listed}, expected {lines}; {err.strip()!r}")
+    code, out, err = run("expect up-locaton\n")
+    if code != 2 or 'got "up-locaton"; did you mean "up-location"?' not in err:
+        fail(f"a misspelt rule keyword: exit {code}, stderr {err.strip()!r}")
 
 
 def check_readme(readme):
@@ -770,7 +905,7 @@ if __name__ == "__main__":
     {"golden": check_golden, "malformed": check_malformed, "errors": check_errors, "rules": check_rules,
      "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long, "page": check_page,
      "page_long": check_page_long,
-     "demo": check_demo, "readme": check_readme, "architecture": check_architecture,
+     "demo": check_demo, "json": check_json, "clamp": check_clamp, "expect": check_expect, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

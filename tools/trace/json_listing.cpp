@@ -49,6 +49,7 @@ class JsonListingWriter : public Writer {
     gesture_.result = end.result;
     gesture_.lastError = end.lastError;
     gesture_.exportCalls = end.exportCalls;
+    gesture_.expectation = end.expectation;
     Put(listing::JsonGesture(process_, gesture_));
   }
 

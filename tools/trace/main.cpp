@@ -118,7 +118,8 @@ int Trace(trace::Options& options) {
     if (!w->End(end, &error)) written = Fail(error, 0) != 0;
   }
   if (!written) return trace::kExitTool;
-  return options.strict && end.warningCount ? trace::kExitWarnings : 0;
+  // Warnings that met an expect line are deliberate.
+  return options.strict && end.warningCount > end.expectedCount ? trace::kExitWarnings : 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cursor.h"
 #include "recorder.h"
@@ -145,6 +146,15 @@ class Player : public GestureHost {
         SetGestureInterval(*gestures_, a[0]);
         intervalMs_ = a[0];
         break;
+      case CommandKind::Expect:
+        setting.text = std::string("expect ") + touch_model::Info(touch_model::Rule(a[0])).keyword;
+        if (!pending_.keyword.empty()) {
+          // The expect before it applied to no call: unmet.
+          setting.text += " (the expect of line " + std::to_string(pending_.line) + " applied to no call: not met)";
+          ++warnings_;
+        }
+        pending_ = {touch_model::Info(touch_model::Rule(a[0])).keyword, command.line, false};
+        break;
       case CommandKind::Call:
         PlayCall(command);
         return;
@@ -161,6 +171,9 @@ class Player : public GestureHost {
     end.layout = layout_;
     // The run ends on its clock after the last line, pauses included.
     end.warnings = model_.Finish(recorder::NowMs());
+    end.expectation = std::exchange(pending_, {});
+    Judge(end.expectation, Matching(end.expectation, end.warnings));
+    end.expectedCount = expectedWarnings_;
     end.largestGapMs = model_.LargestGapMs();
     end.active = model_.Active();
     warnings_ += int(end.warnings.size());
@@ -209,7 +222,37 @@ class Player : public GestureHost {
     Pace();
     CallEvent call;
     call.line = command.line;
+    call.expectation = std::exchange(pending_, {});
     MakeCall(call, command.exportIndex, command.arguments);
+  }
+
+  // Warnings of `e`'s rule among `findings` (the end of the run's).
+  static int Matching(const listing::Expectation& e, const std::vector<touch_model::Finding>& findings) {
+    int n = 0;
+    if (!e.keyword.empty())
+      for (const touch_model::Finding& f : findings) n += touch_model::Info(f.rule).keyword == e.keyword;
+    return n;
+  }
+
+  // The warnings of every frame (or initialisation) of the call that has a
+  // warning of `e`'s rule: one mistake that breaks several rows is met whole.
+  static int Matching(const listing::Expectation& e, const CallEvent& call) {
+    int n = 0;
+    for (const InitializationEvent& i : call.initializations)
+      if (Matching(e, i.answer.warnings)) n += int(i.answer.warnings.size());
+    for (const listing::FrameEntry& f : call.frames)
+      if (Matching(e, f.predicted.warnings)) n += int(f.predicted.warnings.size());
+    return n;
+  }
+
+  // A met expectation takes its warnings off what --strict counts; an unmet one is a warning itself.
+  void Judge(listing::Expectation& e, int matching) {
+    if (e.keyword.empty()) return;
+    e.met = matching > 0;
+    if (e.met)
+      expectedWarnings_ += matching;
+    else
+      ++warnings_;
   }
 
   // Calls the export, hands the call to the writers, and returns the last error it left.
@@ -224,6 +267,9 @@ class Player : public GestureHost {
     call.result = trace::CallExport(module_, exportIndex, call.arguments);
     call.lastError = GetLastError();
     TakeRecorded(call);
+    const int matching = Matching(call.expectation, call);
+    Judge(call.expectation, matching);
+    gestureMatching_ += Matching(gestureExpectation_, call);
     for (Writer* w : writers_) w->Call(call);
     return call.lastError;
   }
@@ -252,6 +298,8 @@ class Player : public GestureHost {
     gestureNumber_ = gesture.number;
     gestureLine_ = command.line;
     gestureCalls_ = 0;
+    gestureExpectation_ = std::exchange(pending_, {});
+    gestureMatching_ = 0;
     SetLastError(0);
     GestureEndEvent end;
     end.result = CallGesture(*gestures_, command.gestureIndex, command.arguments);
@@ -262,6 +310,8 @@ class Player : public GestureHost {
     end.timeMs = recorder::NowMs();
     end.described = gesture.described;
     end.exportCalls = gestureCalls_;
+    end.expectation = std::exchange(gestureExpectation_, {});
+    Judge(end.expectation, gestureMatching_);
     for (Writer* w : writers_) w->GestureEnd(end);
   }
 
@@ -317,7 +367,11 @@ class Player : public GestureHost {
   bool calledBefore_ = false;
   bool anyFrame_ = false;
   std::vector<POINTER_TOUCH_INFO> previousFrame_;
-  listing::ClampShifts clampShifts_;  // explains a dropped move
+  listing::ClampShifts clampShifts_;
+  listing::Expectation pending_;             // an expect line waiting for its call
+  listing::Expectation gestureExpectation_;  // the gesture being played's
+  int gestureMatching_ = 0;                  // its export calls' warnings of that rule
+  int expectedWarnings_ = 0;  // explains a dropped move
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
   // The gesture being played: its number, line and export calls so far.
   int gestureCount_ = 0, gestureNumber_ = 0, gestureLine_ = 0, gestureCalls_ = 0;

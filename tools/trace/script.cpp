@@ -13,7 +13,7 @@ using listing::ExportInfo;
 
 // The commands besides the exports' names.
 const char* const kSettings[] = {"cursor", "pause", "pace", "expiry", "screen", "monitor", "window", "desktop",
-                                 "interval"};
+                                 "interval", "expect"};
 
 // The gesture library's interval, as MorvanaSetGestureInterval takes it.
 constexpr INT32 kShortestIntervalMs = 1;
@@ -223,6 +223,16 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     command.kind = name == "pause" ? CommandKind::Pause : CommandKind::Pace;
     command.arguments[0] = Number(words[1], "milliseconds");
     if (command.arguments[0] < 0) throw Failure{"expected 0 or more milliseconds, got " + words[1]};
+  } else if (name == "expect") {
+    ExpectCount(words, 1, "rule keyword");
+    command.kind = CommandKind::Expect;
+    const touch_model::RuleInfo* rule = touch_model::FindRule(words[1]);
+    if (!rule) {
+      std::vector<std::string> keywords;
+      for (const touch_model::RuleInfo& r : touch_model::Rules()) keywords.push_back(r.keyword);
+      throw Failure{"expected a rule keyword for expect, got \"" + Shown(words[1]) + "\"" + NearestOf(words[1], keywords)};
+    }
+    command.arguments[0] = INT32(rule->rule);
   } else if (name == "expiry") {
     ExpectCount(words, 1, "milliseconds");
     command.kind = CommandKind::Expiry;

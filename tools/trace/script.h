@@ -13,7 +13,7 @@
 
 namespace trace {
 
-enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop, Gesture, Interval };
+enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop, Gesture, Interval, Expect };
 
 struct Command {
   CommandKind kind;
@@ -21,7 +21,7 @@ struct Command {
   int exportIndex = -1;    // Call
   int gestureIndex = -1;   // Gesture (listing::Gesture)
   // Call and Gesture; Cursor and Screen use the first two, Pause, Pace, Expiry and Interval the first
-  INT32 arguments[6] = {};
+  INT32 arguments[6] = {};  // Expect: the touch_model::Rule expected
   std::wstring windowClass;  // Window
   RECT rect{};               // Window, Monitor
 };

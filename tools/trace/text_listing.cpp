@@ -41,16 +41,21 @@ class TextListingWriter : public Writer {
   }
 
   void GestureEnd(const GestureEndEvent& end) override {
-    Put("line " + std::to_string(end.line) + ": " + end.described +
-        listing::GestureResult(end.result, end.lastError, end.exportCalls) + "\n");
+    std::string text = "line " + std::to_string(end.line) + ": " + end.described +
+                       listing::GestureResult(end.result, end.lastError, end.exportCalls) + "\n";
+    if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "this gesture");
+    Put(text);
   }
 
   void Call(const CallEvent& call) override { Put(CallEntry(call)); }
 
   bool End(const EndEvent& end, std::string* error) override {
     std::string text;
-    if (!end.warnings.empty()) text = "end of script:\n" + WarningLines(end.warnings);
-    Put(text + listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs) + "\n");
+    if (!end.warnings.empty() || !end.expectation.keyword.empty())
+      text = "end of script:\n" + WarningLines(end.warnings);
+    if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "the end of the run");
+    Put(text + listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount) +
+        "\n");
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
       *error = "cannot write the listing to standard output";
       return false;

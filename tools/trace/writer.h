@@ -58,6 +58,7 @@ struct GestureEndEvent {
   BOOL result = TRUE;
   DWORD lastError = 0;
   int exportCalls = 0;  // the export calls it made
+  listing::Expectation expectation;  // an expect line before the gesture
 };
 
 using EndEvent = listing::EndEntry;
