@@ -140,7 +140,7 @@ struct Session {
     listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
     const listing::Layout layout = RealLayout();
     if (json) {
-      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs));
+      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock.substr(7) + expiryRemark, expiryMs));
       return;
     }
     listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
@@ -296,6 +296,7 @@ void EndOfProcess(bool processExiting) {
     // The run ends now on the real clock; on a paced one, at the last call's time.
     listing::EndEntry end;
     end.timeMs = s.NowMs();
+    end.active = s.model.Active();  // before the end forgets them
     end.warnings = s.model.Finish(end.timeMs);
     s.warnings += int(end.warnings.size());
     if (s.json) {

@@ -6,6 +6,7 @@ answers.
 usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
   same-frames TRACE SCRIPT  morvana-trace (real module) and the dry run list the same calls and frames
   listing SCRIPT            default path, standard error, appending, timeline, unloading
+  json SCRIPT               a .jsonl listing says what the text listing of the same run says
   unwritable SCRIPT         a listing that cannot be written: every call answered, said once
   concurrent SCRIPT         two processes of four threads each, one listing: every entry whole
   settings SCRIPT           MORVANA_DRY_RUN_PACE and MORVANA_DRY_RUN_EXPIRY: good, bad and empty values
@@ -19,6 +20,9 @@ import re
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "trace"))
+import listing_formats  # noqa: E402
 
 HOST_ERROR = 4242  # the player's last error before each call
 NO_DESKTOP_QUERIES = ("OneFingerInjectionRelative(", "TwoFingerInjectionAbsolute(")
@@ -185,6 +189,27 @@ def check_listing(script):
         times = frame_times(read(default))
         if code != 0 or not times or times[0] < 20 or times != sorted(times):
             fail(f"real clock: frame times {times}")
+
+
+def check_json(script):
+    """A listing path ending in .jsonl: JSON Lines that say what the text listing of the same run says."""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        text_path, json_path = os.path.join(scratch, "run.txt"), os.path.join(scratch, "run.jsonl")
+        code, played, err = play(script, listing=wine_path(text_path))
+        code2, played2, err2 = play(script, listing=wine_path(json_path))
+        text, jsonl = read(text_path), read(json_path)
+    if code != 0 or code2 != 0 or host_answers(played) != host_answers(played2):
+        fail(f"exit {code} and {code2}, or the host's answers differ: {err}{err2}")
+    for problem in listing_formats.differences(text, jsonl):
+        fail(problem)
+    _, _, objects = listing_formats.from_json(jsonl)
+    first, last = objects[0], objects[-1]
+    if first["type"] != "process" or first["tool"] != "dry run" or first["primaryScreen"] != [1920, 1080] \
+            or not first["monitors"] or last["type"] != "end" or not last["active"]:
+        fail(f"process object {first}, end object {last}")
+    if not any(n["text"].startswith("shifted ") for o in objects if o["type"] == "call"
+               for f in o["frames"] for n in f["notes"]):
+        fail("no frame of the script notes the edge clamp's shift")
 
 
 def check_unwritable(script):
@@ -374,7 +399,7 @@ def check_gestures(trace, library, script):
 
 if __name__ == "__main__":
     EMULATOR, PLAYER, DRY_RUN, check, *rest = sys.argv[1:]
-    {"same-frames": check_same_frames, "listing": check_listing, "unwritable": check_unwritable,
+    {"same-frames": check_same_frames, "listing": check_listing, "json": check_json, "unwritable": check_unwritable,
      "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)

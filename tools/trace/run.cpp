@@ -169,13 +169,13 @@ class Player : public GestureHost {
 
   void Finish(EndEvent& end) {
     end.layout = layout_;
+    end.active = model_.Active();  // before the end forgets them
     // The run ends on its clock after the last line, pauses included.
     end.warnings = model_.Finish(recorder::NowMs());
     end.expectation = std::exchange(pending_, {});
     Judge(end.expectation, Matching(end.expectation, end.warnings));
     end.expectedCount = expectedWarnings_;
     end.largestGapMs = model_.LargestGapMs();
-    end.active = model_.Active();
     warnings_ += int(end.warnings.size());
     end.calls = calls_;
     end.frames = frames_;
