@@ -13,6 +13,19 @@ const ExportInfo kExports[kExportCount] = {
     {"TwoFingerInjectionTovi", 5, 6, {"x0", "y0", "x1", "y1", "phase", "ignored"}, 4, -1, 0},
 };
 
+const GestureInfo kGestures[kGestureCount] = {
+    {"MorvanaTap", "tap", 2, {"x", "y"}},
+    {"MorvanaDoubleTap", "doubletap", 2, {"x", "y"}},
+    {"MorvanaHold", "hold", 3, {"x", "y", "durationMs"}},
+    {"MorvanaDrag", "drag", 5, {"x0", "y0", "x1", "y1", "durationMs"}},
+    {"MorvanaTwoFingerTap", "twofingertap", 3, {"x", "y", "distance"}},
+    {"MorvanaPinch", "pinch", 6, {"x", "y", "fromDistance", "toDistance", "angleDegrees", "durationMs"}},
+    {"MorvanaRotate", "rotate", 6, {"x", "y", "distance", "fromDegrees", "toDegrees", "durationMs"}},
+    {"MorvanaPan", "pan", 6, {"x", "y", "distance", "dx", "dy", "durationMs"}},
+};
+
+constexpr DWORD kErrorCancelled = 1223;
+
 const char* const kPhaseNames[] = {"down", "move", "up"};
 const char* const kModeNames[] = {"free", "vertical", "horizontal", "step-up", "step-down", "step-left", "step-right"};
 
@@ -70,6 +83,29 @@ std::string DescribeCall(int exportIndex, const INT32* arguments) {
     text += std::string(a ? ", " : "") + info.argumentNames[a] + "=" + (name ? name : std::to_string(value));
   }
   return text + ")";
+}
+
+const GestureInfo& Gesture(int index) { return kGestures[index]; }
+
+int FindGesture(const std::string& scriptName) {
+  for (int g = 0; g < kGestureCount; ++g)
+    if (scriptName == kGestures[g].scriptName) return g;
+  return -1;
+}
+
+std::string DescribeGestureCall(int gestureIndex, const INT32* arguments) {
+  const GestureInfo& info = kGestures[gestureIndex];
+  std::string text = std::string(info.name) + "(";
+  for (int a = 0; a < info.argumentCount; ++a)
+    text += std::string(a ? ", " : "") + info.argumentNames[a] + "=" + std::to_string(arguments[a]);
+  return text + ")";
+}
+
+std::string GestureResult(BOOL result, DWORD lastError, int exportCalls) {
+  if (result) return " -> TRUE";
+  const std::string name = lastError == kErrorCancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError);
+  return " -> FALSE, last error " + std::to_string(lastError) + " (" + name + ")" +
+         (exportCalls ? "" : ", no call made");
 }
 
 std::string Result(BOOL result, DWORD lastError, bool frameSubmitted) {

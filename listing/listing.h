@@ -30,6 +30,26 @@ const ExportInfo& Export(int index);
 // The export of that name; -1 when there is none.
 int FindExport(const std::string& name);
 
+// The gesture calls of MorvanaGestures.dll, in the order of its header; the
+// script names them by their short name ("hold"). Each makes export calls
+// of its own, listed beneath it.
+struct GestureInfo {
+  const char* name;        // "MorvanaHold"
+  const char* scriptName;  // "hold"
+  int argumentCount;
+  const char* argumentNames[6];
+};
+
+constexpr int kGestureCount = 8;
+const GestureInfo& Gesture(int index);
+// The gesture of that script name; -1 when there is none.
+int FindGesture(const std::string& scriptName);
+
+// "MorvanaHold(x=960, y=540, durationMs=600)"
+std::string DescribeGestureCall(int gestureIndex, const INT32* arguments);
+// " -> TRUE"; " -> FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made" when it made no export call.
+std::string GestureResult(BOOL result, DWORD lastError, int exportCalls);
+
 const char* PhaseName(INT32 phase);                     // null: undefined phase
 const char* ModeName(const ExportInfo& e, INT32 mode);  // null: undefined for this export
 

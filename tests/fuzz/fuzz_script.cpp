@@ -79,6 +79,14 @@ void CheckCommand(const Command& c) {
   } else {
     FUZZ_CHECK(c.exportIndex == -1, "only a call names an export");
   }
+  if (c.kind == CommandKind::Gesture) {
+    FUZZ_CHECK(c.gestureIndex >= 0 && c.gestureIndex < listing::kGestureCount, "a gesture names one");
+    for (int a = listing::Gesture(c.gestureIndex).argumentCount; a < 6; ++a)
+      FUZZ_CHECK(c.arguments[a] == 0, "arguments past the gesture's count are zero");
+  } else {
+    FUZZ_CHECK(c.gestureIndex == -1, "only a gesture names one");
+  }
+  if (c.kind == CommandKind::Interval) FUZZ_CHECK(c.arguments[0] >= 1 && c.arguments[0] <= 50, "interval of 1 to 50");
   if (c.kind == CommandKind::Pause || c.kind == CommandKind::Pace) FUZZ_CHECK(c.arguments[0] >= 0, "time of 0 or more");
   if (c.kind == CommandKind::Expiry)
     FUZZ_CHECK(c.arguments[0] >= 1 && c.arguments[0] <= 60000, "expiry of 1 to 60000");
@@ -103,6 +111,11 @@ std::string PlainLine(const Command& c) {
       const listing::ExportInfo& e = listing::Export(c.exportIndex);
       return e.name + numbers(c.arguments, e.argumentCount);
     }
+    case CommandKind::Gesture: {
+      const listing::GestureInfo& g = listing::Gesture(c.gestureIndex);
+      return g.scriptName + numbers(c.arguments, g.argumentCount);
+    }
+    case CommandKind::Interval: return "interval" + numbers(c.arguments, 1);
     case CommandKind::Cursor: return "cursor" + numbers(c.arguments, 2);
     case CommandKind::Pause: return "pause" + numbers(c.arguments, 1);
     case CommandKind::Pace: return "pace" + numbers(c.arguments, 1);

@@ -5,7 +5,8 @@
 // --inject passes the frames on to the platform.
 //
 // The parts: options.cpp reads the command line, script.cpp the script,
-// module.cpp loads the module, run.cpp plays the calls and hands each event
+// module.cpp loads the module, gesture_library.cpp the gesture library for
+// the gesture commands, run.cpp plays the calls and hands each event
 // to the writers (writer.h), one source per output. Nothing keeps the whole
 // run: a script of any length plays in the same memory.
 #include <fcntl.h>
@@ -36,14 +37,18 @@ int ReportErrors(const std::string& source, const trace::ErrorList& errors) {
   return trace::kExitUsage;
 }
 
-// Every error of a script file, before anything plays.
-trace::ErrorList CheckScript(FILE* in, bool injecting) {
+// Every error of a script file, before anything plays; `gestures` says
+// whether it has gesture commands.
+trace::ErrorList CheckScript(FILE* in, bool injecting, bool* gestures) {
   trace::ErrorList errors;
   trace::LineReader lines(in);
   std::string text;
   for (int number = 1; lines.Next(text); ++number) {
     const trace::Line line = trace::ParseLine(text, number, injecting);
     if (line.kind == trace::Line::Error) errors.Add(line.error);
+    const trace::CommandKind kind = line.command.kind;
+    if (line.kind == trace::Line::Command && (kind == trace::CommandKind::Gesture || kind == trace::CommandKind::Interval))
+      *gestures = true;
   }
   return errors;
 }
@@ -56,10 +61,12 @@ int Trace(trace::Options& options) {
                 trace::kExitUsage);
   const std::string source = fromPipe ? "standard input" : options.scriptPath;
   FILE* script = stdin;
+  // A piped script may hold gesture commands anywhere: the library is loaded if it can be.
+  bool gestureCommands = fromPipe || !options.gesturesPath.empty();
   if (!fromPipe) {
     script = std::fopen(options.scriptPath.c_str(), "rb");
     if (!script) return Fail("cannot read " + options.scriptPath, trace::kExitUsage);
-    const trace::ErrorList errors = CheckScript(script, options.inject);
+    const trace::ErrorList errors = CheckScript(script, options.inject, &gestureCommands);
     if (!errors.empty()) return ReportErrors(options.scriptPath, errors);
     std::rewind(script);
   } else {
@@ -70,6 +77,15 @@ int Trace(trace::Options& options) {
   trace::Module module;
   std::string error;
   if (!trace::LoadModule(options.modulePath, module, &error)) return Fail(error, trace::kExitModule);
+  trace::GestureLibrary gestures;
+  std::string gesturesError;
+  bool gesturesLoaded = false;
+  if (gestureCommands) {
+    const std::string path = options.gesturesPath.empty() ? trace::DefaultGesturesPath() : options.gesturesPath;
+    gesturesLoaded = trace::LoadGestureLibrary(path, gestures, &gesturesError);
+    // A script file that plays gestures, or a library asked for, must load.
+    if (!gesturesLoaded && (!fromPipe || !options.gesturesPath.empty())) return Fail(gesturesError, trace::kExitModule);
+  }
 
   std::vector<std::unique_ptr<trace::Writer>> outputs;
   outputs.push_back(trace::TextListing(stdout));
@@ -81,7 +97,7 @@ int Trace(trace::Options& options) {
     writers.push_back(output.get());
   }
 
-  trace::Run run(options, module, writers);
+  trace::Run run(options, module, writers, gesturesLoaded ? &gestures : nullptr, gesturesError);
   if (!run.Start(&error)) return Fail(error, trace::kExitModule);
   // A piped script is checked as it plays: its first error stops the calls,
   // and the rest is still read for the errors after it.
@@ -116,6 +132,9 @@ int main(int argc, char** argv) {
   if (const int status = trace::ParseOptions(argc, argv, options); status >= 0) return status;
   try {
     return Trace(options);
+  } catch (const trace::RunFailure& failure) {
+    std::fflush(stdout);
+    return Fail(failure.message, failure.status);
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
     return Fail("out of memory", trace::kExitTool);

@@ -7,10 +7,11 @@ namespace trace {
 namespace {
 
 const char kUsage[] =
-    "usage: morvana-trace [--dll PATH] [--svg FILE] [--html FILE] [--strict] [--pace MS] [--expiry MS] [--inject]\n"
-    "       SCRIPT\n"
+    "usage: morvana-trace [--dll PATH] [--gestures PATH] [--svg FILE] [--html FILE] [--strict] [--pace MS]\n"
+    "       [--expiry MS] [--inject] SCRIPT\n"
     "  SCRIPT      a gesture script file, or - for standard input (checked as it plays)\n"
     "  --dll PATH  the Morvana.dll to play through (default: the one beside morvana-trace)\n"
+    "  --gestures PATH  the MorvanaGestures.dll that plays the gesture commands (default: beside morvana-trace)\n"
     "  --svg FILE  draw the screen and each contact's path\n"
     "  --html FILE write a page that replays the run: the picture, a time slider, the listing\n"
     "  --strict    exit with 1 when anything drew a warning\n"
@@ -25,8 +26,11 @@ const char kUsage[] =
 int ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--dll" || arg == "--svg" || arg == "--html") && i + 1 < argc) {
-      (arg == "--dll" ? options.modulePath : arg == "--svg" ? options.svgPath : options.htmlPath) = argv[++i];
+    if ((arg == "--dll" || arg == "--svg" || arg == "--html" || arg == "--gestures") && i + 1 < argc) {
+      (arg == "--dll"        ? options.modulePath
+       : arg == "--svg"      ? options.svgPath
+       : arg == "--gestures" ? options.gesturesPath
+                             : options.htmlPath) = argv[++i];
     } else if (arg == "--pace" && i + 1 < argc) {
       char* end = nullptr;
       const long value = std::strtol(argv[++i], &end, 10);

@@ -16,6 +16,7 @@ constexpr int kDefaultPaceMs = 10;  // a host loop's step
 
 struct Options {
   std::string modulePath;  // empty: the Morvana.dll beside the tool
+  std::string gesturesPath;  // empty: the MorvanaGestures.dll beside the tool, loaded for gesture commands
   std::string svgPath;
   std::string htmlPath;
   std::string scriptPath;  // "-": standard input

@@ -30,9 +30,9 @@ std::string Json(const std::string& text) {
       // Kept out of the page's script element: "</script>" must not appear in it.
       case '<': out += "\\u003c"; break;
       default:
-        if (c < 0x20 || c >= 0x80) {
+        if (c < 0x20) {
           char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c < 0x80 ? c : '?');
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
           out += escaped;
         } else {
           out += char(c);
@@ -244,7 +244,8 @@ class HtmlPageWriter : public Writer {
   void Gesture(const GestureEvent& gesture) override {
     picture_.Gesture(gesture);
     gesture_ = gesture.number;
-    gestureText_ = "line " + std::to_string(gesture.line) + ": " + gesture.described + "\n";
+    gestureText_ = (gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) +
+                   ": " + gesture.described + "\n";
   }
 
   void Call(const CallEvent& call) override {

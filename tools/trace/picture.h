@@ -58,8 +58,8 @@ class Picture {
     DWORD error = 0;  // the refusal's code
     std::vector<Warned> warnings;
     int shiftedPx = 0;  // the edge clamp moved the pair this far along x (negative: left); 0: not shifted
-    int line = 0;
-    std::string call;  // the call, described
+    std::string source;  // where the call came from: "line 7" of the script, or "call 12" of a listing
+    std::string call;    // the call, described
   };
   struct Point {
     int x, y, frame;
@@ -70,8 +70,7 @@ class Picture {
   };
   struct Stroke {
     UINT32 pointerId = 0;
-    int line = 0;
-    std::string call;
+    std::string source, call;
     std::vector<Point> points;
     size_t framesSeen = 0;
     int tolerance = 0;  // simplification: points kept at least this far apart

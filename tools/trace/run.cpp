@@ -9,10 +9,45 @@ namespace trace {
 
 // The run's state: the desktop it plays on, the model, the clock and the
 // totals, with the one frame before that explains a dropped move.
-class Player {
+class Player : public GestureHost {
  public:
-  Player(const Options& options, const Module& module, const std::vector<Writer*>& writers)
-      : module_(module), writers_(writers), inject_(options.inject), paceMs_(options.paceMs), expiryMs_(options.expiryMs) {}
+  Player(const Options& options, const Module& module, const std::vector<Writer*>& writers,
+         const GestureLibrary* gestures, const std::string& gesturesError)
+      : module_(module),
+        writers_(writers),
+        gestures_(gestures),
+        gesturesError_(gesturesError),
+        inject_(options.inject),
+        paceMs_(options.paceMs),
+        expiryMs_(options.expiryMs) {}
+  ~Player() override { SetGestureHost(nullptr); }
+
+  // The gesture library's export calls, waits, clock and screen queries.
+  BOOL CallExport(int exportIndex, const INT32* arguments) override {
+    CallEvent call;
+    call.line = gestureLine_;
+    call.gesture = gestureNumber_;
+    ++gestureCalls_;
+    const DWORD lastError = MakeCall(call, exportIndex, arguments);
+    SetLastError(lastError);  // the library reads the export's answer
+    return call.result;
+  }
+
+  double* Timeline() override { return inject_ ? nullptr : &clockMs_; }
+
+  bool ScreenMetric(int index, int* value) override {
+    if (!layout_.dryRun) return false;
+    const RECT& d = layout_.desktop;
+    switch (index) {
+      case SM_CXSCREEN: *value = scripted_.width; return true;
+      case SM_CYSCREEN: *value = scripted_.height; return true;
+      case SM_XVIRTUALSCREEN: *value = d.left; return true;
+      case SM_YVIRTUALSCREEN: *value = d.top; return true;
+      case SM_CXVIRTUALSCREEN: *value = d.right - d.left; return true;
+      case SM_CYVIRTUALSCREEN: *value = d.bottom - d.top; return true;
+      default: return false;
+    }
+  }
 
   bool Start(std::string* error) {
     recorder::Options& options = recorder::options();
@@ -37,6 +72,7 @@ class Player {
     UpdateLayout();
     model_ = touch_model::Model(layout_.desktop);
     model_.SetExpiryMs(expiryMs_);
+    SetGestureHost(this);
     for (Writer* w : writers_) w->Start(layout_);
     return true;
   }
@@ -103,8 +139,17 @@ class Player {
         UpdateLayout();
         setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
         break;
+      case CommandKind::Interval:
+        RequireGestures(command);
+        setting.text = "interval " + std::to_string(a[0]) + " ms";
+        SetGestureInterval(*gestures_, a[0]);
+        intervalMs_ = a[0];
+        break;
       case CommandKind::Call:
         PlayCall(command);
+        return;
+      case CommandKind::Gesture:
+        PlayGesture(command);
         return;
     }
     warnings_ += int(setting.warnings.size());
@@ -151,25 +196,73 @@ class Player {
     }
   }
 
-  void PlayCall(const Command& command) {
+  // Each call or gesture starts `pace` after the previous one returned.
+  void Pace() {
     if (calledBefore_) {
       if (inject_) Sleep(DWORD(paceMs_));
       clockMs_ += paceMs_;
     }
     calledBefore_ = true;
+  }
+
+  void PlayCall(const Command& command) {
+    Pace();
     CallEvent call;
-    call.number = ++calls_;
     call.line = command.line;
+    MakeCall(call, command.exportIndex, command.arguments);
+  }
+
+  // Calls the export, hands the call to the writers, and returns the last error it left.
+  DWORD MakeCall(CallEvent& call, int exportIndex, const INT32* arguments) {
+    call.number = ++calls_;
     call.timeMs = recorder::NowMs();
-    call.exportIndex = command.exportIndex;
-    std::copy(std::begin(command.arguments), std::end(command.arguments), call.arguments);
-    call.described = listing::DescribeCall(command.exportIndex, command.arguments);
+    call.exportIndex = exportIndex;
+    std::copy(arguments, arguments + listing::Export(exportIndex).argumentCount, call.arguments);
+    call.described = listing::DescribeCall(exportIndex, call.arguments);
     recorder::Clear();
     SetLastError(0);
-    call.result = CallExport(module_, command.exportIndex, command.arguments);
+    call.result = trace::CallExport(module_, exportIndex, call.arguments);
     call.lastError = GetLastError();
     TakeRecorded(call);
     for (Writer* w : writers_) w->Call(call);
+    return call.lastError;
+  }
+
+  void RequireGestures(const Command& command) {
+    if (!gestures_)
+      throw RunFailure{"line " + std::to_string(command.line) + ": the gesture commands need MorvanaGestures.dll: " +
+                           gesturesError_,
+                       kExitModule};
+  }
+
+  // The gesture library plays the gesture; its export calls come back
+  // through CallExport, and only its Sleeps advance the timeline.
+  void PlayGesture(const Command& command) {
+    RequireGestures(command);
+    Pace();
+    GestureEvent gesture;
+    gesture.number = ++gestureCount_;
+    gesture.line = command.line;
+    gesture.timeMs = recorder::NowMs();
+    gesture.gestureIndex = command.gestureIndex;
+    std::copy(std::begin(command.arguments), std::end(command.arguments), gesture.arguments);
+    gesture.described = listing::DescribeGestureCall(command.gestureIndex, command.arguments);
+    gesture.intervalMs = intervalMs_;
+    for (Writer* w : writers_) w->Gesture(gesture);
+    gestureNumber_ = gesture.number;
+    gestureLine_ = command.line;
+    gestureCalls_ = 0;
+    SetLastError(0);
+    GestureEndEvent end;
+    end.result = CallGesture(*gestures_, command.gestureIndex, command.arguments);
+    end.lastError = GetLastError();
+    gestureNumber_ = 0;
+    end.number = gesture.number;
+    end.line = command.line;
+    end.timeMs = recorder::NowMs();
+    end.described = gesture.described;
+    end.exportCalls = gestureCalls_;
+    for (Writer* w : writers_) w->GestureEnd(end);
   }
 
   // What the recorder saw during the call, which it then forgets.
@@ -202,6 +295,8 @@ class Player {
 
   const Module& module_;
   const std::vector<Writer*>& writers_;
+  const GestureLibrary* gestures_;
+  const std::string gesturesError_;  // why there is no library, when there is none
   const bool inject_;
   int paceMs_;
   const int expiryMs_;
@@ -215,10 +310,14 @@ class Player {
   bool anyFrame_ = false;
   std::vector<POINTER_TOUCH_INFO> previousFrame_;  // explains a dropped move
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
+  // The gesture being played: its number, line and export calls so far.
+  int gestureCount_ = 0, gestureNumber_ = 0, gestureLine_ = 0, gestureCalls_ = 0;
+  int intervalMs_ = 10;  // the library's default
 };
 
-Run::Run(const Options& options, const Module& module, const std::vector<Writer*>& writers)
-    : player_(std::make_unique<Player>(options, module, writers)) {}
+Run::Run(const Options& options, const Module& module, const std::vector<Writer*>& writers,
+         const GestureLibrary* gestures, const std::string& gesturesError)
+    : player_(std::make_unique<Player>(options, module, writers, gestures, gesturesError)) {}
 Run::~Run() = default;
 bool Run::Start(std::string* error) { return player_->Start(error); }
 void Run::Play(const Command& command) { player_->Play(command); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gesture_library.h"
 #include "module.h"
 #include "options.h"
 #include "script.h"
@@ -17,9 +18,19 @@ namespace trace {
 
 class Player;  // run.cpp
 
+// A run that cannot go on (a gesture command without the gesture library),
+// with the exit status to end with.
+struct RunFailure {
+  std::string message;
+  int status;
+};
+
 class Run {
  public:
-  Run(const Options& options, const Module& module, const std::vector<Writer*>& writers);
+  // `gestures`: the gesture library, or null when none is loaded (a gesture
+  // command then throws RunFailure).
+  Run(const Options& options, const Module& module, const std::vector<Writer*>& writers,
+      const GestureLibrary* gestures = nullptr, const std::string& gesturesError = {});
   ~Run();
   // Sets up the recorder and tells the writers the layout. False when the
   // run cannot start, with the reason in `error`.

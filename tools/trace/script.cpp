@@ -12,7 +12,12 @@ namespace {
 using listing::ExportInfo;
 
 // The commands besides the exports' names.
-const char* const kSettings[] = {"cursor", "pause", "pace", "expiry", "screen", "monitor", "window", "desktop"};
+const char* const kSettings[] = {"cursor", "pause", "pace", "expiry", "screen", "monitor", "window", "desktop",
+                                 "interval"};
+
+// The gesture library's interval, as MorvanaSetGestureInterval takes it.
+constexpr INT32 kShortestIntervalMs = 1;
+constexpr INT32 kLongestIntervalMs = 50;
 
 struct Failure {
   std::string message;
@@ -192,7 +197,23 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     }
     return command;
   }
-  if (name == "cursor") {
+  if (const int g = listing::FindGesture(name); g >= 0) {
+    const listing::GestureInfo& info = listing::Gesture(g);
+    std::string usage;
+    for (int a = 0; a < info.argumentCount; ++a) usage += std::string(a ? " " : "") + info.argumentNames[a];
+    ExpectCount(words, info.argumentCount, usage.c_str());
+    command.kind = CommandKind::Gesture;
+    command.gestureIndex = g;
+    for (int a = 0; a < info.argumentCount; ++a) command.arguments[a] = Number(words[a + 1], info.argumentNames[a]);
+    return command;
+  }
+  if (name == "interval") {
+    ExpectCount(words, 1, "milliseconds");
+    command.kind = CommandKind::Interval;
+    command.arguments[0] = Number(words[1], "milliseconds");
+    if (command.arguments[0] < kShortestIntervalMs || command.arguments[0] > kLongestIntervalMs)
+      throw Failure{"expected an interval of 1 to 50 milliseconds, got " + words[1]};
+  } else if (name == "cursor") {
     ExpectCount(words, 2, "x y");
     command.kind = CommandKind::Cursor;
     command.arguments[0] = Number(words[1], "x");
@@ -239,6 +260,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
   } else {
     std::vector<std::string> commands(std::begin(kSettings), std::end(kSettings));
     for (int e = 0; e < listing::kExportCount; ++e) commands.push_back(listing::Export(e).name);
+    for (int g = 0; g < listing::kGestureCount; ++g) commands.push_back(listing::Gesture(g).scriptName);
     std::string expected;
     for (const std::string& c : commands) expected += (expected.empty() ? "" : ", ") + c;
     throw Failure{"unknown command \"" + name + "\"" + NearestOf(name, commands) + " (expected " + expected + ")"};

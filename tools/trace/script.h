@@ -13,13 +13,15 @@
 
 namespace trace {
 
-enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop };
+enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop, Gesture, Interval };
 
 struct Command {
   CommandKind kind;
   int line = 0;
   int exportIndex = -1;    // Call
-  INT32 arguments[6] = {};  // Call; Cursor and Screen use the first two, Pause, Pace and Expiry the first
+  int gestureIndex = -1;   // Gesture (listing::Gesture)
+  // Call and Gesture; Cursor and Screen use the first two, Pause, Pace, Expiry and Interval the first
+  INT32 arguments[6] = {};
   std::wstring windowClass;  // Window
   RECT rect{};               // Window, Monitor
 };

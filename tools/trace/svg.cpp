@@ -100,7 +100,9 @@ std::string WarningText(const touch_model::Finding& finding) {
   return text.rfind("warning: ", 0) == 0 ? text.substr(9) : text;
 }
 
-int Distance(int x0, int y0, int x1, int y1) { return std::max(std::abs(x1 - x0), std::abs(y1 - y0)); }
+long long Distance(long long x0, long long y0, long long x1, long long y1) {
+  return std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
+}
 
 }  // namespace
 
@@ -234,7 +236,7 @@ void Picture::AddPoint(Stroke& stroke, int x, int y, const FrameInput& frame) {
   ++dotsSeen_;
   if (dots_ < kFrameDots) {
     ++dots_;
-    p.title = "frame " + std::to_string(frame.index) + " at " + At(x, y) + ", line " + std::to_string(frame.line) +
+    p.title = "frame " + std::to_string(frame.index) + " at " + At(x, y) + ", " + frame.source +
               ": " + frame.call;
   }
   points.push_back(std::move(p));
@@ -260,7 +262,7 @@ void Picture::Frame(const FrameInput& frame) {
     const UINT32 flags = c.pointerInfo.pointerFlags, id = c.pointerInfo.pointerId;
     const int x = c.pointerInfo.ptPixelLocation.x, y = c.pointerInfo.ptPixelLocation.y;
     Include(x, y);
-    const std::string from = ", line " + std::to_string(frame.line) + ": " + frame.call;
+    const std::string from = ", " + frame.source + ": " + frame.call;
     if (flags == POINTER_FLAG_NONE) {
       if (undefined_.Take(kUndefined))
         undefinedMarks_.push_back({frame.index, x, y, frame.timeMs, id,
@@ -285,7 +287,7 @@ void Picture::Frame(const FrameInput& frame) {
       }
       Stroke stroke;
       stroke.pointerId = id;
-      stroke.line = frame.line;
+      stroke.source = frame.source;
       stroke.call = frame.call;
       stroke.order = strokesSeen_;
       stroke.merged = strokesSeen_++ >= kDrawnStrokes;
@@ -308,7 +310,7 @@ void Picture::Frame(const FrameInput& frame) {
     const POINTER_TOUCH_INFO& at = located ? contacts[std::clamp<int>(w.record, 0, int(contacts.size()) - 1)] : POINTER_TOUCH_INFO{};
     numbered_.push_back({int(number), frame.index, frame.timeMs, located, int(at.pointerInfo.ptPixelLocation.x),
                          int(at.pointerInfo.ptPixelLocation.y), at.pointerInfo.pointerId,
-                         "frame " + std::to_string(frame.index) + ", line " + std::to_string(frame.line) + ": " + frame.call,
+                         "frame " + std::to_string(frame.index) + ", " + frame.source + ": " + frame.call,
                          w.text});
   }
   if (frame.shiftedPx && shifted_.Take(kShifted)) {
@@ -317,8 +319,8 @@ void Picture::Frame(const FrameInput& frame) {
       shiftedMarks_.push_back({frame.index, int(c.pointerInfo.ptPixelLocation.x), int(c.pointerInfo.ptPixelLocation.y),
                                frame.timeMs, c.pointerInfo.pointerId,
                                "frame " + std::to_string(frame.index) + ": shifted " + std::to_string(px) + " px " +
-                                   (frame.shiftedPx < 0 ? "left" : "right") + " to keep the pair on the screen, line " +
-                                   std::to_string(frame.line) + ": " + frame.call,
+                                   (frame.shiftedPx < 0 ? "left" : "right") + " to keep the pair on the screen, " +
+                                   frame.source + ": " + frame.call,
                                frame.shiftedPx});
   }
 }
@@ -347,7 +349,8 @@ void Picture::Call(const CallEvent& call) {
   lastCallMs_ = call.timeMs;
   const std::string described =
       call.gesture && call.gesture == gesture_ ? gestureText_ + ", " + call.described : call.described;
-  const std::string where = "line " + std::to_string(call.line) + ": " + described;
+  const std::string source = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
+  const std::string where = source + ": " + described;
   for (const InitializationEvent& init : call.initializations)
     for (const touch_model::Finding& w : init.answer.warnings) Warning(init.timeMs, where + ", InitializeTouchInjection", w);
   for (const listing::FrameEntry& entry : call.frames) {
@@ -358,7 +361,7 @@ void Picture::Call(const CallEvent& call) {
     frame.accepted = entry.platformAnswered ? entry.platformResult : entry.predicted.result;
     frame.error = entry.platformAnswered ? entry.platformError : entry.predicted.error;
     for (const touch_model::Finding& w : entry.predicted.warnings) frame.warnings.push_back({WarningText(w), w.record});
-    frame.line = call.line;
+    frame.source = source;
     frame.call = described;
     Frame(frame);
   }
@@ -498,7 +501,7 @@ std::string Picture::Render() {
     const Stroke& s = *strokes[i];
     const std::string colourText = Colour(i);
     const char* colour = colourText.c_str();
-    std::string label = "contact " + std::to_string(s.pointerId) + ", line " + std::to_string(s.line) + ": " + s.call;
+    std::string label = "contact " + std::to_string(s.pointerId) + ", " + s.source + ": " + s.call;
     if (s.tolerance)
       label += " (simplified: " + std::to_string(s.points.size()) + " of " + std::to_string(s.framesSeen) + " points)";
     add("<g class=\"contact\" data-pointer-id=\"%u\"%s>\n<title>", unsigned(s.pointerId),
@@ -643,7 +646,7 @@ std::string Picture::Render() {
     add("<rect class=\"life\" data-pointer-id=\"%u\" data-start=\"%.1f\" data-end=\"%.1f\" x=\"%.2f\" y=\"%.1f\" "
         "width=\"%.2f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\"><title>",
         unsigned(s.pointerId), s.startMs, s.endMs, x0, y, width, rowHeight * 0.6, u * 0.6, Colour(i).c_str());
-    body += Escape("contact " + std::to_string(s.pointerId) + ", line " + std::to_string(s.line) + ": " + s.call +
+    body += Escape("contact " + std::to_string(s.pointerId) + ", " + s.source + ": " + s.call +
                    "; " + Ms(s.startMs) + " to " + Ms(s.endMs) + " (" + Ms(s.endMs - s.startMs) + ")") +
             "</title></rect>\n";
   }
@@ -708,7 +711,7 @@ std::string Picture::Render() {
     add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", viewLeft + margin,
         y - fontSize * 0.8, 6 * u, fontSize * 0.8, Colour(i).c_str());
     add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
-    body += Escape("contact " + std::to_string(s.pointerId) + ", from line " + std::to_string(s.line) + ": " + s.call) +
+    body += Escape("contact " + std::to_string(s.pointerId) + ", from " + s.source + ": " + s.call) +
             "</text>\n";
   }
   if (strokes.size() > kLegendStrokes) {

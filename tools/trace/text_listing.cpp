@@ -35,6 +35,16 @@ class TextListingWriter : public Writer {
     Put(text + WarningLines(setting.warnings));
   }
 
+  void Gesture(const GestureEvent& gesture) override {
+    Put("line " + std::to_string(gesture.line) + ": " + gesture.described + " begins, interval " +
+        std::to_string(gesture.intervalMs) + " ms\n");
+  }
+
+  void GestureEnd(const GestureEndEvent& end) override {
+    Put("line " + std::to_string(end.line) + ": " + end.described +
+        listing::GestureResult(end.result, end.lastError, end.exportCalls) + "\n");
+  }
+
   void Call(const CallEvent& call) override { Put(CallEntry(call)); }
 
   bool End(const EndEvent& end, std::string* error) override {

@@ -71,6 +71,21 @@ struct GestureEvent {
   int line = 0;
   double timeMs = 0;
   std::string described;  // the call as written, with its arguments
+  int gestureIndex = 0;   // listing::Gesture
+  INT32 arguments[6] = {};
+  int intervalMs = 0;     // the interval it plays with
+};
+
+// The gesture call has returned, after its export calls (if any: a gesture
+// refused by its checks makes none).
+struct GestureEndEvent {
+  int number = 0;  // GestureEvent::number
+  int line = 0;
+  double timeMs = 0;  // when it returned
+  std::string described;
+  BOOL result = TRUE;
+  DWORD lastError = 0;
+  int exportCalls = 0;  // the export calls it made
 };
 
 struct EndEvent {
@@ -90,6 +105,7 @@ class Writer {
   virtual void Start(const Layout& layout) = 0;
   virtual void Setting(const SettingEvent& setting) = 0;
   virtual void Gesture(const GestureEvent&) {}
+  virtual void GestureEnd(const GestureEndEvent&) {}
   virtual void Call(const CallEvent& call) = 0;
   // The last event. False when the output could not be written whole, with `error` saying why.
   virtual bool End(const EndEvent& end, std::string* error) = 0;

@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""Plays the gesture library's calls through morvana-trace (dry run, the
+rule model answering) and holds every frame to the library's formulas,
+worked out here again in Python: at points all over the screen, by its
+edges and corners and on a monitor left of it. Where the gesture can be
+played exactly: no warning, each frame's contacts where the formulas put
+them, the up where the last move was, the moves spread over the duration
+and the up one interval later on the timeline. Where it cannot (a frame off
+the desktop, a two-finger down that the edge clamp would shift), and for
+the checks on the arguments: FALSE, 87, and no call at all.
+
+usage: check_gestures.py EMULATOR TOOL
+"""
+import math
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_trace  # noqa: E402
+
+WIDTH, HEIGHT = 1920, 1080
+RIGHT_LIMIT = WIDTH - WIDTH // 20  # where the edge clamp leaves a two-finger down alone
+LEFT_MONITOR = "monitor -1920 0 0 1080"
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message)
+
+
+def rounded(value):
+    """Half away from zero; a value within 1e-9 of a half may round either way (a set of both)."""
+    near = math.floor(abs(value)) + 0.5
+    sign = -1 if value < 0 else 1
+    if abs(abs(value) - near) < 1e-9:
+        return {sign * math.floor(abs(value)), sign * math.ceil(abs(value))}
+    return {sign * math.floor(abs(value) + 0.5)}
+
+
+def step(p0, p1, k, n):
+    return {p0 + r for r in rounded((p1 - p0) * k / n)}
+
+
+def pair(x, y, distance, degrees):
+    """Contact 0 and contact 1 as sets of allowed points."""
+    radians = math.radians(degrees)
+    dx, dy = rounded(distance / 2 * math.cos(radians)), rounded(distance / 2 * math.sin(radians))
+    return ({(x - a, y - b) for a in dx for b in dy}, {(x + a, y + b) for a in dx for b in dy})
+
+
+def moves(duration, interval):
+    return max(1, math.ceil(duration / interval))
+
+
+def expected_path(name, a, interval):
+    """The allowed points of every frame, down first, then each move: [[set per contact]]."""
+    if name in ("tap", "doubletap"):
+        return [[{(a[0], a[1])}]] * 2
+    if name == "hold":
+        return [[{(a[0], a[1])}]] * (moves(a[2], interval) + 1)
+    if name == "drag":
+        n = moves(a[4], interval)
+        return [[{(x, y) for x in step(a[0], a[2], k, n) for y in step(a[1], a[3], k, n)}] for k in range(n + 1)]
+    if name == "twofingertap":
+        return [list(pair(a[0], a[1], a[2], 0))] * 2
+    if name == "pinch":
+        n = moves(a[5], interval)
+        frames = []
+        for k in range(n + 1):
+            contacts = [set(), set()]
+            for d in step(a[2], a[3], k, n):
+                c0, c1 = pair(a[0], a[1], d, a[4])
+                contacts[0] |= c0
+                contacts[1] |= c1
+            frames.append(contacts)
+        return frames
+    if name == "rotate":
+        n = moves(a[5], interval)
+        return [list(pair(a[0], a[1], a[2], a[3] + (a[4] - a[3]) * k / n)) for k in range(n + 1)]
+    if name == "pan":
+        n = moves(a[5], interval)
+        frames = []
+        for k in range(n + 1):
+            contacts = [set(), set()]
+            for ox in step(0, a[3], k, n):
+                for oy in step(0, a[4], k, n):
+                    c0, c1 = pair(a[0] + ox, a[1] + oy, a[2], 0)
+                    contacts[0] |= c0
+                    contacts[1] |= c1
+            frames.append(contacts)
+        return frames
+    raise ValueError(name)
+
+
+def duration_of(name, a):
+    return {"hold": 2, "drag": 4, "pinch": 5, "rotate": 5, "pan": 5}.get(name)
+
+
+# (what, setup lines, gesture line, exact). Exact gestures must play cleanly;
+# the others must be refused before any call.
+CASES = [
+    ("tap in the middle", [], "tap 960 540", True),
+    ("tap in the top left corner", [], "tap 0 0", True),
+    ("tap in the bottom right corner", [], "tap 1919 1079", True),
+    ("tap just off the right edge", [], "tap 1920 500", False),
+    ("tap just above the screen", [], "tap 500 -1", False),
+    ("double tap by the right edge", [], "doubletap 1919 540", True),
+    ("hold in the bottom left corner", [], "hold 0 1079 120", True),
+    ("hold of 0 ms", [], "hold 300 300 0", True),
+    ("hold of 25 ms: steps of 25/3 ms", [], "hold 300 300 25", True),
+    ("hold with a longer interval", ["interval 25"], "hold 300 300 100", True),
+    ("drag corner to corner", [], "drag 0 0 1919 1079 200", True),
+    ("drag along the top edge, backwards", [], "drag 1919 0 0 0 95", True),
+    ("drag that ends off the bottom", [], "drag 500 500 500 1080 50", False),
+    ("drag onto a monitor left of the screen", [LEFT_MONITOR], "drag 100 500 -1800 400 120", True),
+    ("drag off the screen's left without that monitor", [], "drag 100 500 -1800 400 120", False),
+    ("two-finger tap in the middle", [], "twofingertap 960 540 200", True),
+    ("two-finger tap with its right contact on the clamp's limit", [], f"twofingertap {RIGHT_LIMIT - 50} 540 100", True),
+    ("two-finger tap one pixel past the limit", [], f"twofingertap {RIGHT_LIMIT - 49} 540 100", False),
+    ("two-finger tap with its left contact on x = 0", [], "twofingertap 50 0 100", True),
+    ("two-finger tap one pixel left of x = 0", [], "twofingertap 49 1079 100", False),
+    ("two-finger down left of x = 0 even beside a monitor there", [LEFT_MONITOR], "twofingertap -500 540 100", False),
+    ("pinch out at 30 degrees", [], "pinch 960 540 100 400 30 100", True),
+    ("pinch in by the top edge", [], "pinch 960 1 300 2 0 60", True),
+    ("pinch spreading past the clamp's limit: moves are exact", [], "pinch 1700 300 100 400 0 80", True),
+    ("pinch that spreads off the screen", [], "pinch 1700 300 100 500 0 80", False),
+    ("vertical pinch by the right edge: the down is not exact", [], "pinch 1900 540 100 300 90 60", False),
+    ("vertical pinch within the limit", [], "pinch 1824 540 100 300 90 60", True),
+    ("rotate by 90 degrees", [], "rotate 960 540 200 0 90 100", True),
+    ("rotate two turns back", [], "rotate 960 540 300 45 -675 200", True),
+    ("rotate close by the top edge", [], "rotate 960 150 300 -30 30 100", True),
+    ("rotate that turns above the screen", [], "rotate 960 149 300 0 90 100", False),
+    ("pan to the left edge", [], "pan 300 300 100 -250 0 100", True),
+    ("pan down to the bottom edge", [], "pan 960 500 200 0 579 70", True),
+    ("pan onto a monitor left of the screen", [LEFT_MONITOR], "pan 300 300 100 -1000 200 100", True),
+    ("pan off the screen's left without that monitor", [], "pan 300 300 100 -1000 200 100", False),
+    # The checks on the arguments.
+    ("hold of a negative duration", [], "hold 500 500 -1", False),
+    ("drag of a negative duration", [], "drag 500 500 600 500 -5", False),
+    ("two-finger tap 1 px apart", [], "twofingertap 500 500 1", False),
+    ("pinch to a distance of 1", [], "pinch 500 500 100 1 0 50", False),
+    ("pinch of a negative duration", [], "pinch 500 500 100 200 0 -1", False),
+    ("rotate with a distance of 0", [], "rotate 500 500 0 0 90 50", False),
+    ("pan with a distance of -4", [], "pan 500 500 -4 10 10 50", False),
+]
+
+BEGINS = re.compile(r"^line \d+: (Morvana\w+)\(.*\) begins, interval (\d+) ms$", re.M)
+ENDS = re.compile(r"^line \d+: Morvana\w+\(.*\) -> (.*)$", re.M)
+CALL = re.compile(r"^line \d+: (OneFingerInjectionRelative|TwoFingerInjectionAbsolute)\(", re.M)
+
+
+def check_case(what, setup, gesture, exact):
+    script = f"screen {WIDTH} {HEIGHT}\n" + "".join(line + "\n" for line in setup) + gesture + "\n"
+    code, out, err = check_trace.run(script, args=["--strict"])
+    begins, ends = BEGINS.findall(out), ENDS.findall(out)
+    if code != 0 or len(begins) != 1 or len(ends) != 1:
+        fail(f"{what}: exit {code}, {len(begins)} gesture begins and {len(ends)} ends:\n{out}{err}")
+        return
+    calls = CALL.findall(out)
+    frames = [f for _, f in sorted(check_trace.parse_listing(out).items())]
+    if not exact:
+        if ends[0] != "FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made" or calls or frames:
+            fail(f"{what}: expected FALSE, 87 and no call, got {ends[0]!r} with {len(calls)} calls")
+        return
+    if ends[0] != "TRUE":
+        fail(f"{what}: answers {ends[0]}:\n{out}")
+        return
+    name, arguments = gesture.split()[0], [int(w) for w in gesture.split()[1:]]
+    interval = int(begins[0][1])
+    path = expected_path(name, arguments, interval)
+    strokes = [frames[:len(path) + 1], frames[len(path) + 1:]] if name == "doubletap" else [frames]
+    if name == "doubletap" and len(frames) != 2 * (len(path) + 1):
+        fail(f"{what}: {len(frames)} frames, expected two taps of {len(path) + 1}")
+        return
+    for stroke in strokes:
+        check_stroke(what, stroke, path, name, arguments, interval)
+    if name == "doubletap":
+        gap = strokes[1][0]["time"] - strokes[0][-1]["time"]
+        # The second down call one interval after the first up, its frame after the 20 ms settle delay.
+        if abs(gap - (interval + 20)) > interval:
+            fail(f"{what}: the second tap's down {gap} ms after the first up")
+
+
+def check_stroke(what, frames, path, name, arguments, interval):
+    if len(frames) != len(path) + 1:
+        fail(f"{what}: {len(frames)} frames, expected a down, {len(path) - 1} moves and an up")
+        return
+    kinds = ["DOWN"] + ["UPDATE"] * (len(path) - 1) + ["UP"]
+    for index, (frame, kind) in enumerate(zip(frames, kinds)):
+        allowed = path[min(index, len(path) - 1)]  # the up where the last move was
+        contacts = frame["contacts"]
+        if len(contacts) != len(allowed) or frame["refused"] or frame["warnings"]:
+            fail(f"{what}: frame {index} {contacts} refused={frame['refused']} {frame['warnings']}")
+            return
+        for (pointer, flags, x, y), points in zip(contacts, allowed):
+            if kind not in flags or (x, y) not in points:
+                fail(f"{what}: frame {index} ({kind}) has contact {pointer} at ({x}, {y}), expected one of "
+                     f"{sorted(points)}")
+                return
+    duration = arguments[duration_of(name, arguments)] if duration_of(name, arguments) is not None else 0
+    down, last_move, up = frames[0]["time"], frames[-2]["time"], frames[-1]["time"]
+    if abs((last_move - down) - max(duration, interval)) > interval:
+        fail(f"{what}: the moves span {last_move - down} ms after the down, for {duration} ms")
+    if abs((up - last_move) - interval) > interval:
+        fail(f"{what}: the up {up - last_move} ms after the last move")
+
+
+if __name__ == "__main__":
+    check_trace.EMULATOR, check_trace.TOOL = sys.argv[1:]
+    for case in CASES:
+        check_case(*case)
+    print(f"gestures ({len(CASES)} cases): {'FAILED' if failures else 'passed'}")
+    sys.exit(1 if failures else 0)

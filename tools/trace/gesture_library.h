@@ -1,0 +1,46 @@
+// MorvanaGestures.dll in the trace tool: loaded, its functions found, and
+// its imports redirected, so that every export call a gesture makes is one
+// call of the run (listed beneath the gesture, through the traced module
+// whatever its file is called), its waits and clock are the run's timeline,
+// and its screen queries read the scripted screen and monitors.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "listing.h"
+
+namespace trace {
+
+// What the library's redirected imports answer from while a gesture plays.
+class GestureHost {
+ public:
+  virtual ~GestureHost() = default;
+  // One export call made by the gesture; the last error is the host's to leave as the export did.
+  virtual BOOL CallExport(int exportIndex, const INT32* arguments) = 0;
+  // Dry run: the timeline in milliseconds, which Sleep advances; null: the real clock and Sleep.
+  virtual double* Timeline() = 0;
+  // Dry run: the value of a screen metric; false: ask the platform.
+  virtual bool ScreenMetric(int index, int* value) = 0;
+};
+
+struct GestureLibrary {
+  HMODULE handle = nullptr;
+  FARPROC gestures[listing::kGestureCount] = {};
+  FARPROC setInterval = nullptr;
+};
+
+// The MorvanaGestures.dll beside this program.
+std::string DefaultGesturesPath();
+
+// False with the reason in `error`.
+bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::string* error);
+
+// The host the redirected imports answer to; one run at a time.
+void SetGestureHost(GestureHost* host);
+
+BOOL CallGesture(const GestureLibrary& library, int gestureIndex, const INT32* arguments);
+INT32 SetGestureInterval(const GestureLibrary& library, INT32 intervalMs);
+
+}  // namespace trace
