@@ -67,6 +67,9 @@ struct Session {
   int paceMs = -1;      // MORVANA_DRY_RUN_PACE; -1: the real clock
   LARGE_INTEGER frequency{}, origin{};
   int calls = 0;
+  // The gesture call being played: its number, and the export calls before it.
+  int gestures = 0;
+  int callsBeforeGesture = 0;
   // The call being played.
   int exportIndex = 0;
   const INT32* arguments = nullptr;
@@ -118,14 +121,40 @@ Session* session = nullptr;  // made at the first export call, never in the entr
 
 }  // namespace
 
-BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
-  const DWORD hostError = GetLastError();
-  AcquireSRWLockExclusive(&lock);
+// The session, made at the first call; the lock is held.
+Session& OpenSession() {
   if (!session) {
     session = new Session;
     session->Start();
   }
-  Session& s = *session;
+  return *session;
+}
+
+void ListGestureCall(INT32 stage, INT32 gesture, const INT32* arguments, INT32 intervalMs, BOOL result,
+                     DWORD lastError) {
+  // A library newer than this module may name a gesture it does not know: then nothing is listed.
+  if (gesture < 0 || gesture >= listing::kGestureCount || !arguments) return;
+  const DWORD hostError = GetLastError();
+  AcquireSRWLockExclusive(&lock);
+  Session& s = OpenSession();
+  // The library plays one gesture at a time per process, so a begin is followed by its own end.
+  if (stage == 0) {
+    ++s.gestures;
+    s.callsBeforeGesture = s.calls;
+  }
+  std::string entry = "gesture " + std::to_string(s.gestures) + " (" + s.process + "): " +
+                      listing::DescribeGestureCall(gesture, arguments);
+  entry += stage == 0 ? " begins, interval " + std::to_string(intervalMs) + " ms\n"
+                      : listing::GestureResult(result, lastError, s.calls - s.callsBeforeGesture) + "\n";
+  s.listing.Write(entry);
+  ReleaseSRWLockExclusive(&lock);
+  SetLastError(hostError);
+}
+
+BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
+  const DWORD hostError = GetLastError();
+  AcquireSRWLockExclusive(&lock);
+  Session& s = OpenSession();
   if (s.paceMs >= 0) s.callStartMs = double(s.paceMs) * s.calls;
   const int call = ++s.calls;
   std::string entry = s.CheckDisplay();

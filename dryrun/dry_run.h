@@ -15,6 +15,11 @@ using Gesture = BOOL (*)(const INT32* arguments);
 // leaves the thread's last error as the model's answer left it.
 BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture);
 
+// A gesture call of MorvanaGestures.dll begins (stage 0) or has ended
+// (stage 1, with its answer): listed around the export calls it makes.
+void ListGestureCall(INT32 stage, INT32 gesture, const INT32* arguments, INT32 intervalMs, BOOL result,
+                     DWORD lastError);
+
 // The module's touch-injection calls, answered by the rule model.
 BOOL WINAPI AnswerInitializeTouchInjection(UINT32 maxCount, DWORD feedbackMode);
 BOOL WINAPI AnswerInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts);

@@ -59,6 +59,14 @@ extern "C" BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT3
   });
 }
 
+// Only the dry-run module has it (ordinal 6): MorvanaGestures.dll finds it
+// with GetProcAddress and tells it where each gesture call begins and ends,
+// so that the listing shows the export calls beneath their gesture.
+extern "C" void WINAPI MorvanaDryRunGestureCall(INT32 stage, INT32 gesture, const INT32* arguments, INT32 intervalMs,
+                                                BOOL result, DWORD lastError) {
+  dry_run::ListGestureCall(stage, gesture, arguments, intervalMs, result, lastError);
+}
+
 // The MinGW runtime's entry point calls this one. Nothing is opened here:
 // the listing starts at the first export call.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks the built Morvana.dll as a file: machine, entry point, exports with
 their ordinals, the exact import list, and the version and manifest resources.
-With "dry-run" it checks the dry-run module instead: the same exports and
-resources, its own FileDescription, and imports without touch injection.
+With "dry-run" it checks the dry-run module instead: the same exports (and
+the one it lists gesture calls through, ordinal 6) and resources, its own FileDescription, and imports without touch injection.
 With "gestures" it checks MorvanaGestures.dll: its exports with their
 ordinals, and imports from Morvana.dll and system DLLs only."""
 import sys
@@ -71,11 +71,13 @@ def check(condition, message):
         failures.append(message)
 
 
-def check_exports(pe):
+def check_exports(pe, dry_run):
     directory = pe.DIRECTORY_ENTRY_EXPORT
     check(directory.name == b"Morvana.dll", f"export directory names {directory.name!r}")
     found = {symbol.ordinal: (symbol.name or b"").decode() for symbol in directory.symbols}
-    check(found == EXPORTS, f"exports {found}")
+    # The dry run has one more, after the five: the gesture library lists its calls through it.
+    expected = {**EXPORTS, 6: "MorvanaDryRunGestureCall"} if dry_run else EXPORTS
+    check(found == expected, f"exports {found}")
 
 
 def check_imports(pe, dry_run):
@@ -159,7 +161,7 @@ def main(path, machine="x86", variant="module"):
     if variant == "gestures":
         check_gestures(pe)
         return report(path)
-    check_exports(pe)
+    check_exports(pe, dry_run)
     check_imports(pe, dry_run)
     found = {(kind, name, language): data for kind, name, language, data in resources(pe)}
     check(set(found) == {(16, 1, 0x0411), (24, 2, 0x0409)}, f"resources (type, id, language) {sorted(found)}")

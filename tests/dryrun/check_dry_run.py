@@ -9,7 +9,11 @@ usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
   unwritable SCRIPT         a listing that cannot be written: every call answered, said once
   concurrent SCRIPT         two processes of four threads each, one listing: every entry whole
   settings SCRIPT           MORVANA_DRY_RUN_PACE and MORVANA_DRY_RUN_EXPIRY: good, bad and empty values
+  gestures TRACE LIBRARY SCRIPT
+                            a host's gestures through MorvanaGestures.dll beside the dry run, on the
+                            real clock: listed beneath each gesture call, accepted, no warning
 """
+import shutil
 import os
 import re
 import subprocess
@@ -308,9 +312,69 @@ def check_concurrent(script):
           f"{sum(len(n) for n in calls.values())} calls")
 
 
+GESTURE_LINE = re.compile(r"^(?:line \d+|gesture \d+ \(process \d+\)): (Morvana\w+\(.*\)) (begins, .*|-> .*)$")
+
+
+def gesture_calls(listing):
+    """[(gesture call, its end, [export call with its result])] of a listing, in order."""
+    gestures = []
+    for line in listing.splitlines():
+        if m := GESTURE_LINE.match(line):
+            if m[2].startswith("begins"):
+                gestures.append([m[1], None, []])
+            elif gestures and gestures[-1][0] == m[1]:
+                gestures[-1][1] = m[2]
+        elif (m := CALL.match(line)) and gestures and gestures[-1][1] is None:
+            gestures[-1][2].append(f"{m[2]} -> {m[3]}")
+    return gestures
+
+
+def is_subsequence(part, whole):
+    remaining = iter(whole)
+    return all(item in remaining for item in part)
+
+
+def check_gestures(trace, library, script):
+    """The real clock may make a step late, and a late step sends only the
+    latest move: so the dry run's calls of each gesture are morvana-trace's
+    (whose timeline is exact) or a part of them, with the same down, last
+    move and up."""
+    done = subprocess.run([EMULATOR, trace, "--strict", script], capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        fail(f"morvana-trace --strict exited {done.returncode}: {done.stdout}{done.stderr}")
+    expected = gesture_calls(done.stdout.replace("\r\n", "\n"))
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        # As a host has them: both DLLs beside each other.
+        shutil.copy(DRY_RUN, os.path.join(scratch, "Morvana.dll"))
+        shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
+        path = os.path.join(scratch, "listing.txt")
+        env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
+        env.pop("MORVANA_DRY_RUN_PACE", None)
+        played = subprocess.run([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
+                                 "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
+                                capture_output=True, text=True, timeout=120, env=env)
+        if played.returncode != 0:
+            fail(f"player exited {played.returncode}: {played.stdout}{played.stderr}")
+        listing = read(path)
+    got = gesture_calls(listing)
+    if len(got) != len(expected) or not expected:
+        fail(f"{len(got)} gesture calls listed, morvana-trace has {len(expected)}:\n{listing}")
+    for (call, end, calls), (want_call, want_end, want_calls) in zip(got, expected):
+        if (call, end) != (want_call, want_end):
+            fail(f"listed {call} {end}, morvana-trace has {want_call} {want_end}")
+        elif want_calls and (calls[:1] != want_calls[:1] or calls[-2:] != want_calls[-2:]
+                             or not is_subsequence(calls, want_calls)):
+            fail(f"{call}: the dry run's calls are not morvana-trace's:\n" + "\n".join(calls))
+        elif not want_calls and calls:
+            fail(f"{call}: refused before any call, yet {len(calls)} calls are listed")
+    if "warning:" in listing or not re.search(r"^  \d+ frames, 0 refused, 0 warnings", listing, re.M):
+        fail("the dry run warned or refused:\n" + listing)
+    print(listing, end="")
+
+
 if __name__ == "__main__":
     EMULATOR, PLAYER, DRY_RUN, check, *rest = sys.argv[1:]
     {"same-frames": check_same_frames, "listing": check_listing, "unwritable": check_unwritable,
-     "concurrent": check_concurrent, "settings": check_settings}[check](*rest)
+     "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)

@@ -5,7 +5,9 @@
 // before each call the host's last error is kHostError, so a call that
 // leaves the last error alone shows it.
 //
-// usage: player MODULE SCRIPT [--threads N] [--expect-absent FILE] [--watch FILE] [--free]
+// usage: player MODULE SCRIPT [--gestures LIBRARY] [--threads N] [--expect-absent FILE] [--watch FILE] [--free]
+//   --gestures LIBRARY   plays the gesture commands through this MorvanaGestures.dll
+//                        (loaded after MODULE, so that it calls that module)
 //   --threads N          N threads play the script at once (nothing printed)
 //   --expect-absent FILE FILE must not exist after loading, before the first call
 //   --watch FILE         FILE must have grown when each call returns
@@ -31,6 +33,8 @@ using SixArgumentFn = BOOL(WINAPI*)(INT32, INT32, INT32, INT32, INT32, INT32);
 using FourArgumentFn = BOOL(WINAPI*)(INT32, INT32, INT32, INT32);
 
 FARPROC exports[listing::kExportCount];
+FARPROC gestures[listing::kGestureCount];
+FARPROC setInterval = nullptr;
 trace::Script script;
 std::string watched;
 bool print = true;
@@ -56,8 +60,21 @@ BOOL Call(const trace::Command& call) {
   return reinterpret_cast<FourArgumentFn>(reinterpret_cast<void*>(fn))(a[0], a[1], a[2], a[3]);
 }
 
+BOOL PlayGesture(const trace::Command& command) {
+  const FARPROC fn = gestures[command.gestureIndex];
+  const INT32* a = command.arguments;
+  switch (listing::Gesture(command.gestureIndex).argumentCount) {
+    case 2: return reinterpret_cast<BOOL(WINAPI*)(INT32, INT32)>(reinterpret_cast<void*>(fn))(a[0], a[1]);
+    case 3: return reinterpret_cast<BOOL(WINAPI*)(INT32, INT32, INT32)>(reinterpret_cast<void*>(fn))(a[0], a[1], a[2]);
+    case 5:
+      return reinterpret_cast<BOOL(WINAPI*)(INT32, INT32, INT32, INT32, INT32)>(reinterpret_cast<void*>(fn))(
+          a[0], a[1], a[2], a[3], a[4]);
+    default: return reinterpret_cast<SixArgumentFn>(reinterpret_cast<void*>(fn))(a[0], a[1], a[2], a[3], a[4], a[5]);
+  }
+}
+
 DWORD WINAPI Play(void*) {
-  int calls = 0;
+  int calls = 0, gestureCalls = 0;
   for (const trace::Command& command : script.commands) {
     if (command.kind == trace::CommandKind::Cursor) {
       // morvana-trace waits alike, so both see the cursor where the script put it.
@@ -65,6 +82,23 @@ DWORD WINAPI Play(void*) {
         Fail("line " + std::to_string(command.line) + ": the cursor query does not report the cursor put there");
     } else if (command.kind == trace::CommandKind::Pause) {
       Sleep(DWORD(command.arguments[0]));
+    } else if (command.kind == trace::CommandKind::Gesture || command.kind == trace::CommandKind::Interval) {
+      if (!setInterval) {
+        Fail("line " + std::to_string(command.line) + ": a gesture command, and no --gestures library");
+        continue;
+      }
+      if (command.kind == trace::CommandKind::Interval) {
+        reinterpret_cast<INT32(WINAPI*)(INT32)>(reinterpret_cast<void*>(setInterval))(command.arguments[0]);
+        continue;
+      }
+      SetLastError(kHostError);
+      const BOOL result = PlayGesture(command);
+      const DWORD lastError = GetLastError();
+      ++gestureCalls;
+      if (print)
+        std::printf("gesture %d: %s -> %s, last error %lu\n", gestureCalls,
+                    listing::DescribeGestureCall(command.gestureIndex, command.arguments).c_str(),
+                    result ? "TRUE" : "FALSE", lastError);
     } else if (command.kind == trace::CommandKind::Call) {
       const long long before = watched.empty() ? 0 : FileSize(watched);
       SetLastError(kHostError);
@@ -86,11 +120,13 @@ DWORD WINAPI Play(void*) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: player MODULE SCRIPT [--threads N] [--expect-absent FILE] [--watch FILE] [--free]\n");
+    std::fprintf(stderr,
+                 "usage: player MODULE SCRIPT [--gestures LIBRARY] [--threads N] [--expect-absent FILE] [--watch FILE] "
+                 "[--free]\n");
     return 2;
   }
   int threads = 1;
-  std::string absent;
+  std::string absent, gestureLibrary;
   bool unload = false;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -98,6 +134,7 @@ int main(int argc, char** argv) {
     else if (arg == "--expect-absent" && i + 1 < argc) absent = argv[++i];
     else if (arg == "--watch" && i + 1 < argc) watched = argv[++i];
     else if (arg == "--free") unload = true;
+    else if (arg == "--gestures" && i + 1 < argc) gestureLibrary = argv[++i];
     else return std::fprintf(stderr, "player: unexpected argument %s\n", arg.c_str()), 2;
   }
   std::ifstream file(argv[2], std::ios::binary);
@@ -111,6 +148,14 @@ int main(int argc, char** argv) {
   for (int e = 0; e < listing::kExportCount; ++e)
     if (!(exports[e] = GetProcAddress(module, listing::Export(e).name)))
       return std::fprintf(stderr, "player: %s lacks %s\n", argv[1], listing::Export(e).name), 3;
+  if (!gestureLibrary.empty()) {
+    HMODULE library = LoadLibraryA(gestureLibrary.c_str());
+    if (!library) return std::fprintf(stderr, "player: cannot load %s (error %lu)\n", gestureLibrary.c_str(), GetLastError()), 3;
+    for (int g = 0; g < listing::kGestureCount; ++g)
+      if (!(gestures[g] = GetProcAddress(library, listing::Gesture(g).name)))
+        return std::fprintf(stderr, "player: %s lacks %s\n", gestureLibrary.c_str(), listing::Gesture(g).name), 3;
+    setInterval = GetProcAddress(library, "MorvanaSetGestureInterval");
+  }
   if (!absent.empty() && FileSize(absent) >= 0) Fail(absent + " exists before the first call");
 
   if (threads <= 1) {

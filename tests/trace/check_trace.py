@@ -613,6 +613,16 @@ def contacts_in(dom):
         [(int(i), set(f.split("|")), int(x), int(y)) for _, i, x, y, f in rows]
 
 
+def check_frame_label(dom, frames, index, where):
+    """The page names the frame shown, its answer, and whether it lifts a contact."""
+    f = frames[index]
+    expected = (f"frame {index} at {f['time']:.1f} ms, {'refused' if f['refused'] else 'accepted'}" +
+                (" (lifting)" if any("UP" in flags for _, flags, _, _ in f["contacts"]) else ""))
+    label = re.search(r'<p id="frame">([^<]*)</p>', dom)
+    if not label or label[1] != expected:
+        fail(f"{where}: {label and label[1]!r}, expected {expected!r}")
+
+
 def check_page(script, output_dir):
     """The page of SCRIPT in a real browser: no console line, self-contained,
     and at each `#t=` (and after playing) the contacts of the frame at that
@@ -644,6 +654,8 @@ def check_page(script, output_dir):
             want = frames[expected]["contacts"] if expected is not None else []
             if console or shown != expected or contacts != want:
                 fail(f"#t={t}: frame {shown} with {contacts}, expected frame {expected} with {want}; console {console}")
+            if expected is not None:
+                check_frame_label(dom, frames, expected, f"#t={t}")
             entry = re.search(r'<pre id="entry"[^>]*>(.*?)</pre>', dom, re.S)
             if expected is not None and (entry is None or f"frame {expected} at t=" not in entry[1]):
                 fail(f"#t={t}: listing entry {entry and entry[1]!r} is not frame {expected}'s call")
@@ -657,6 +669,7 @@ def check_page(script, output_dir):
         if console or now <= start or shown != expected or contacts != frames[expected]["contacts"]:
             fail(f"after playing from {start} ms: {now} ms, frame {shown} with {contacts}, expected frame {expected}; "
                  f"console {console}")
+        check_frame_label(dom, frames, expected, f"after playing from {start} ms")
         screenshot = os.path.join(output_dir, "page-demo.png")
         browse(f"{url}#t={frames[refused]['time']}", scratch, "--window-size=1300,1300", "--screenshot=" + screenshot)
         if not os.path.getsize(screenshot):

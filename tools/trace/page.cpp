@@ -122,6 +122,8 @@ const char kPlayer[] = R"JS(
     return e;
   }
 
+  const lifts = (contact) => contact.flags.split("|").includes("UP");
+
   function show(t) {
     t = Math.max(0, Math.min(run.endMs, t));
     slider.value = String(t);
@@ -143,9 +145,9 @@ const char kPlayer[] = R"JS(
     const f = frames[i];
     const call = run.calls[f.call];
     frameLabel.textContent = "frame " + f.index + " at " + f.t.toFixed(1) + " ms, " +
-        (f.accepted ? "accepted" : "refused") + (f.contacts.some((c) => c.flags.includes("UP")) ? " (lifting)" : "");
+        (f.accepted ? "accepted" : "refused") + (f.contacts.some(lifts) ? " (lifting)" : "");
     for (const c of f.contacts) {
-      const lifted = c.flags.includes("UP") || c.flags === "NONE";
+      const lifted = lifts(c) || c.flags === "NONE";
       element("circle", {
         class: "live", cx: c.x, cy: c.y, r: unit * 3.4,
         fill: lifted ? "none" : "rgba(0, 96, 223, 0.35)",

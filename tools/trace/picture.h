@@ -60,6 +60,7 @@ class Picture {
     int shiftedPx = 0;  // the edge clamp moved the pair this far along x (negative: left); 0: not shifted
     std::string source;  // where the call came from: "line 7" of the script, or "call 12" of a listing
     std::string call;    // the call, described
+    std::string maker;   // what a stroke it starts is named after: the gesture call, or else the call
   };
   struct Point {
     int x, y, frame;

@@ -288,7 +288,7 @@ void Picture::Frame(const FrameInput& frame) {
       Stroke stroke;
       stroke.pointerId = id;
       stroke.source = frame.source;
-      stroke.call = frame.call;
+      stroke.call = frame.maker;
       stroke.order = strokesSeen_;
       stroke.merged = strokesSeen_++ >= kDrawnStrokes;
       stroke.down = flags & POINTER_FLAG_DOWN;
@@ -347,8 +347,8 @@ void Picture::Gesture(const GestureEvent& gesture) {
 
 void Picture::Call(const CallEvent& call) {
   lastCallMs_ = call.timeMs;
-  const std::string described =
-      call.gesture && call.gesture == gesture_ ? gestureText_ + ", " + call.described : call.described;
+  const bool ofGesture = call.gesture && call.gesture == gesture_;
+  const std::string described = ofGesture ? gestureText_ + ", " + call.described : call.described;
   const std::string source = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
   const std::string where = source + ": " + described;
   for (const InitializationEvent& init : call.initializations)
@@ -363,6 +363,7 @@ void Picture::Call(const CallEvent& call) {
     for (const touch_model::Finding& w : entry.predicted.warnings) frame.warnings.push_back({WarningText(w), w.record});
     frame.source = source;
     frame.call = described;
+    frame.maker = ofGesture ? gestureText_ : call.described;
     Frame(frame);
   }
 }
@@ -710,9 +711,13 @@ std::string Picture::Render() {
     const Stroke& s = *strokes[i];
     add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", viewLeft + margin,
         y - fontSize * 0.8, 6 * u, fontSize * 0.8, Colour(i).c_str());
-    add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
-    body += Escape("contact " + std::to_string(s.pointerId) + ", from " + s.source + ": " + s.call) +
-            "</text>\n";
+    const std::vector<std::string> lines =
+        Wrap("contact " + std::to_string(s.pointerId) + ", from " + s.source + ": " + s.call, wrapWidth);
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (l) y += legendLine;
+      add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
+      body += Escape(lines[l]) + "</text>\n";
+    }
   }
   if (strokes.size() > kLegendStrokes) {
     y += legendLine;
