@@ -5,22 +5,16 @@
 
 #include "imports.h"
 
-typedef void (*AnyFunction)(void);
-
-static int ImportMatches(HMODULE library, const char* name, AnyFunction imported) {
-  return imported && (AnyFunction)GetProcAddress(library, name) == imported;
-}
-
 int MorvanaGestureImportsResolved(void) {
   HMODULE library = GetModuleHandleA("MorvanaGestures.dll");
-  return library && ImportMatches(library, "MorvanaTap", (AnyFunction)MorvanaTap) &&
-         ImportMatches(library, "MorvanaDoubleTap", (AnyFunction)MorvanaDoubleTap) &&
-         ImportMatches(library, "MorvanaHold", (AnyFunction)MorvanaHold) &&
-         ImportMatches(library, "MorvanaDrag", (AnyFunction)MorvanaDrag) &&
-         ImportMatches(library, "MorvanaTwoFingerTap", (AnyFunction)MorvanaTwoFingerTap) &&
-         ImportMatches(library, "MorvanaPinch", (AnyFunction)MorvanaPinch) &&
-         ImportMatches(library, "MorvanaRotate", (AnyFunction)MorvanaRotate) &&
-         ImportMatches(library, "MorvanaPan", (AnyFunction)MorvanaPan) &&
-         ImportMatches(library, "MorvanaSetGestureInterval", (AnyFunction)MorvanaSetGestureInterval) &&
-         ImportMatches(library, "MorvanaCancelGesture", (AnyFunction)MorvanaCancelGesture);
+  return library && MorvanaImportMatches(library, "MorvanaTap", (AnyFunction)MorvanaTap) &&
+         MorvanaImportMatches(library, "MorvanaDoubleTap", (AnyFunction)MorvanaDoubleTap) &&
+         MorvanaImportMatches(library, "MorvanaHold", (AnyFunction)MorvanaHold) &&
+         MorvanaImportMatches(library, "MorvanaDrag", (AnyFunction)MorvanaDrag) &&
+         MorvanaImportMatches(library, "MorvanaTwoFingerTap", (AnyFunction)MorvanaTwoFingerTap) &&
+         MorvanaImportMatches(library, "MorvanaPinch", (AnyFunction)MorvanaPinch) &&
+         MorvanaImportMatches(library, "MorvanaRotate", (AnyFunction)MorvanaRotate) &&
+         MorvanaImportMatches(library, "MorvanaPan", (AnyFunction)MorvanaPan) &&
+         MorvanaImportMatches(library, "MorvanaSetGestureInterval", (AnyFunction)MorvanaSetGestureInterval) &&
+         MorvanaImportMatches(library, "MorvanaCancelGesture", (AnyFunction)MorvanaCancelGesture);
 }
