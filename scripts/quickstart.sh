@@ -27,7 +27,7 @@ cmake -S examples/quickstart -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$kit/lib/cmake/Morvana/$toolchain" -DCMAKE_PREFIX_PATH="$kit" >/dev/null
 cmake --build "$host"
 
-say "3. run it under Wine, beside the dry-run Morvana.dll the build copied"
+say "3. run it under Wine, beside MorvanaGestures.dll and the dry-run Morvana.dll the build copied"
 wine_prefix
 # Wine's helper processes are stopped before the display goes away.
 (cd "$host" && xvfb-run -a -s "$SCREEN" sh -c 'wine quickstart.exe; status=$?; wineserver -k; exit $status') |

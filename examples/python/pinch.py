@@ -1,75 +1,42 @@
-"""A pinch around the mouse cursor from Python, on the primary screen:
-the pair touches down on either side of the cursor, spreads apart in small
-steps and lifts where the last step left it.
+"""A pinch around the mouse cursor from Python, in one call: the gesture
+library touches a pair down 40 pixels apart around the cursor, spreads it
+to 280 pixels in 300 ms and lifts it.
 
-usage: python pinch.py [PATH_TO_Morvana.dll]
+usage: python pinch.py [PATH_TO_MorvanaGestures.dll]
 
-A free move of TwoFingerInjection takes the contacts' new x and is dropped
-(the previous frame is sent again) when both contacts go more than 5 pixels
-the same way. Spreading moves the two apart, never the same way, so every
-step is a new frame wherever the cursor is. The separation stays on the
-screen: by the left or right edge the contact on that side stays put.
-(Within a twentieth of the screen's width of the right edge the module
-shifts the down frame left; the first move puts the pair back around the
-cursor.)
+MorvanaGestures.dll plays the pinch through the Morvana.dll beside it. By
+the screen's left and right edges a two-finger down cannot be played
+exactly (the module shifts a pair whose right contact comes within a
+twentieth of the screen's width of the right edge, or whose left contact
+lies left of x = 0): there the call sends nothing and returns FALSE with
+ERROR_INVALID_PARAMETER, and so it does for a pinch that would leave the
+desktop.
 """
 import ctypes
 import sys
-import time
 from ctypes import wintypes
 
 import morvana
 
-START_HALF = 20  # each contact this far from the cursor at the down, at most
-STEPS = 30
-STEP = 8  # pixels each contact moves outwards per step
-FRAME_SECONDS = 0.016  # well within the platform's 100 ms between frames
-SM_CXSCREEN = 0
-
-
-def spread(cursor_x, width):
-    """The down's separation and each move's (x0, x1): around the cursor,
-    clamped to the screen's columns 0 to width - 1."""
-    half = max(1, min(START_HALF, cursor_x, width - 1 - cursor_x))
-    left, right = cursor_x - half, cursor_x + half
-    moves = [(max(0, left - STEP * k), min(width - 1, right + STEP * k)) for k in range(1, STEPS + 1)]
-    return 2 * half, moves
+FROM_DISTANCE, TO_DISTANCE = 40, 280
+ANGLE = 0  # side by side
+DURATION_MS = 300
 
 
 def main():
-    dll = morvana.load(sys.argv[1] if len(sys.argv) > 1 else "Morvana.dll")
+    gestures = morvana.load_gestures(sys.argv[1] if len(sys.argv) > 1 else "MorvanaGestures.dll")
     user32 = ctypes.WinDLL("user32", use_last_error=True)
     user32.GetCursorPos.argtypes = [ctypes.POINTER(wintypes.POINT)]
-    user32.GetSystemMetrics.argtypes = [ctypes.c_int]
     cursor = wintypes.POINT()
     if not user32.GetCursorPos(ctypes.byref(cursor)):
         sys.exit(f"pinch: cannot read the cursor (error {ctypes.get_last_error()})")
-    separation, moves = spread(cursor.x, user32.GetSystemMetrics(SM_CXSCREEN))
-
-    pinch = dll.TwoFingerInjection
-
-    def send_again_when_not_ready(*arguments):
-        # The platform was not ready for the frame: a free move or an up
-        # sent again is the same frame.
-        for attempt in range(3):
-            try:
-                return morvana.call(pinch, *arguments)
-            except morvana.Refused as refused:
-                if refused.error != morvana.ERROR_NOT_READY or attempt == 2:
-                    raise
-
     try:
-        # Down: the arguments are the pair's separation, centred on the cursor.
-        morvana.call(pinch, separation, 0, 0, 0, morvana.PHASE_DOWN, 0)
+        morvana.call(gestures.MorvanaPinch, cursor.x, cursor.y, FROM_DISTANCE, TO_DISTANCE, ANGLE, DURATION_MS)
     except morvana.Refused as refused:
-        sys.exit(f"pinch: {refused}")  # nothing is down, so there is nothing to lift
-    try:
-        for x0, x1 in moves:
-            send_again_when_not_ready(x0, 0, x1, 0, morvana.PHASE_MOVE, morvana.MODE_FREE)
-            time.sleep(FRAME_SECONDS)
-    finally:
-        # Up where the last move put the pair; the coordinates are not read.
-        send_again_when_not_ready(0, 0, 0, 0, morvana.PHASE_UP, morvana.MODE_FREE)
+        if refused.error == morvana.ERROR_INVALID_PARAMETER:
+            sys.exit(f"pinch: nothing sent: at ({cursor.x}, {cursor.y}) the pair would not be played exactly "
+                     "(by the screen's left or right edge, or off the desktop)")
+        sys.exit(f"pinch: {refused}")  # the library has lifted the contacts
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 # The native tests under the sanitizers and valgrind, the concurrency test
-# under ThreadSanitizer, and bounded fuzzing runs over the five exports and
-# the trace tool's script reader.
+# under ThreadSanitizer, and bounded fuzzing runs over the five exports, the
+# trace tool's script reader and the rule model with the listing.
 say "native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset native-asan >/dev/null
 cmake --build --preset native-asan
@@ -18,7 +18,7 @@ cmake --build --preset native-tsan
 setarch "$(uname -m)" -R ctest --preset native-tsan
 
 fuzz_seconds=${MORVANA_FUZZ_SECONDS:-60}
-say "fuzzing for $fuzz_seconds s: the exports (seeds: tests/fuzz/corpus) and the trace script reader (seeds: the gesture scripts)"
+say "fuzzing for $fuzz_seconds s: the exports (seeds: tests/fuzz/corpus), the trace script reader (seeds: the gesture scripts) and the rule model"
 cmake --preset native-fuzz >/dev/null
 cmake --build --preset native-fuzz
 
@@ -39,8 +39,10 @@ fuzz() {
   grep -E "INITED|DONE|stat::number_of_executed_units" "$log"
 }
 
-fuzz morvana_fuzz $((fuzz_seconds * 3 / 4)) "$root/tests/fuzz/corpus"
+fuzz morvana_fuzz $((fuzz_seconds / 2)) "$root/tests/fuzz/corpus"
 script_seeds="$root/build/native-fuzz/seeds-script"
 rm -rf "$script_seeds" && mkdir -p "$script_seeds"
 find "$root/tests" "$root/tools" -name '*.gesture' -exec cp {} "$script_seeds" \;
-fuzz morvana_fuzz_script $((fuzz_seconds - fuzz_seconds * 3 / 4)) "$script_seeds"
+fuzz morvana_fuzz_script $((fuzz_seconds / 4)) "$script_seeds"
+# The rule model with the listing, from an empty corpus.
+fuzz morvana_fuzz_model $((fuzz_seconds - fuzz_seconds / 2 - fuzz_seconds / 4))

@@ -1,7 +1,8 @@
 // The frame every gesture builds: the pointer flags of the phase, the start
 // of injection, and the records of one submission written from the final
 // positions. Defined here, in the header, so that each export, marked
-// [[gnu::flatten]], inlines all of it but a pair's submission (below).
+// [[gnu::flatten]], compiles to one function whose only calls are the
+// platform's (TwoFingerInjection keeps its down call in a function of its own).
 #pragma once
 
 #include <windows.h>
@@ -101,22 +102,9 @@ inline void PrepareContact(POINTER_TOUCH_INFO& record, UINT32 pointerId, UINT32 
   record.pressure = kPressure;
 }
 
-// A pair's submission, out of line: one copy in the module serves every
-// export of the form, and an export hands it the final positions and jumps
-// to it. Inlined, the compiler copied the writing of the records, with the
-// registers it needs, into several paths of each export: the 32-bit module
-// was some 2 KiB larger, and the pinch kept six registers where it needs three.
-template <ContactForm Form>
-[[gnu::noinline]] BOOL SubmitPair(UINT32 flags, INT32 x0, INT32 y0, INT32 x1, INT32 y1) {
-  ContactFrame<2> frame;
-  PrepareContact(frame.contacts[0], 0, flags, x0, y0, Form);
-  PrepareContact(frame.contacts[1], 1, flags, x1, y1, Form);
-  return InjectTouchInput(2, frame.contacts);
-}
-
 // One full-form contact at (x, y) with the given flags, injected as one
-// frame; returns the platform's answer. Inlined: for one record the call
-// would cost more than it saves.
+// frame; returns the platform's answer. An export whose every path knows its
+// phase passes that phase's flags as the constant they are.
 inline BOOL SubmitFrame(PointerFlags flags, INT32 x, INT32 y) {
   ContactFrame<1> frame;
   PrepareContact(frame.contacts[0], 0, static_cast<UINT32>(flags), x, y, ContactForm::Full);
@@ -131,9 +119,10 @@ inline BOOL SubmitFrame(INT32 phase, INT32 x, INT32 y) {
 // The pair in the given form with the given flags, injected as one frame;
 // returns the platform's answer.
 inline BOOL SubmitFrame(PointerFlags flags, const PairPositions& at, ContactForm form) {
-  const UINT32 value = static_cast<UINT32>(flags);
-  return form == ContactForm::Full ? SubmitPair<ContactForm::Full>(value, at.x0, at.y0, at.x1, at.y1)
-                                   : SubmitPair<ContactForm::Bare>(value, at.x0, at.y0, at.x1, at.y1);
+  ContactFrame<2> frame;
+  PrepareContact(frame.contacts[0], 0, static_cast<UINT32>(flags), at.x0, at.y0, form);
+  PrepareContact(frame.contacts[1], 1, static_cast<UINT32>(flags), at.x1, at.y1, form);
+  return InjectTouchInput(2, frame.contacts);
 }
 
 // The same with the flags of the phase.

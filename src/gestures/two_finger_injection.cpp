@@ -90,11 +90,11 @@ PairPositions Step(TwoFingerInjectionState& state, INT32 directionX, INT32 direc
           WrapAdd(state.startY1, dy)};
 }
 
-// The moves other than the pinch.
+// The moves other than the pinch: the pans first, then the stepping pans.
 PairPositions MovePositions(TwoFingerInjectionState& state, INT32 x0, INT32 y0, INT32 mode) {
+  if (mode == ModeVertical) return {state.startX0, y0, state.startX1, WrapAdd(y0, state.spanY)};
+  if (mode == ModeHorizontal) return {x0, state.startY0, WrapAdd(x0, state.spanX), state.startY1};
   switch (mode) {
-    case ModeVertical: return {state.startX0, y0, state.startX1, WrapAdd(y0, state.spanY)};
-    case ModeHorizontal: return {x0, state.startY0, WrapAdd(x0, state.spanX), state.startY1};
     case ModeStepUp: return Step(state, 0, -1);
     case ModeStepDown: return Step(state, 0, 1);
     case ModeStepLeft: return Step(state, -1, 0);

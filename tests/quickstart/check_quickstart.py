@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks what scripts/quickstart.sh left in its build folder: a host that
-needs no MinGW runtime DLL, the dry-run module copied beside it, and a
-listing of exactly the quick start's tap and pinch with no warning.
+needs no MinGW runtime DLL, the gesture library and the dry-run module
+copied beside it, and a listing of the quick start's hold and pinch (each
+listed as one gesture call) and of its tap, with no warning.
 
 usage: check_quickstart.py HOST_BUILD_DIR KIT_DIR ARCH
 """
@@ -24,14 +25,29 @@ def check(condition, message):
         print("FAIL: " + message)
 
 
-def expected_frames(x, y):
-    """The quick start's frames around the cursor at (x, y): per frame, (flags, [points])."""
-    tap = [(flags, [(x, y)]) for flags in (DOWN, MOVE, UP)]
-    halves = [110, 120, 130, 140, 150]  # the pinch spreads 20 pixels a step from 200 apart
-    pinch = [(DOWN, [(x - 100, y), (x + 100, y)])]
-    pinch += [(MOVE, [(x - h, y), (x + h, y)]) for h in halves]
-    pinch += [(UP, [(x - halves[-1], y), (x + halves[-1], y)])]
-    return tap + pinch
+HOLD_MS, PINCH_MS, INTERVAL_MS = 500, 200, 10
+
+
+def check_gesture_frames(frames, x, y):
+    """The hold, then the pinch, then the tap. On the real clock a late step
+    sends only the latest move, so the gestures may have fewer moves than
+    their duration allows, never more; their down, last move and up are fixed."""
+    hold_moves, pinch_moves = HOLD_MS // INTERVAL_MS, PINCH_MS // INTERVAL_MS
+    kinds = [flags for flags, _ in frames]
+    ups = [i for i, flags in enumerate(kinds) if flags == UP]
+    check(len(ups) == 3, f"{len(ups)} ups, expected the hold's, the pinch's and the tap's: {kinds}")
+    if len(ups) != 3:
+        return
+    hold, pinch, tap = frames[:ups[0] + 1], frames[ups[0] + 1:ups[1] + 1], frames[ups[1] + 1:]
+    check(tap == [(flags, [(x, y)]) for flags in (DOWN, MOVE, UP)], f"tap frames {tap}")
+    check(2 <= len(hold) - 1 <= hold_moves + 1 and all(points == [(x, y)] for _, points in hold),
+          f"the hold's {len(hold)} frames are not a press held at ({x}, {y})")
+    check([flags for flags, _ in hold] == [DOWN] + [MOVE] * (len(hold) - 2) + [UP], f"hold frames {hold}")
+    spans = [points[1][0] - points[0][0] for _, points in pinch]
+    check(len(pinch) - 2 <= pinch_moves and spans[0] == 100 and spans[-2] == spans[-1] == 300
+          and spans == sorted(spans) and all(p[0][1] == p[1][1] == y for _, p in pinch),
+          f"the pinch's frames do not spread from 100 to 300 pixels around ({x}, {y}): {pinch}")
+    check([flags for flags, _ in pinch] == [DOWN] + [MOVE] * (len(pinch) - 2) + [UP], f"pinch frames {pinch}")
 
 
 def listed_frames(listing):
@@ -56,6 +72,10 @@ def main(build, kit, arch):
     check("morvana.dll" in imported, f"the host does not import Morvana.dll: {sorted(imported)}")
     check(filecmp.cmp(module, os.path.join(kit, "bin", arch, "dryrun", "Morvana.dll"), shallow=False),
           "the Morvana.dll beside the host is not the kit's dry-run module")
+    check("morvanagestures.dll" in imported, f"the host does not import MorvanaGestures.dll: {sorted(imported)}")
+    check(filecmp.cmp(os.path.join(build, "MorvanaGestures.dll"),
+                      os.path.join(kit, "bin", arch, "MorvanaGestures.dll"), shallow=False),
+          "the MorvanaGestures.dll beside the host is not the kit's")
     description = ""
     for info in pefile.PE(module).FileInfo[0]:
         if info.Key == b"StringFileInfo":
@@ -71,10 +91,14 @@ def main(build, kit, arch):
         check(not re.match(r"^call .* -> FALSE", line), "refused: " + line)
     desktop = re.search(r"virtual desktop \((-?\d+), (-?\d+)\)-\((-?\d+), (-?\d+)\)", listing)
     left, top, right, bottom = map(int, desktop.groups())
-    expected = expected_frames((left + right) // 2, (top + bottom) // 2)
+    x, y = (left + right) // 2, (top + bottom) // 2
     got = listed_frames(listing)
-    check(got == expected, f"frames {got}, expected {expected}")
-    check(re.search(rf"^  {len(expected)} frames, 0 refused, 0 warnings; largest gap while contacts were active "
+    check_gesture_frames(got, x, y)
+    gestures = re.findall(r"^gesture \d+ \(process \d+\): (Morvana\w+)\(.*\) (begins|-> .*?)(?:, interval 10 ms)?$",
+                          listing, re.M)
+    check(gestures == [("MorvanaHold", "begins"), ("MorvanaHold", "-> TRUE"), ("MorvanaPinch", "begins"),
+                       ("MorvanaPinch", "-> TRUE")], f"gesture calls listed: {gestures}")
+    check(re.search(rf"^  {len(got)} frames, 0 refused, 0 warnings; largest gap while contacts were active "
                     r"[\d.]+ ms\n\Z", listing, re.M) is not None,
           "the listing does not end with the totals of a clean run")
     print(f"{build}: {'ok' if not failures else f'{len(failures)} problems'}")

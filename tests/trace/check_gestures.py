@@ -207,8 +207,27 @@ def check_stroke(what, frames, path, name, arguments, interval):
         fail(f"{what}: the up {up - last_move} ms after the last move")
 
 
+def check_loading():
+    """The library is found beside the tool, named with --gestures, or said to be missing; a piped
+    script plays gestures too; an interval outside 1 to 50 ms is a script error."""
+    code, out, err = check_trace.run("tap 10 10\n", args=["--gestures", "Z:\\no\\such\\MorvanaGestures.dll"])
+    if code != 3 or "cannot load the gesture library" not in err:
+        fail(f"a missing --gestures library: exit {code}, {err.strip()!r}")
+    code, out, err = check_trace.run(stdin="tap 10 10\nhold 20 20 30\n", args=["--strict"])
+    if code != 0 or len(ENDS.findall(out)) != 2:
+        fail(f"gestures on standard input: exit {code}:\n{out}{err}")
+    for interval in ("0", "51"):
+        code, out, err = check_trace.run(f"interval {interval}\ntap 10 10\n")
+        if code != 2 or "line 1: expected an interval of 1 to 50 milliseconds" not in err or out:
+            fail(f"interval {interval}: exit {code}, {err.strip()!r}")
+    code, out, err = check_trace.run("OneFingerInjection 0 0 down free\n")
+    if code != 0 or "MorvanaGestures" in out:
+        fail(f"a script without gestures: exit {code}")
+
+
 if __name__ == "__main__":
     check_trace.EMULATOR, check_trace.TOOL = sys.argv[1:]
+    check_loading()
     for case in CASES:
         check_case(*case)
     print(f"gestures ({len(CASES)} cases): {'FAILED' if failures else 'passed'}")

@@ -16,12 +16,17 @@ using gestures::Point64;
 using gestures::Shape;
 
 // The reference: the angle reduced exactly (fmod) and evaluated in long double.
+// Under valgrind long double has only double's precision, so the reference
+// itself may be a few units in the last place off: the bound allows that,
+// and still catches a wrong reduction or a coarse polynomial.
+constexpr double kTolerance = 2e-15;
+
 void ExpectMatchesLibm(double degrees) {
   const long double reduced = std::fmod(static_cast<long double>(degrees), 360.0L);
   const long double radians = reduced * 3.141592653589793238462643383279502884L / 180.0L;
   const CosSin mine = CosSinDegrees(degrees);
-  EXPECT_NEAR(mine.cos, static_cast<double>(std::cos(radians)), 4e-16) << degrees;
-  EXPECT_NEAR(mine.sin, static_cast<double>(std::sin(radians)), 4e-16) << degrees;
+  EXPECT_NEAR(mine.cos, static_cast<double>(std::cos(radians)), kTolerance) << degrees;
+  EXPECT_NEAR(mine.sin, static_cast<double>(std::sin(radians)), kTolerance) << degrees;
 }
 
 TEST(GestureTrigonometry, MatchesLibmOverSeveralTurnsAndLargeAngles) {

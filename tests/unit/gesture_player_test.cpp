@@ -77,10 +77,6 @@ class GestureTest : public ModuleTest {
       if (call.api == Api::InitializeTouchInjection || call.api == Api::InjectTouchInput) return true;
     return false;
   }
-
-  void RefuseFrames(std::initializer_list<std::pair<BOOL, DWORD>> answers) {
-    for (const auto& [result, error] : answers) desktop().injectAnswers.push_back({result, error});
-  }
 };
 
 // The down call waits the export's 20 ms settle delay before its frame; the

@@ -392,9 +392,9 @@ TEST(Model, EndedContactsAreForgotten) {
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   double t = 10;
   for (UINT32 id = 0; id < 20000; ++id, t += 30) {
-    ASSERT_TRUE(Play(model, {t, {{id % 256, kDown}}}).result);
-    ASSERT_TRUE(Play(model, {t + 10, {{id % 256, kMove}}}).result);
-    ASSERT_TRUE(Play(model, {t + 20, {{id % 256, kUp}}}).result);
+    ASSERT_TRUE(Play(model, {t, {{id, kDown}}}).result);
+    ASSERT_TRUE(Play(model, {t + 10, {{id, kMove}}}).result);
+    ASSERT_TRUE(Play(model, {t + 20, {{id, kUp}}}).result);
   }
   EXPECT_EQ(model.Remembered(), 0u);
   // Cancelled and expired contacts are kept for their notes until the gesture is closed.

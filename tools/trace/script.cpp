@@ -35,26 +35,39 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 // Edits (insert, delete, replace, swap of neighbours) from one word to the
 // other, letter case aside: "TwoFingerInjektion" is one from "TwoFingerInjection".
 size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  // Three rows of the table (the swap looks two back), reused: a long
+  // unknown word costs no allocation per letter.
+  std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
       const size_t change = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + change});
       if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        row[j] = std::min(row[j], before[j - 2] + 1);
     }
+    std::swap(before, previous);
+    std::swap(previous, row);
   }
-  return d[a.size()][b.size()];
+  return previous[b.size()];
 }
 
 // "; did you mean "move"?" with the valid word nearest to `word`.
 std::string NearestOf(const std::string& word, const std::vector<std::string>& valid) {
   if (valid.empty()) return {};
   size_t best = 0;
-  for (size_t i = 1; i < valid.size(); ++i)
-    if (Distance(word, valid[i]) < Distance(word, valid[best])) best = i;
+  size_t bestDistance = Distance(word, valid[0]);
+  for (size_t i = 1; i < valid.size(); ++i) {
+    // The lengths' difference is a floor of the distance: a long unknown word skips the table.
+    const size_t floor = word.size() > valid[i].size() ? word.size() - valid[i].size() : valid[i].size() - word.size();
+    if (floor >= bestDistance) continue;
+    const size_t distance = Distance(word, valid[i]);
+    if (distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
   return "; did you mean \"" + valid[best] + "\"?";
 }
 

@@ -54,8 +54,9 @@ struct Script {
 //   command and errors "line N: ..." that name lines of the text, in order;
 // - the commands in the order of their lines, at most one a line;
 // - each command within what its kind allows: a Call names an export and
-//   leaves the arguments past its count zero, a pause or pace is 0 or more, an expiry 1 to 60000,
-//   a screen at least 1 x 1, a monitor not empty, and only a Window has a
+//   leaves the arguments past its count zero, a Gesture likewise names a
+//   gesture of the library, an interval is 1 to 50 ms, a pause or pace is
+//   0 or more, an expiry 1 to 60000, a screen at least 1 x 1, a monitor not empty, and only a Window has a
 //   class, in UTF-16 without a NUL, as the platform's window queries give it;
 // - a word is read whole: a NUL byte outside a comment is an error;
 // - `injecting` (the run plays on the real desktop) only refuses the dry-run

@@ -4,18 +4,15 @@
 
 #include "imports.h"
 
-/* Compared as void (*)(void), the type that stands for any function. */
-typedef void (*AnyFunction)(void);
-
-static int ImportMatches(HMODULE module, const char* name, AnyFunction imported) {
+int MorvanaImportMatches(HMODULE module, const char* name, AnyFunction imported) {
   return imported && (AnyFunction)GetProcAddress(module, name) == imported;
 }
 
 int MorvanaImportsResolved(void) {
   HMODULE module = GetModuleHandleA("Morvana.dll");
-  return module && ImportMatches(module, "TwoFingerInjection", (AnyFunction)TwoFingerInjection) &&
-         ImportMatches(module, "OneFingerInjection", (AnyFunction)OneFingerInjection) &&
-         ImportMatches(module, "OneFingerInjectionRelative", (AnyFunction)OneFingerInjectionRelative) &&
-         ImportMatches(module, "TwoFingerInjectionAbsolute", (AnyFunction)TwoFingerInjectionAbsolute) &&
-         ImportMatches(module, "TwoFingerInjectionTovi", (AnyFunction)TwoFingerInjectionTovi);
+  return module && MorvanaImportMatches(module, "TwoFingerInjection", (AnyFunction)TwoFingerInjection) &&
+         MorvanaImportMatches(module, "OneFingerInjection", (AnyFunction)OneFingerInjection) &&
+         MorvanaImportMatches(module, "OneFingerInjectionRelative", (AnyFunction)OneFingerInjectionRelative) &&
+         MorvanaImportMatches(module, "TwoFingerInjectionAbsolute", (AnyFunction)TwoFingerInjectionAbsolute) &&
+         MorvanaImportMatches(module, "TwoFingerInjectionTovi", (AnyFunction)TwoFingerInjectionTovi);
 }

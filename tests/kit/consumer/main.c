@@ -9,8 +9,10 @@
 #include "imports.h"
 
 int main(int argc, char** argv) {
-  const int resolved = MorvanaImportsResolved();
-  printf("imports from Morvana.dll %s\n", resolved ? "resolved" : "NOT resolved");
+  const int module = MorvanaImportsResolved(), gestures = MorvanaGestureImportsResolved();
+  const int resolved = module && gestures;
+  printf("imports from Morvana.dll %s\n", module ? "resolved" : "NOT resolved");
+  printf("imports from MorvanaGestures.dll %s\n", gestures ? "resolved" : "NOT resolved");
   if (resolved && argc > 1 && strcmp(argv[1], "touch") == 0) {
     fflush(stdout);
     printf("OneFingerInjection down: %d\n", (int)OneFingerInjection(0, 0, PhaseDown, 0));

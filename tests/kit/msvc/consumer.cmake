@@ -1,9 +1,11 @@
 # cmake -P: builds the MSVC-style consumer with clang and lld-link against
-# IMPLIB, beside a copy of DLL in OUT, and checks that its import table asks
-# Morvana.dll for exactly the five export names, undecorated.
+# IMPLIB and GESTURES_IMPLIB, beside copies of DLL and GESTURES_DLL in OUT,
+# and checks that its import table asks Morvana.dll for exactly the five
+# export names and MorvanaGestures.dll for its ten, undecorated.
 #   -DTRIPLE=i686-pc-windows-msvc|x86_64-pc-windows-msvc -DIMPLIB=... -DDLL=...
+#   -DGESTURES_IMPLIB=... -DGESTURES_DLL=...
 #   -DINCLUDE=<installed include dir> -DKERNEL32=<libkernel32.a> -DOUT=<dir>
-foreach(var TRIPLE IMPLIB DLL INCLUDE KERNEL32 OUT)
+foreach(var TRIPLE IMPLIB DLL GESTURES_IMPLIB GESTURES_DLL INCLUDE KERNEL32 OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -23,7 +25,7 @@ endfunction()
 
 file(MAKE_DIRECTORY ${OUT})
 set(objects)
-foreach(source ${here}/start.c ${here}/../consumer/imports.c)
+foreach(source ${here}/start.c ${here}/../consumer/imports.c ${here}/../consumer/gesture_imports.c)
   get_filename_component(name ${source} NAME_WE)
   run(${CLANG} --target=${TRIPLE} -c -Wall -Wextra -pedantic -Werror -I${here} -I${INCLUDE}
       ${source} -o ${OUT}/${name}.obj)
@@ -31,8 +33,8 @@ foreach(source ${here}/start.c ${here}/../consumer/imports.c)
 endforeach()
 # MinGW's kernel32 import objects carry no SEH table, which lld-link would want on x86.
 run(${LLD_LINK} /nologo /entry:MorvanaConsumerStart /subsystem:console /nodefaultlib /safeseh:no
-    /out:${OUT}/consumer.exe ${objects} ${IMPLIB} ${KERNEL32})
-file(COPY ${DLL} DESTINATION ${OUT})
+    /out:${OUT}/consumer.exe ${objects} ${IMPLIB} ${GESTURES_IMPLIB} ${KERNEL32})
+file(COPY ${DLL} ${GESTURES_DLL} DESTINATION ${OUT})
 
 run(${READOBJ} --coff-imports ${OUT}/consumer.exe)
 string(REGEX MATCH "Name: Morvana\\.dll[^}]*" block "${output}")
@@ -45,3 +47,14 @@ if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "consumer.exe imports from Morvana.dll: [${symbols}], expected [${expected}]\n${output}")
 endif()
 message(STATUS "consumer.exe imports ${symbols} from Morvana.dll")
+
+string(REGEX MATCH "Name: MorvanaGestures\\.dll[^}]*" block "${output}")
+string(REGEX MATCHALL "Symbol: [^ \n]+" symbols "${block}")
+list(TRANSFORM symbols REPLACE "Symbol: " "")
+list(SORT symbols)
+set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaHold MorvanaPan MorvanaPinch MorvanaRotate
+    MorvanaSetGestureInterval MorvanaTap MorvanaTwoFingerTap)
+if(NOT symbols STREQUAL expected)
+  message(FATAL_ERROR "consumer.exe imports from MorvanaGestures.dll: [${symbols}], expected [${expected}]\n${output}")
+endif()
+message(STATUS "consumer.exe imports ${symbols} from MorvanaGestures.dll")
