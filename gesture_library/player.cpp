@@ -8,6 +8,10 @@ namespace {
 constexpr int kRetries = 3;
 // A deadline this close counts as reached: the clock's rounding is not a wait.
 constexpr double kDueToleranceMs = 1e-6;
+// No frame goes out sooner than this after the previous call returned, even
+// when a late step finds the next deadline already near or past: frames
+// closer than 0.1 ms may be refused as not ready.
+constexpr double kLeastGapMs = 1;
 
 }  // namespace
 
@@ -31,12 +35,25 @@ void Player::WaitUntil(double deadlineMs) const {
   }
 }
 
+void Player::WaitForFrame(double deadlineMs) const {
+  const double earliest = lastFrameMs_ + kLeastGapMs;
+  WaitUntil(deadlineMs > earliest ? deadlineMs : earliest);
+}
+
 double Player::MoveDueMs(int k, int n) const {
   if (durationMs_ == 0) return intervalMs_;
   return static_cast<double>(durationMs_) * k / n;
 }
 
-BOOL Player::Call(const Path& path, int phase, const Contacts& at) const {
+BOOL Player::Call(const Path& path, int phase, const Contacts& at) {
+  const BOOL accepted = CallExport(path, phase, at);
+  const DWORD error = GetLastError();
+  lastFrameMs_ = NowMs();
+  SetLastError(error);  // the clock's query leaves the platform's answer alone
+  return accepted;
+}
+
+BOOL Player::CallExport(const Path& path, int phase, const Contacts& at) const {
   const Point64* p = at.at;
   if (TwoFingers(path.shape)) {
     if (phase == PhaseUp) return TwoFingerInjectionAbsolute(0, 0, 0, 0, PhaseUp, ModeFree);
@@ -50,7 +67,7 @@ BOOL Player::Call(const Path& path, int phase, const Contacts& at) const {
   }
 }
 
-bool Player::Send(const Path& path, int phase, const Contacts& at, DWORD* error) const {
+bool Player::Send(const Path& path, int phase, const Contacts& at, DWORD* error) {
   for (int attempt = 0;; ++attempt) {
     if (Call(path, phase, at)) return true;
     *error = GetLastError();
@@ -60,18 +77,18 @@ bool Player::Send(const Path& path, int phase, const Contacts& at, DWORD* error)
   }
 }
 
-void Player::Lift(const Path& path, const Contacts& lastAccepted, double deadlineMs) const {
+void Player::Lift(const Path& path, const Contacts& lastAccepted, double deadlineMs) {
   // The exports keep a refused move's position and lift where the last move
   // was: a move back to the last accepted point first makes the up land there.
-  WaitUntil(deadlineMs);
+  WaitForFrame(deadlineMs);
   Call(path, PhaseMove, lastAccepted);
-  WaitUntil(deadlineMs + intervalMs_);
+  WaitForFrame(deadlineMs + intervalMs_);
   Call(path, PhaseUp, lastAccepted);
 }
 
 Outcome Player::Play(const Path& path, double startMs, double* upDueMs) {
   DWORD error = 0;
-  WaitUntil(startMs);
+  WaitForFrame(startMs);
   if (cancelled_()) return {FALSE, ERROR_CANCELLED};
   Contacts accepted = FrameAt(path, 0);
   start_ = accepted.at[0];
@@ -81,7 +98,7 @@ Outcome Player::Play(const Path& path, double startMs, double* upDueMs) {
   const double downMs = NowMs();
   const int n = path.moves;
   for (int k = 0; k < n;) {
-    WaitUntil(downMs + MoveDueMs(k + 1, n));
+    WaitForFrame(downMs + MoveDueMs(k + 1, n));
     if (cancelled_()) {
       Lift(path, accepted, NowMs());
       return {FALSE, ERROR_CANCELLED};
@@ -100,7 +117,7 @@ Outcome Player::Play(const Path& path, double startMs, double* upDueMs) {
   }
 
   *upDueMs = downMs + MoveDueMs(n, n) + intervalMs_;
-  WaitUntil(*upDueMs);
+  WaitForFrame(*upDueMs);
   if (cancelled_()) {
     Lift(path, accepted, NowMs());
     return {FALSE, ERROR_CANCELLED};

@@ -31,12 +31,16 @@ class Player {
 
  private:
   void WaitUntil(double deadlineMs) const;
+  // Waits for a frame's deadline, and at least a little past the last frame.
+  void WaitForFrame(double deadlineMs) const;
   // Sends frame `at` in `phase`, again after ERROR_NOT_READY up to three times.
-  bool Send(const Path& path, int phase, const Contacts& at, DWORD* error) const;
-  BOOL Call(const Path& path, int phase, const Contacts& at) const;
+  bool Send(const Path& path, int phase, const Contacts& at, DWORD* error);
+  // Makes the export call of one frame and notes when it returned.
+  BOOL Call(const Path& path, int phase, const Contacts& at);
+  BOOL CallExport(const Path& path, int phase, const Contacts& at) const;
   // A move back to the last accepted point, then the up, one interval apart
   // from `deadlineMs`; their answers do not count.
-  void Lift(const Path& path, const Contacts& lastAccepted, double deadlineMs) const;
+  void Lift(const Path& path, const Contacts& lastAccepted, double deadlineMs);
   double MoveDueMs(int k, int n) const;
 
   int intervalMs_;
@@ -44,6 +48,7 @@ class Player {
   CancelCheck cancelled_;
   LARGE_INTEGER frequency_{};
   Point64 start_{};  // the down point, which one-finger moves are offsets from
+  double lastFrameMs_ = -1e300;  // when the last export call returned
 };
 
 }  // namespace gestures

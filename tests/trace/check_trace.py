@@ -59,6 +59,7 @@ def run(script_text=None, script_path=None, args=(), stdin=None):
 FRAME = re.compile(r"^  frame (\d+) at t=([\d.]+) ms: .*, (accepted|refused)")
 CONTACT = re.compile(r"^    contact (\d+)  (\S+)\s+at \((-?\d+), (-?\d+)\)")
 WARNING = re.compile(r"^    warning: (.*)$")
+SHIFTED = re.compile(r"^    note: shifted (\d+) px (left|right) to keep the pair on the screen")
 
 
 def parse_listing(listing):
@@ -72,22 +73,29 @@ def parse_listing(listing):
             current["contacts"].append((int(m[1]), set(m[2].split("|")), int(m[3]), int(m[4])))
         elif (m := WARNING.match(line)) and current is not None:
             current["warnings"].append(m[1])
+        elif (m := SHIFTED.match(line)) and current is not None:
+            current["shift"] = int(m[1]) * (-1 if m[2] == "left" else 1)
         elif line.startswith("  InitializeTouchInjection("):
             current = None  # its warnings are the call's, not a frame's
     return frames
 
 
 def timed_warnings(listing):
-    """Every warning of a listing in order, with its frame's time (None: not a frame's)."""
-    found, time = [], None
+    """Every warning of a listing in order: [(text, its frame's time (None: not a frame's), expected)];
+    an "expected: KEYWORD" line marks the warnings of that rule since the previous one."""
+    found, time, since = [], None, 0
     for line in listing.splitlines():
         if m := FRAME.match(line):
             time = float(m[2])
         elif m := ANY_WARNING.match(line):
-            found.append((m[1], time))
-        elif not line.startswith("    "):
+            found.append([m[1], time, False])
+        elif m := re.match(r"^\s+expected: (\S+) \(line \d+\)", line):
+            for w in found[since:]:
+                w[2] = w[2] or w[0].startswith(m[1] + " (")
+            since = len(found)
+        if not line.startswith("    ") and not FRAME.match(line):
             time = None
-    return found
+    return [tuple(w) for w in found]
 
 
 def check_golden(script, expected_path):
@@ -526,6 +534,12 @@ def check_svg(script):
                                       for m in root.findall(f"{SVG}path[@class='{kind}']"))
     if drawn_marks("undefined") != listed_marks(False):
         fail(f"contacts of no defined phase drawn at {drawn_marks('undefined')}, listed at {listed_marks(False)}")
+    # A frame the edge clamp shifted: an arrow at each contact, as far as the shift.
+    shifted = sorted((i, x, y, f["shift"]) for i, f in frames.items() if f.get("shift") for _, _, x, y in f["contacts"])
+    arrows = sorted(tuple(int(m.get(k)) for k in ("data-frame", "data-x", "data-y", "data-dx"))
+                    for m in root.findall(f"{SVG}path[@class='shifted']"))
+    if arrows != shifted:
+        fail(f"shift arrows {arrows}, the listing shifts {shifted}")
     # A refused frame is drawn where it asked its contacts to be, not as a stroke there.
     if drawn_marks("refused") != listed_marks(True):
         fail(f"refused contacts drawn at {drawn_marks('refused')}, listed at {listed_marks(True)}")
@@ -536,14 +550,20 @@ def check_svg(script):
     if warned != expected or not expected:
         fail(f"warning marks on frames {warned}, the listing warns on {expected}")
     listed = timed_warnings(out)
-    times = [(int(g.get("data-number")), float(g.get("data-time"))) for g in root.findall(f".//{SVG}g[@class='warning-time']")]
+    strip = root.findall(f".//{SVG}g[@class='warning-time']")
+    times = [(int(g.get("data-number")), float(g.get("data-time"))) for g in strip]
     texts = [legend_text(root, n) for n, _ in times]
     if [n for n, _ in times] != list(range(1, len(listed) + 1)) or \
-            any(t is not None and t != drawn for (_, drawn), (_, t) in zip(times, listed)):
-        fail(f"warnings in the strip {times}, listed at {[t for _, t in listed]}")
-    for text, (listed_text, _) in zip(texts, listed):
+            any(t is not None and t != drawn for (_, drawn), (_, t, _) in zip(times, listed)):
+        fail(f"warnings in the strip {times}, listed at {[t for _, t, _ in listed]}")
+    for text, (listed_text, _, _) in zip(texts, listed):
         if not text.endswith(listed_text):
             fail(f"warning legend {text!r}, listed {listed_text!r}")
+    # A mistake made on purpose (expect KEYWORD) is drawn and told as expected.
+    expected = [e for _, _, e in listed]
+    drawn_expected = [g.get("data-expected") == "true" for g in strip]
+    if drawn_expected != expected or any(e != t.startswith("expected (line ") for e, t in zip(expected, texts)):
+        fail(f"expected warnings drawn {drawn_expected}, listed {expected}")
 
 
 def long_run_script():

@@ -138,13 +138,15 @@ TEST_F(GestureTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbso
 }
 
 TEST_F(GestureTest, ALateStepSendsOnlyTheLatestDueMove) {
-  // The first move's call takes 25 ms: the move due meanwhile is skipped.
+  // The first move's call takes 25 ms: the move due meanwhile is skipped,
+  // and the late one goes out a millisecond after that call returned, not
+  // back to back with it.
   desktop().onFrame = [](size_t index) {
     if (index == 1) standin::trace().clockMs += 25;
   };
   EXPECT_EQ(MorvanaDrag(0, 500, 50, 500, 50), TRUE);
   EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30},
-                                        {kMove, {{30, 500}}, 55}, {kMove, {{40, 500}}, 60},
+                                        {kMove, {{30, 500}}, 56}, {kMove, {{40, 500}}, 60},
                                         {kMove, {{50, 500}}, 70}, {kUp, {{50, 500}}, 80}}));
 }
 

@@ -249,6 +249,7 @@ class HtmlPageWriter : public Writer {
     gestureText_ = (gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) +
                    ": " + gesture.described + "\n";
   }
+  void GestureEnd(const GestureEndEvent& end) override { picture_.GestureEnd(end); }
 
   void Call(const CallEvent& call) override {
     picture_.Call(call);

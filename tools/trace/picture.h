@@ -38,6 +38,7 @@ class Picture {
   void Start(const Layout& layout);
   void Setting(const SettingEvent& setting);
   void Gesture(const GestureEvent& gesture);
+  void GestureEnd(const GestureEndEvent& end);
   void Call(const CallEvent& call);
   void End(const EndEvent& end);
   // The whole picture, as an SVG document; contacts still active end where
@@ -46,7 +47,8 @@ class Picture {
 
  private:
   struct Warned {
-    std::string text;  // as the listing words it, after "warning: "
+    std::string keyword;  // its rule's
+    std::string text;     // as the listing words it, after "warning: "
     int record = -1;   // the contact of the frame it is about; -1: the call as a whole
   };
   // One frame as the picture needs it.
@@ -58,6 +60,7 @@ class Picture {
     DWORD error = 0;  // the refusal's code
     std::vector<Warned> warnings;
     int shiftedPx = 0;  // the edge clamp moved the pair this far along x (negative: left); 0: not shifted
+    int gesture = 0;    // the gesture call that made it; 0: none
     std::string source;  // where the call came from: "line 7" of the script, or "call 12" of a listing
     std::string call;    // the call, described
     std::string maker;   // what a stroke it starts is named after: the gesture call, or else the call
@@ -99,6 +102,9 @@ class Picture {
     int x, y;
     UINT32 pointerId;
     std::string where, text;
+    std::string keyword;  // its rule's; empty: an expectation that was not met
+    int gesture = 0;      // the gesture call it came from; 0: none
+    std::string expected;  // "expected (line 70)" when an expect line declared it
   };
   // Counts of what was seen, and what was drawn of it.
   struct Tally {
@@ -115,6 +121,11 @@ class Picture {
   void Frame(const FrameInput& frame);
   // A warning of no frame (a display change, the end of the run, a start of injection).
   void Warning(double timeMs, const std::string& where, const touch_model::Finding& finding);
+  void Number(NumberedWarning warning);
+  // The warnings numbered since `first` that meet `expectation`, marked as
+  // expected; one more warning when it is not met.
+  void Expect(const listing::Expectation& expectation, size_t first, int gesture, double timeMs,
+              const std::string& where, const char* what);
   void Include(long long x, long long y);
   void AddPoint(Stroke& stroke, int x, int y, const FrameInput& frame);
   void FlushHeld(Stroke& stroke);
@@ -131,6 +142,8 @@ class Picture {
   long long left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;  // contacts drawn outside the desktop widen the view
   double endMs_ = 0;
   double lastCallMs_ = 0;
+  size_t gestureFirstWarning_ = 0;  // numbered_ index where the gesture call's warnings start
+  size_t expected_ = 0;             // warnings that an expect line declared
   int gesture_ = 0;  // the last gesture call, whose export calls name it
   std::string gestureText_;
   size_t frames_ = 0, refusedFrames_ = 0;

@@ -100,6 +100,12 @@ std::string WarningText(const touch_model::Finding& finding) {
   return text.rfind("warning: ", 0) == 0 ? text.substr(9) : text;
 }
 
+// The colours of warnings: an unexpected one, and one that an expect line declared.
+constexpr const char* kWarningColour = "#e00000";
+constexpr const char* kExpectedColour = "#b06000";
+
+std::string Declared(const std::string& expected) { return expected.empty() ? "" : expected + ", "; }
+
 long long Distance(long long x0, long long y0, long long x1, long long y1) {
   return std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
 }
@@ -304,32 +310,54 @@ void Picture::Frame(const FrameInput& frame) {
     }
   }
   for (const Warned& w : frame.warnings) {
-    const size_t number = warnings_.seen + 1;
-    if (!warnings_.Take(kWarnings)) continue;
     const bool located = !contacts.empty();
     const POINTER_TOUCH_INFO& at = located ? contacts[std::clamp<int>(w.record, 0, int(contacts.size()) - 1)] : POINTER_TOUCH_INFO{};
-    numbered_.push_back({int(number), frame.index, frame.timeMs, located, int(at.pointerInfo.ptPixelLocation.x),
-                         int(at.pointerInfo.ptPixelLocation.y), at.pointerInfo.pointerId,
-                         "frame " + std::to_string(frame.index) + ", " + frame.source + ": " + frame.call,
-                         w.text});
+    Number({0, frame.index, frame.timeMs, located, int(at.pointerInfo.ptPixelLocation.x),
+            int(at.pointerInfo.ptPixelLocation.y), at.pointerInfo.pointerId,
+            "frame " + std::to_string(frame.index) + ", " + frame.source + ": " + frame.call, w.text, w.keyword,
+            frame.gesture, ""});
   }
   if (frame.shiftedPx && shifted_.Take(kShifted)) {
     const int px = std::abs(frame.shiftedPx);
-    for (const POINTER_TOUCH_INFO& c : contacts)
+    for (const POINTER_TOUCH_INFO& c : contacts) {
+      Include(c.pointerInfo.ptPixelLocation.x - frame.shiftedPx, c.pointerInfo.ptPixelLocation.y);  // where it was asked to be
       shiftedMarks_.push_back({frame.index, int(c.pointerInfo.ptPixelLocation.x), int(c.pointerInfo.ptPixelLocation.y),
                                frame.timeMs, c.pointerInfo.pointerId,
                                "frame " + std::to_string(frame.index) + ": shifted " + std::to_string(px) + " px " +
                                    (frame.shiftedPx < 0 ? "left" : "right") + " to keep the pair on the screen, " +
                                    frame.source + ": " + frame.call,
                                frame.shiftedPx});
+    }
   }
 }
 
+void Picture::Number(NumberedWarning warning) {
+  endMs_ = std::max(endMs_, warning.timeMs);
+  warning.number = int(warnings_.seen + 1);
+  if (warnings_.Take(kWarnings)) numbered_.push_back(std::move(warning));
+}
+
 void Picture::Warning(double timeMs, const std::string& where, const touch_model::Finding& finding) {
-  endMs_ = std::max(endMs_, timeMs);
-  const size_t number = warnings_.seen + 1;
-  if (warnings_.Take(kWarnings))
-    numbered_.push_back({int(number), -1, timeMs, false, 0, 0, 0, where, WarningText(finding)});
+  Number({0, -1, timeMs, false, 0, 0, 0, where, WarningText(finding), touch_model::Info(finding.rule).keyword, 0, ""});
+}
+
+void Picture::Expect(const listing::Expectation& expectation, size_t first, int gesture, double timeMs,
+                     const std::string& where, const char* what) {
+  if (expectation.keyword.empty()) return;
+  if (!expectation.met) {
+    std::string text = listing::ExpectationLine(expectation, what);
+    text = text.substr(text.find("warning: ") + 9);
+    text.erase(text.find_last_not_of('\n') + 1);
+    Number({0, -1, timeMs, false, 0, 0, 0, where, text, "", gesture, ""});
+    return;
+  }
+  for (size_t i = first; i < numbered_.size(); ++i) {
+    NumberedWarning& w = numbered_[i];
+    if (w.keyword == expectation.keyword && (!gesture || w.gesture == gesture) && w.expected.empty()) {
+      w.expected = "expected (line " + std::to_string(expectation.line) + ")";
+      ++expected_;
+    }
+  }
 }
 
 void Picture::Start(const Layout& layout) { UseLayout(layout); }
@@ -343,6 +371,14 @@ void Picture::Setting(const SettingEvent& setting) {
 void Picture::Gesture(const GestureEvent& gesture) {
   gesture_ = gesture.number;
   gestureText_ = gesture.described;
+  gestureFirstWarning_ = numbered_.size();
+}
+
+void Picture::GestureEnd(const GestureEndEvent& end) {
+  Expect(end.expectation, gestureFirstWarning_, end.number, end.timeMs,
+         (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " +
+             end.described,
+         "this gesture");
 }
 
 void Picture::Call(const CallEvent& call) {
@@ -351,6 +387,7 @@ void Picture::Call(const CallEvent& call) {
   const std::string described = ofGesture ? gestureText_ + ", " + call.described : call.described;
   const std::string source = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
   const std::string where = source + ": " + described;
+  const size_t firstWarning = numbered_.size();
   for (const InitializationEvent& init : call.initializations)
     for (const touch_model::Finding& w : init.answer.warnings) Warning(init.timeMs, where + ", InitializeTouchInjection", w);
   for (const listing::FrameEntry& entry : call.frames) {
@@ -360,17 +397,23 @@ void Picture::Call(const CallEvent& call) {
     frame.contacts = &entry.contacts;
     frame.accepted = entry.platformAnswered ? entry.platformResult : entry.predicted.result;
     frame.error = entry.platformAnswered ? entry.platformError : entry.predicted.error;
-    for (const touch_model::Finding& w : entry.predicted.warnings) frame.warnings.push_back({WarningText(w), w.record});
+    for (const touch_model::Finding& w : entry.predicted.warnings)
+      frame.warnings.push_back({touch_model::Info(w.rule).keyword, WarningText(w), w.record});
+    frame.gesture = ofGesture ? call.gesture : 0;
+    frame.shiftedPx = entry.clampShiftX;
     frame.source = source;
     frame.call = described;
     frame.maker = ofGesture ? gestureText_ : call.described;
     Frame(frame);
   }
+  Expect(call.expectation, firstWarning, 0, call.timeMs, where, "this call");
 }
 
 void Picture::End(const EndEvent& end) {
   UseLayout(end.layout);
+  const size_t firstWarning = numbered_.size();
   for (const touch_model::Finding& w : end.warnings) Warning(end.timeMs, "end of the run", w);
+  Expect(end.expectation, firstWarning, 0, end.timeMs, "end of the run", "the end of the run");
 }
 
 std::string Picture::Render() {
@@ -567,12 +610,15 @@ std::string Picture::Render() {
   // Frames the edge clamp shifted: an arrow from where the pair was asked to
   // be to where it was put.
   for (const Mark& m : shiftedMarks_) {
-    const double from = m.x - m.dx, head = m.dx < 0 ? 2 * u : -2 * u;
+    // Below the contact, clear of the held labels above it.
+    const double from = m.x - m.dx, head = m.dx < 0 ? 2 * u : -2 * u, y = m.y + 4 * u;
     add("<path class=\"shifted\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" data-dx=\"%d\" fill=\"none\" "
         "stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f L%d %.1f M%.1f %.1f L%d %.1f L%.1f %.1f\">",
-        m.frame, m.x, m.y, m.dx, u * 0.6, from, m.y - 3.5 * u, m.x, m.y - 3.5 * u, m.x + head, m.y - 5.5 * u, m.x,
-        m.y - 3.5 * u, m.x + head, m.y - 1.5 * u);
+        m.frame, m.x, m.y, m.dx, u * 0.6, from, y, m.x, y, m.x + head, y - 2 * u, m.x, y, m.x + head, y + 2 * u);
     body += "<title>" + Escape(m.title) + "</title></path>\n";
+    add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"%.1f\" "
+        "fill=\"#d07000\">%d px</text>\n",
+        from, y + 3.5 * u, 2.6 * u, m.dx);
   }
   // Warnings: a red ring where each happened, numbered as in the legend.
   for (size_t i = 0; i < numbered_.size();) {
@@ -581,16 +627,20 @@ std::string Picture::Render() {
     while (end < numbered_.size() && w.frame >= 0 && numbered_[end].frame == w.frame) ++end;
     if (w.located) {
       std::string numbers, titles;
+      bool allExpected = true;
       for (size_t k = i; k < end; ++k) {
-        numbers += (k > i ? "," : "") + std::to_string(numbered_[k].number);
-        titles += (k > i ? "\n" : "") + std::to_string(numbered_[k].number) + ". " + numbered_[k].text;
+        const NumberedWarning& n = numbered_[k];
+        numbers += (k > i ? "," : "") + std::to_string(n.number);
+        titles += (k > i ? "\n" : "") + std::to_string(n.number) + ". " + Declared(n.expected) + n.text;
+        allExpected &= !n.expected.empty();
       }
+      const char* colour = allExpected ? kExpectedColour : kWarningColour;
       add("<g class=\"warning\" data-frame=\"%d\" data-numbers=\"%s\"><circle class=\"warning\" data-frame=\"%d\" "
-          "cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" stroke-width=\"%.1f\"/>",
-          w.frame, numbers.c_str(), w.frame, w.x, w.y, u * 5, u * 1.2);
+          "cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"%s\" stroke-width=\"%.1f\"/>",
+          w.frame, numbers.c_str(), w.frame, w.x, w.y, u * 5, colour, u * 1.2);
       add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-weight=\"bold\" font-size=\"%.1f\" "
-          "fill=\"#e00000\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">%s</text>",
-          w.x + 4.2 * u, w.y - 4.2 * u, 4.2 * u, u * 0.6, numbers.c_str());
+          "fill=\"%s\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">%s</text>",
+          w.x + 4.2 * u, w.y - 4.2 * u, 4.2 * u, colour, u * 0.6, numbers.c_str());
       body += "<title>" + Escape(w.where + "\n" + titles) + "</title></g>\n";
     }
     i = end;
@@ -665,11 +715,15 @@ std::string Picture::Render() {
   }
   for (const NumberedWarning& w : numbered_) {
     const double x = timeX(w.timeMs);
-    add("<g class=\"warning-time\" data-number=\"%d\" data-time=\"%.1f\"><path d=\"M%.1f %.1f V%.1f\" "
-        "stroke=\"#e00000\" stroke-width=\"%.2f\"/><text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" "
-        "font-weight=\"bold\" fill=\"#e00000\">%d</text><title>",
-        w.number, w.timeMs, x, rowsTop - u, stripBottom, u * 0.4, x, rowsTop - 1.5 * u, w.number);
-    body += Escape(std::to_string(w.number) + ". " + Ms(w.timeMs) + ", " + w.where + ": " + w.text) + "</title></g>\n";
+    const char* colour = w.expected.empty() ? kWarningColour : kExpectedColour;
+    add("<g class=\"warning-time\" data-number=\"%d\" data-time=\"%.1f\"%s><path d=\"M%.1f %.1f V%.1f\" "
+        "stroke=\"%s\" stroke-width=\"%.2f\"/><text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" "
+        "font-weight=\"bold\" fill=\"%s\">%d</text><title>",
+        w.number, w.timeMs, w.expected.empty() ? "" : " data-expected=\"true\"", x, rowsTop - u, stripBottom, colour,
+        u * 0.4, x, rowsTop - 1.5 * u, colour, w.number);
+    body += Escape(std::to_string(w.number) + ". " + Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " +
+                   w.text) +
+            "</title></g>\n";
   }
   body += "</g>\n";
 
@@ -733,18 +787,19 @@ std::string Picture::Render() {
   }
   if (!numbered_.empty()) {
     y += legendLine * 1.4;
-    add("<text x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\">%s</text>\n", viewLeft + margin, y,
-        listing::Count(warnings_.seen, "warning", "warnings").c_str());
+    add("<text x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\">%s%s</text>\n", viewLeft + margin, y,
+        listing::Count(warnings_.seen, "warning", "warnings").c_str(),
+        expected_ ? (", " + std::to_string(expected_) + " of them expected: a mistake made on purpose").c_str() : "");
   }
   for (const NumberedWarning& w : numbered_) {
     const std::vector<std::string> lines =
-        Wrap(Ms(w.timeMs) + ", " + w.where + ": " + w.text, wrapWidth);
+        Wrap(Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " + w.text, wrapWidth);
     for (size_t l = 0; l < lines.size(); ++l) {
       y += legendLine;
       if (l == 0)
         add("<text class=\"warning-text\" data-number=\"%d\" x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\" "
-            "fill=\"#e00000\">%d</text>",
-            w.number, viewLeft + margin, y, w.number);
+            "fill=\"%s\">%d</text>",
+            w.number, viewLeft + margin, y, w.expected.empty() ? kWarningColour : kExpectedColour, w.number);
       add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
       body += Escape(lines[l]) + "</text>\n";
     }
@@ -807,6 +862,7 @@ class SvgWriter : public Writer {
   void Start(const Layout& layout) override { picture_.Start(layout); }
   void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
   void Gesture(const GestureEvent& gesture) override { picture_.Gesture(gesture); }
+  void GestureEnd(const GestureEndEvent& end) override { picture_.GestureEnd(end); }
   void Call(const CallEvent& call) override { picture_.Call(call); }
   bool End(const EndEvent& end, std::string* error) override {
     picture_.End(end);
