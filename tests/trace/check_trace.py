@@ -17,6 +17,7 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   json SCRIPT              the JSON Lines listing of SCRIPT says what its text listing says
   clamp                    every frame the edge clamp shifted is noted with its shift
   expect                   expect lines met, unmet and not declared, and --strict on each
+  unwritable               an output file that cannot be written: exit 4, nothing played
   readme README            every gesture block of README plays with no warning
   architecture x86|x64     a module of that (the other) architecture is named as such
   dryrun MODULE            the dry-run module is named as such, not played
@@ -880,6 +881,15 @@ def check_expect():
         fail(f"a misspelt rule keyword: exit {code}, stderr {err.strip()!r}")
 
 
+def check_unwritable():
+    """An output the tool cannot write is its own failure: exit 4 and a message, before anything plays."""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        for option in ("--svg", "--html", "--json"):
+            code, out, err = run("cursor 500 500\nOneFingerInjection 0 0 down free\n", args=[option, scratch])
+            if code != 4 or out or f"cannot write {scratch}" not in err:
+                fail(f"{option} to a directory: exit {code}, stdout {out[:100]!r}, stderr {err.strip()!r}")
+
+
 def check_readme(readme):
     """Every ```gesture block of the README is a correct gesture: no warning."""
     blocks = re.findall(r"^```gesture\n(.*?)^```", open(readme).read(), re.M | re.S)
@@ -925,7 +935,8 @@ if __name__ == "__main__":
     {"golden": check_golden, "malformed": check_malformed, "errors": check_errors, "rules": check_rules,
      "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long, "page": check_page,
      "page_long": check_page_long,
-     "demo": check_demo, "json": check_json, "clamp": check_clamp, "expect": check_expect, "readme": check_readme, "architecture": check_architecture,
+     "demo": check_demo, "json": check_json, "clamp": check_clamp, "expect": check_expect,
+     "unwritable": check_unwritable, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

@@ -18,7 +18,7 @@ const char kUsage[] =
     "  --svg FILE  draw the screen and each contact's path\n"
     "  --html FILE write a page that replays the run: the picture, a time slider, the listing\n"
     "  --json FILE also write the listing as JSON Lines, one object a line\n"
-    "  --strict    exit with 1 when anything drew a warning\n"
+    "  --strict    exit with 1 when anything drew a warning that no expect line declared\n"
     "  --pace MS   each call starts MS milliseconds after the previous one returned (default 10)\n"
     "  --expiry MS contacts expire when no frame is accepted for MS milliseconds, 1 to 60000 (default 100)\n"
     "  --inject    also pass each frame on to the platform's touch injection (real desktop)\n"
