@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "json_value.h"
+
 namespace listing {
 namespace {
 
@@ -80,6 +82,7 @@ void AppendRect(std::string& out, const RECT& r) {
   out += text;
 }
 
+// UTF-16 (a window class) as UTF-8.
 std::string Utf8(const std::wstring& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -91,21 +94,7 @@ std::string Utf8(const std::wstring& text) {
         ++i;
       }
     }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(out, c);
   }
   return out;
 }

@@ -6,6 +6,8 @@ answers.
 usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
   same-frames TRACE SCRIPT  morvana-trace (real module) and the dry run list the same calls and frames
   listing SCRIPT            default path, standard error, appending, timeline, unloading
+  from TRACE SCRIPT         morvana-trace --from the dry run's listing (text, JSON) draws what the script draws
+  processes TRACE SCRIPT    --process N picks the N-th process of a listing of two
   json SCRIPT               a .jsonl listing says what the text listing of the same run says
   unwritable SCRIPT         a listing that cannot be written: every call answered, said once
   concurrent SCRIPT         two processes of four threads each, one listing: every entry whole
@@ -145,6 +147,67 @@ def check_same_frames(trace, script):
         fail("the script drew no refusal or warning: the comparison would not show the model's answers")
     check_answers(played, listing)
     print(listing, end="")
+
+
+def marks(svg_path):
+    """What a picture draws where, its times and texts left out: each contact's
+    path, and every marker with its frame and point."""
+    import xml.etree.ElementTree as ET
+    drawn = []
+    for element in ET.parse(svg_path).getroot().iter():
+        cls = element.get("class") or ""
+        if element.get("data-frame") is not None:
+            drawn.append((cls, element.get("data-frame"), element.get("data-x"), element.get("data-y")))
+        elif cls == "contact" and element.get("d"):
+            drawn.append(("path", element.get("d")))
+    return drawn
+
+
+def check_from(trace, script):
+    """morvana-trace --from a dry-run listing, text or JSON, draws the strokes
+    and markers that the script of the same calls draws, with the same totals
+    and --strict status."""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        traced_svg = os.path.join(scratch, "script.svg")
+        done = subprocess.run([EMULATOR, trace, "--strict", "--svg", traced_svg, script], capture_output=True,
+                              text=True, timeout=120)
+        totals = [m[1] for m in map(SUMMARY.match, done.stdout.replace("\r", "").splitlines()) if m]
+        expected = marks(traced_svg)
+        for name in ("listing.txt", "listing.jsonl"):
+            listing, svg = os.path.join(scratch, name), os.path.join(scratch, name + ".svg")
+            code, played, err = play(script, listing=wine_path(listing))
+            drawn = subprocess.run([EMULATOR, trace, "--strict", "--from", listing, "--svg", svg],
+                                   capture_output=True, text=True, timeout=120)
+            got = [m[1] for m in map(SUMMARY.match, drawn.stdout.replace("\r", "").splitlines()) if m]
+            if drawn.returncode != done.returncode or got != totals:
+                fail(f"--from {name}: exit {drawn.returncode}, totals {got}; the script: exit {done.returncode}, "
+                     f"totals {totals}; {drawn.stderr.strip()}")
+                continue
+            if marks(svg) != expected:
+                import difflib
+                fail(f"--from {name} draws otherwise than the script:\n" + "\n".join(difflib.unified_diff(
+                    [str(m) for m in expected], [str(m) for m in marks(svg)], "script", name, lineterm="")))
+    if not expected:
+        fail("the script's picture has no marker to compare")
+
+
+def check_processes(trace, script):
+    """--process N picks the N-th process of a listing; past the last one it says how many there are."""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        listing = os.path.join(scratch, "two.txt")
+        play(script, listing=wine_path(listing))
+        play(script, listing=wine_path(listing), args=["--threads", "1"])
+        ids = re.findall(r"^Morvana dry run \(injects nothing\) in process (\d+)", read(listing), re.M)
+        for n in (1, 2):
+            drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", str(n)], capture_output=True,
+                                   text=True, timeout=120)
+            calls = len(re.findall(r"^call \d+: ", drawn.stdout.replace("\r", ""), re.M))
+            if drawn.returncode != 0 or calls != len(answers(read(listing))) // 2:
+                fail(f"--process {n} of processes {ids}: exit {drawn.returncode}, {calls} calls; {drawn.stderr.strip()}")
+        drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", "3"], capture_output=True,
+                               text=True, timeout=120)
+        if drawn.returncode != 2 or "has 2 processes, not 3" not in drawn.stderr:
+            fail(f"--process 3: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
 
 
 def frame_times(listing):
@@ -399,7 +462,8 @@ def check_gestures(trace, library, script):
 
 if __name__ == "__main__":
     EMULATOR, PLAYER, DRY_RUN, check, *rest = sys.argv[1:]
-    {"same-frames": check_same_frames, "listing": check_listing, "json": check_json, "unwritable": check_unwritable,
+    {"same-frames": check_same_frames, "listing": check_listing, "json": check_json, "from": check_from,
+     "processes": check_processes, "unwritable": check_unwritable,
      "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 
+#include "from_listing.h"
 #include "module.h"
 #include "options.h"
 #include "run.h"
@@ -53,7 +54,48 @@ trace::ErrorList CheckScript(FILE* in, bool injecting, bool* gestures) {
   return errors;
 }
 
+// Every output the options ask for: the text listing, and the files.
+struct Outputs {
+  std::vector<std::unique_ptr<trace::Writer>> owned;
+  std::vector<trace::Writer*> writers;
+
+  bool Open(const trace::Options& options, std::string* error) {
+    owned.push_back(trace::TextListing(stdout));
+    if (!options.svgPath.empty()) owned.push_back(trace::SvgPicture(options.svgPath));
+    if (!options.htmlPath.empty()) owned.push_back(trace::HtmlPage(options.htmlPath));
+    if (!options.jsonPath.empty()) owned.push_back(trace::JsonListing(options.jsonPath, options));
+    for (const auto& output : owned) {
+      if (!output->Open(error)) return false;
+      writers.push_back(output.get());
+    }
+    return true;
+  }
+};
+
+// Ends every output; the exit status.
+int Finish(const trace::Options& options, const std::vector<trace::Writer*>& writers, const trace::EndEvent& end) {
+  bool written = true;
+  std::string error;
+  for (trace::Writer* w : writers) {
+    if (!w->End(end, &error)) written = Fail(error, 0) != 0;
+  }
+  if (!written) return trace::kExitTool;
+  // Warnings that met an expect line are deliberate.
+  return options.strict && end.warningCount > end.expectedCount ? trace::kExitWarnings : 0;
+}
+
+// --from: a listing drawn, nothing played.
+int Draw(const trace::Options& options) {
+  Outputs outputs;
+  std::string error;
+  if (!outputs.Open(options, &error)) return Fail(error, trace::kExitTool);
+  trace::EndEvent end;
+  if (!trace::DrawListing(options, outputs.writers, end, &error)) return Fail(error, trace::kExitUsage);
+  return Finish(options, outputs.writers, end);
+}
+
 int Trace(trace::Options& options) {
+  if (!options.fromPath.empty()) return Draw(options);
   const bool fromPipe = options.scriptPath == "-";
   if (fromPipe && options.inject)
     return Fail("--inject plays a script file, checked whole before it starts; a script on standard input is "
@@ -87,16 +129,9 @@ int Trace(trace::Options& options) {
     if (!gesturesLoaded && (!fromPipe || !options.gesturesPath.empty())) return Fail(gesturesError, trace::kExitModule);
   }
 
-  std::vector<std::unique_ptr<trace::Writer>> outputs;
-  outputs.push_back(trace::TextListing(stdout));
-  if (!options.svgPath.empty()) outputs.push_back(trace::SvgPicture(options.svgPath));
-  if (!options.htmlPath.empty()) outputs.push_back(trace::HtmlPage(options.htmlPath));
-  if (!options.jsonPath.empty()) outputs.push_back(trace::JsonListing(options.jsonPath, options));
-  std::vector<trace::Writer*> writers;
-  for (const auto& output : outputs) {
-    if (!output->Open(&error)) return Fail(error, trace::kExitTool);
-    writers.push_back(output.get());
-  }
+  Outputs outputs;
+  if (!outputs.Open(options, &error)) return Fail(error, trace::kExitTool);
+  const std::vector<trace::Writer*>& writers = outputs.writers;
 
   trace::Run run(options, module, writers, gesturesLoaded ? &gestures : nullptr, gesturesError);
   if (!run.Start(&error)) return Fail(error, trace::kExitModule);
@@ -112,14 +147,7 @@ int Trace(trace::Options& options) {
   }
   if (lines.failed()) return Fail("cannot read " + source, trace::kExitUsage);
   if (!errors.empty()) return ReportErrors(source, errors);
-  const trace::EndEvent end = run.Finish();
-  bool written = true;
-  for (trace::Writer* w : writers) {
-    if (!w->End(end, &error)) written = Fail(error, 0) != 0;
-  }
-  if (!written) return trace::kExitTool;
-  // Warnings that met an expect line are deliberate.
-  return options.strict && end.warningCount > end.expectedCount ? trace::kExitWarnings : 0;
+  return Finish(options, writers, run.Finish());
 }
 
 }  // namespace

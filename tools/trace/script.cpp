@@ -313,28 +313,6 @@ Line ParseLine(const std::string& text, int number, bool injecting) {
   return line;
 }
 
-bool LineReader::Next(std::string& line) {
-  line.clear();
-  for (;;) {
-    const size_t newline = block_.find('\n', at_);
-    if (newline != std::string::npos) {
-      line.append(block_, at_, newline - at_);
-      at_ = newline + 1;
-      return true;
-    }
-    line.append(block_, at_, std::string::npos);
-    block_.resize(1 << 16);
-    at_ = 0;
-    const size_t got = ended_ ? 0 : std::fread(block_.data(), 1, block_.size(), in_);
-    block_.resize(got);
-    if (got == 0) {
-      ended_ = true;
-      failed_ = std::ferror(in_) != 0;
-      return !line.empty();
-    }
-  }
-}
-
 void ErrorList::Add(const std::string& error) {
   if (errors_.size() < size_t(kMostErrors))
     errors_.push_back(error);

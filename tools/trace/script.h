@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "line_reader.h"
 #include "listing.h"
 
 namespace trace {
+
+using listing::LineReader;
 
 enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop, Gesture, Interval, Expect };
 
@@ -62,23 +65,6 @@ struct Script {
 // - `injecting` (the run plays on the real desktop) only refuses the dry-run
 //   settings (screen, monitor, window): a script without them reads alike.
 Script ParseScript(const std::string& text, bool injecting);
-
-// Reads a script a line at a time, in large blocks: a pipe read through the
-// C++ streams costs a system call a character under Wine.
-class LineReader {
- public:
-  explicit LineReader(FILE* in) : in_(in) {}
-  // The next line without its '\n'; false at the end of the input.
-  bool Next(std::string& line);
-  // True once reading failed (not merely ended).
-  bool failed() const { return failed_; }
-
- private:
-  FILE* in_;
-  std::string block_;
-  size_t at_ = 0;
-  bool ended_ = false, failed_ = false;
-};
 
 // Collects the errors of a script read line by line.
 class ErrorList {

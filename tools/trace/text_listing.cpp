@@ -30,18 +30,20 @@ class TextListingWriter : public Writer {
   void Start(const Layout& layout) override { Put(DesktopLine(layout)); }
 
   void Setting(const SettingEvent& setting) override {
-    std::string text = "line " + std::to_string(setting.line) + ": " + setting.text + "\n";
+    std::string text = (setting.line ? "line " + std::to_string(setting.line) + ": " : std::string()) + setting.text + "\n";
     if (setting.realDesktop) text += DesktopLine(*setting.layout);
     Put(text + WarningLines(setting.warnings));
   }
 
   void Gesture(const GestureEvent& gesture) override {
-    Put("line " + std::to_string(gesture.line) + ": " + gesture.described + " begins, interval " +
+    Put((gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) + ": " +
+        gesture.described + " begins, interval " +
         std::to_string(gesture.intervalMs) + " ms\n");
   }
 
   void GestureEnd(const GestureEndEvent& end) override {
-    std::string text = "line " + std::to_string(end.line) + ": " + end.described +
+    std::string text = (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " +
+                       end.described +
                        listing::GestureResult(end.result, end.lastError, end.exportCalls) + "\n";
     if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "this gesture");
     Put(text);
@@ -72,7 +74,9 @@ class TextListingWriter : public Writer {
 }  // namespace
 
 std::string CallEntry(const CallEvent& call) {
-  return "line " + std::to_string(call.line) + ": " + call.described +
+  // A call read from a listing has no script line: its number names it.
+  const std::string where = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
+  return where + ": " + call.described +
          listing::Result(call.result, call.lastError, call.submitted) + "\n" + listing::CallBodyLines(call);
 }
 

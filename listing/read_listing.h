@@ -1,0 +1,69 @@
+// Reads a dry-run listing back, text or JSON Lines, as the events of one of
+// its processes: the layout it started with, display changes, gesture calls,
+// each export call with everything it made, and its end. Only the entry
+// being read is kept (and, in JSON, the calls of a gesture call until its
+// object, which follows them).
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "line_reader.h"
+#include "run_entries.h"
+
+namespace listing {
+
+struct ListedEvent {
+  enum class Kind { Start, Setting, GestureBegin, GestureEnd, Call, End } kind = Kind::Start;
+  Layout layout;                               // Start, Setting: the layout from then on
+  std::string text;                            // Setting: "display change: virtual desktop ..."
+  std::vector<touch_model::Finding> warnings;  // Setting
+  GestureEntry gesture;                        // GestureBegin, GestureEnd
+  std::string described;                       // GestureBegin, GestureEnd: the gesture call
+  CallEntry call;                              // Call
+  EndEntry end;                                // End: the totals, counted again from the calls
+  bool endListed = false;                      // End: the listing has its end (else it stops short)
+};
+
+class ListingReader {
+ public:
+  // `process`: the N-th process of the listing, from 1.
+  ListingReader(FILE* in, int process) : lines_(in), wanted_(process) {}
+  // The next event of that process; false after its End, or on a malformed listing (error() says why).
+  bool Next(ListedEvent& event);
+  const std::string& error() const { return error_; }
+  int processes() const { return processCount_; }  // processes seen so far
+  bool json() const { return json_; }
+
+ private:
+  bool ReadLine(std::string& line);
+  void Emit(ListedEvent event) { ready_.push_back(std::move(event)); }
+  // Text: one entry (a line and the indented lines under it).
+  void TextEntry(const std::vector<std::string>& lines);
+  void JsonLine(const std::string& line, int number);
+  // The process an entry of the listing names: true when it is the one wanted.
+  bool Wanted(long process, bool starts);
+  void Count(const CallEntry& call);
+  void Finish(bool listed, EndEntry end);
+
+  LineReader lines_;
+  const int wanted_;
+  std::string error_;
+  bool started_ = false, json_ = false, ended_ = false, finished_ = false;
+  int lineNumber_ = 0;
+  std::string pendingLine_;  // text: the line after an entry, read ahead
+  bool havePending_ = false;
+  std::map<long, int> order_;  // process id -> its place in the listing, from 1
+  int processCount_ = 0;
+  Layout layout_;
+  std::vector<std::string> displayLines_;  // text: a display change before the next call
+  // JSON: the calls of the gesture call being played, until its object.
+  std::vector<CallEntry> gestureCalls_;
+  EndEntry totals_;
+  std::deque<ListedEvent> ready_;
+};
+
+}  // namespace listing

@@ -1,0 +1,75 @@
+// The run told by a listing (--from): a dry-run listing of a host's run,
+// text or JSON Lines, read back and handed to the writers as if the calls
+// were being played, with the listing's own times.
+#include "from_listing.h"
+
+#include "read_listing.h"
+
+namespace trace {
+
+bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error) {
+  FILE* in = std::fopen(options.fromPath.c_str(), "rb");
+  if (!in) {
+    *error = "cannot read " + options.fromPath;
+    return false;
+  }
+  listing::ListingReader reader(in, options.process);
+  listing::ListedEvent e;
+  Layout layout;
+  GestureEvent gesture;
+  bool ended = false;
+  while (!ended && reader.Next(e)) {
+    switch (e.kind) {
+      case listing::ListedEvent::Kind::Start:
+        layout = e.layout;
+        for (Writer* w : writers) w->Start(layout);
+        break;
+      case listing::ListedEvent::Kind::Setting: {
+        layout = e.layout;
+        SettingEvent setting;
+        setting.text = e.text;
+        setting.layout = &layout;
+        setting.warnings = std::move(e.warnings);
+        for (Writer* w : writers) w->Setting(setting);
+        break;
+      }
+      case listing::ListedEvent::Kind::GestureBegin:
+        gesture = {};
+        gesture.number = e.gesture.number;
+        gesture.timeMs = e.gesture.beginMs;
+        gesture.described = e.described;
+        gesture.gestureIndex = e.gesture.gestureIndex;
+        std::copy(std::begin(e.gesture.arguments), std::end(e.gesture.arguments), gesture.arguments);
+        gesture.intervalMs = e.gesture.intervalMs;
+        for (Writer* w : writers) w->Gesture(gesture);
+        break;
+      case listing::ListedEvent::Kind::GestureEnd: {
+        GestureEndEvent done;
+        done.number = e.gesture.number;
+        done.timeMs = e.gesture.endMs;
+        done.described = e.described;
+        done.result = e.gesture.result;
+        done.lastError = e.gesture.lastError;
+        done.exportCalls = e.gesture.exportCalls;
+        for (Writer* w : writers) w->GestureEnd(done);
+        break;
+      }
+      case listing::ListedEvent::Kind::Call:
+        for (Writer* w : writers) w->Call(e.call);
+        break;
+      case listing::ListedEvent::Kind::End:
+        end = std::move(e.end);
+        ended = true;
+        break;
+    }
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (!reader.error().empty() || failed) {
+    *error = options.fromPath + ": " + (failed ? "cannot read it" : reader.error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace trace

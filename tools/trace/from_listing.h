@@ -1,0 +1,17 @@
+// morvana-trace --from LISTING: the events of a listed run instead of a played script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "writer.h"
+
+namespace trace {
+
+// Reads the options' listing and hands its process's events to the writers
+// (their End is left to the caller, with `end`). False, with `error`, for a
+// listing that cannot be read or holds no such process.
+bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error);
+
+}  // namespace trace
