@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kPageCalls = 3000;   // calls the page replays; past this, every n-th
 constexpr size_t kPinnedCalls = 200;  // calls with a warning, kept whatever n is
 constexpr size_t kEntryBytes = 4096;  // a listing entry longer than this is cut
+constexpr size_t kEntriesBytes = 4 << 20;  // all the entries: the page stays well within 10 MB
 
 std::string Json(const std::string& text) {
   std::string out = "\"";
@@ -261,11 +262,16 @@ class HtmlPageWriter : public Writer {
     if (!pinned && (call.number - 1) % stride_ != 0) return;
     pinned_ += pinned;
     entries_.push_back({call.number, pinned, EntryJson(call, call.gesture && call.gesture == gesture_ ? gestureText_ : "")});
-    while (entries_.size() - pinned_ >= kPageCalls) {
+    entriesBytes_ += entries_.back().json.size();
+    while ((entries_.size() - pinned_ >= kPageCalls || entriesBytes_ > kEntriesBytes) && stride_ <= calls_) {
       // Twice as sparse: the calls between are dropped, those that warned stay.
       stride_ *= 2;
       entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                    [&](const Entry& e) { return !e.pinned && (e.number - 1) % stride_ != 0; }),
+                                    [&](const Entry& e) {
+                                      const bool drop = !e.pinned && (e.number - 1) % stride_ != 0;
+                                      if (drop) entriesBytes_ -= e.json.size();
+                                      return drop;
+                                    }),
                      entries_.end());
     }
   }
@@ -336,6 +342,7 @@ class HtmlPageWriter : public Writer {
   std::string path_;
   Picture picture_;
   std::vector<Entry> entries_;
+  size_t entriesBytes_ = 0;
   int calls_ = 0;
   int stride_ = 1;
   int gesture_ = 0;

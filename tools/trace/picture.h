@@ -29,7 +29,8 @@ class Picture {
   static constexpr size_t kWarnings = 30;           // numbered markers, and their legend lines
   static constexpr size_t kRefused = 200, kUndefined = 200, kShifted = 200;
   static constexpr size_t kLegendStrokes = 24;      // legend lines naming a stroke's colour
-  static constexpr size_t kWindows = 16;
+  static constexpr size_t kWindows = 16, kMonitors = 16;
+  static constexpr size_t kOpenStrokes = 64;        // contacts followed at once; past this the oldest ends
   static constexpr size_t kMergedSegments = 20000;  // cells joined by the merged strokes
   static constexpr size_t kStripRows = 8;           // pointer ids with a row of their own
   static constexpr int kStripBins = 1024;           // time resolution of the merged strokes' lives

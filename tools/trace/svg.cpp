@@ -115,7 +115,7 @@ long long Distance(long long x0, long long y0, long long x1, long long y1) {
 void Picture::UseLayout(const Layout& layout) {
   layout_ = layout;
   for (const RECT& m : layout.monitors)
-    if (!Contains(monitors_, m)) monitors_.push_back(m);
+    if (!Contains(monitors_, m) && monitors_.size() < kMonitors) monitors_.push_back(m);
   // The desktop window stands in for a window when the run scripts none.
   if (layout.dryRun && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
     const std::string windowClass = Narrow(layout.windowClass);
@@ -290,6 +290,13 @@ void Picture::Frame(const FrameInput& frame) {
       if (it != open_.end()) {
         Close(it->second);
         open_.erase(it);
+      }
+      if (open_.size() >= kOpenStrokes) {
+        // A listing of contacts that never lift: the one followed longest ends here.
+        auto oldest = std::min_element(open_.begin(), open_.end(),
+                                       [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+        Close(oldest->second);
+        open_.erase(oldest);
       }
       Stroke stroke;
       stroke.pointerId = id;
