@@ -135,8 +135,9 @@ class Parser {
       Blank();
       std::string name;
       if (at_ >= text_.size() || text_[at_] != '"' || !String(name) || !Take(':')) return false;
-      v.fields.emplace_back(std::move(name), JsonValue{});
-      if (!Value(v.fields.back().second, depth + 1)) return false;
+      v.names.push_back(std::move(name));
+      v.items.emplace_back();
+      if (!Value(v.items.back(), depth + 1)) return false;
     } while (Take(','));
     return Take('}');
   }
@@ -167,8 +168,8 @@ void AppendUtf8(std::string& out, unsigned long c) {
 
 const JsonValue& JsonValue::operator[](std::string_view name) const {
   static const JsonValue none;
-  for (const auto& [key, value] : fields)
-    if (key == name) return value;
+  for (size_t i = 0; i < names.size() && kind == Kind::Object; ++i)
+    if (names[i] == name) return items[i];
   return none;
 }
 

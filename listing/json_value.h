@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace listing {
@@ -14,8 +13,8 @@ struct JsonValue {
   bool boolean = false;
   double number = 0;
   std::string text;  // String: UTF-8
-  std::vector<JsonValue> items;                             // Array
-  std::vector<std::pair<std::string, JsonValue>> fields;    // Object, in order
+  std::vector<JsonValue> items;     // Array; Object: the fields' values
+  std::vector<std::string> names;   // Object: the fields' names, in order
 
   // The field of that name; a Null value when there is none (or this is no object).
   const JsonValue& operator[](std::string_view name) const;

@@ -153,12 +153,13 @@ int Trace(trace::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Fully buffered even to a character device (a console, or /dev/null
-  // under Wine), where the C runtime would write every line on its own.
-  static char buffer[1 << 16];
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   trace::Options options;
   if (const int status = trace::ParseOptions(argc, argv, options); status >= 0) return status;
+  // Fully buffered even to a character device (a console, or /dev/null
+  // under Wine), where the C runtime would write every line on its own;
+  // a run on the real desktop lists each call as it plays.
+  static char buffer[1 << 16];
+  if (!options.inject) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   try {
     return Trace(options);
   } catch (const trace::RunFailure& failure) {
