@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <limits>
+
 #include "morvana_gestures.h"
 #include "path.h"
 #include "player.h"
@@ -51,8 +53,8 @@ class GestureCall {
  public:
   GestureCall(GestureIndex gesture, const INT32* arguments) : gesture_(gesture), arguments_(arguments) {
     AcquireSRWLockExclusive(&gestureLock);
-    LONG serial = gestureSerial + 1;
-    if (serial <= 0) serial = 1;
+    // Serials stay positive (0: none), wrapping back to 1.
+    const LONG serial = gestureSerial == std::numeric_limits<LONG>::max() ? 1 : gestureSerial + 1;
     gestureSerial = serial;
     Store(runningGesture, serial);
     interval_ = int(Load(intervalMs));
