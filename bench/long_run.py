@@ -9,8 +9,7 @@ usage: long_run.py TOOL CALLS [--check] [--pictures DIR]
                   within 120 s; with --pictures, the picture below 5 MB and
                   rendered by rsvg-convert, the page at most 10 MB
   --pictures DIR  also write the picture and the page (DIR/long-run.svg,
-                  .html), once the tool writes pages: the picture of a long
-                  run is bounded from then on
+                  .html)
 Prints one row of the table in BENCHMARKS.md.
 """
 import os
@@ -29,11 +28,6 @@ PAGE_LIMIT = 10 * 1000 * 1000
 
 def grouped(n):
     return f"{n:,}".replace(",", " ")
-
-
-def has_page_output(tool):
-    done = subprocess.run(["wine", tool, "--help"], capture_output=True, text=True)
-    return "--html" in done.stdout
 
 
 def run(tool, calls, outputs):
@@ -62,11 +56,9 @@ def main():
         del args[args.index("--pictures"):args.index("--pictures") + 2]
     tool, calls = args[0], int(args[1])
     outputs, svg, page = [], None, None
-    if pictures and has_page_output(tool):
+    if pictures:
         svg, page = os.path.join(pictures, "long-run.svg"), os.path.join(pictures, "long-run.html")
         outputs += ["--svg", svg, "--html", page]
-    elif pictures:
-        print("(this morvana-trace writes no page yet: the picture and the page are not checked)")
     status, seconds, peak_kb = run(tool, calls, outputs)
     print(f"| {grouped(calls)} calls | {seconds:.1f} s | {peak_kb / 1000:.1f} MB |"
           + (f" SVG {os.path.getsize(svg) / 1e6:.2f} MB |" if svg and os.path.exists(svg) else "")

@@ -38,8 +38,9 @@ void ReadMilliseconds(const wchar_t* name, int* ms, std::string* remark) {
   const std::string value = Utf8(Environment(name));
   if (value.empty()) return;
   if (touch_model::ParseMilliseconds(value, 1, touch_model::kLongestExpiryMs, ms)) return;
-  *remark = " (" + Utf8(name) + "=" + value + " is not 1 to 60000 whole milliseconds)";
-  Complain(Utf8(name) + "=" + value + " is not 1 to 60000 whole milliseconds; the default is used");
+  const std::string wrong = Utf8(name) + "=" + value + " is not 1 to 60000 whole milliseconds";
+  *remark = " (" + wrong + ")";
+  Complain(wrong + "; the default is used");
 }
 
 RECT VirtualDesktop() {
@@ -130,8 +131,8 @@ struct Session {
     int expiryMs = touch_model::kDefaultExpiryMs;
     ReadMilliseconds(kExpiryVariable, &expiryMs, &expiryRemark);
     model.SetExpiryMs(expiryMs);
-    const std::string clock = paceMs >= 0 ? "clock: " + std::to_string(paceMs) + " ms per call (MORVANA_DRY_RUN_PACE)"
-                                          : "clock: the real one, from the first call" + paceRemark;
+    const std::string clock = paceMs >= 0 ? std::to_string(paceMs) + " ms per call (MORVANA_DRY_RUN_PACE)"
+                                          : "the real one, from the first call" + paceRemark;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&origin);
     processId = long(GetCurrentProcessId());
@@ -140,12 +141,12 @@ struct Session {
     listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
     const listing::Layout layout = RealLayout();
     if (json) {
-      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock.substr(7) + expiryRemark, expiryMs));
+      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs));
       return;
     }
     listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
-                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) + ", " +
-                  clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark + "\n");
+                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) +
+                  ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark + "\n");
   }
 
   // The display may have changed since the last call: that cancels every active contact.

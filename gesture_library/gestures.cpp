@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <limits>
+
 #include "morvana_gestures.h"
 #include "path.h"
 #include "player.h"
@@ -51,8 +53,8 @@ class GestureCall {
  public:
   GestureCall(GestureIndex gesture, const INT32* arguments) : gesture_(gesture), arguments_(arguments) {
     AcquireSRWLockExclusive(&gestureLock);
-    LONG serial = gestureSerial + 1;
-    if (serial <= 0) serial = 1;
+    // Serials stay positive (0: none), wrapping back to 1.
+    const LONG serial = gestureSerial == std::numeric_limits<LONG>::max() ? 1 : gestureSerial + 1;
     gestureSerial = serial;
     Store(runningGesture, serial);
     interval_ = int(Load(intervalMs));
@@ -61,12 +63,13 @@ class GestureCall {
     if (list_) list_(0, gesture_, arguments_, interval_, FALSE, 0);
   }
 
-  int interval() const { return interval_; }
-
-  // Plays the strokes (two for a double tap, the second down one interval
-  // after the first up) once the checks pass, and returns the answer.
-  BOOL Play(const Path& path, int durationMs, int strokes = 1) {
-    if (durationMs < 0 || !gestures::Playable(path, CurrentScreen())) return Finish({FALSE, ERROR_INVALID_PARAMETER});
+  // Spreads the path's moves over the duration at this call's interval and
+  // plays the strokes (two for a double tap, the second down one interval
+  // after the first up) once the checks pass; returns the answer.
+  BOOL Play(Path path, int durationMs, int strokes = 1) {
+    if (durationMs < 0) return Refuse();
+    path.moves = gestures::MoveCount(durationMs, interval_);
+    if (!gestures::Playable(path, CurrentScreen())) return Refuse();
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
     gestures::Player player(interval_, durationMs, &RunningGestureCancelled);
     double startMs = player.NowMs(), upDueMs = startMs;
@@ -96,19 +99,17 @@ class GestureCall {
   ListGestureCallFn list_ = nullptr;
 };
 
-Path StayAt(INT32 x, INT32 y, int moves) {
+Path StayAt(INT32 x, INT32 y) {
   Path path;
   path.from = path.to = {x, y};
-  path.moves = moves;
   return path;
 }
 
-Path Pair(Shape shape, INT32 x, INT32 y, INT32 distance, int moves) {
+Path Pair(Shape shape, INT32 x, INT32 y, INT32 distance) {
   Path path;
   path.shape = shape;
   path.from = {x, y};
   path.fromDistance = path.toDistance = distance;
-  path.moves = moves;
   return path;
 }
 
@@ -119,27 +120,25 @@ extern "C" {
 BOOL WINAPI MorvanaTap(INT32 x, INT32 y) {
   const INT32 arguments[] = {x, y};
   GestureCall call(kTap, arguments);
-  return call.Play(StayAt(x, y, 1), 0);
+  return call.Play(StayAt(x, y), 0);
 }
 
 BOOL WINAPI MorvanaDoubleTap(INT32 x, INT32 y) {
   const INT32 arguments[] = {x, y};
   GestureCall call(kDoubleTap, arguments);
-  return call.Play(StayAt(x, y, 1), 0, 2);
+  return call.Play(StayAt(x, y), 0, 2);
 }
 
 BOOL WINAPI MorvanaHold(INT32 x, INT32 y, INT32 durationMs) {
   const INT32 arguments[] = {x, y, durationMs};
   GestureCall call(kHold, arguments);
-  if (durationMs < 0) return call.Refuse();
-  return call.Play(StayAt(x, y, gestures::MoveCount(durationMs, call.interval())), durationMs);
+  return call.Play(StayAt(x, y), durationMs);
 }
 
 BOOL WINAPI MorvanaDrag(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs) {
   const INT32 arguments[] = {x0, y0, x1, y1, durationMs};
   GestureCall call(kDrag, arguments);
-  if (durationMs < 0) return call.Refuse();
-  Path path = StayAt(x0, y0, gestures::MoveCount(durationMs, call.interval()));
+  Path path = StayAt(x0, y0);
   path.to = {x1, y1};
   return call.Play(path, durationMs);
 }
@@ -148,15 +147,15 @@ BOOL WINAPI MorvanaTwoFingerTap(INT32 x, INT32 y, INT32 distance) {
   const INT32 arguments[] = {x, y, distance};
   GestureCall call(kTwoFingerTap, arguments);
   if (distance < kShortestDistance) return call.Refuse();
-  return call.Play(Pair(Shape::Pinch, x, y, distance, 1), 0);
+  return call.Play(Pair(Shape::Pinch, x, y, distance), 0);
 }
 
 BOOL WINAPI MorvanaPinch(INT32 x, INT32 y, INT32 fromDistance, INT32 toDistance, INT32 angleDegrees,
                          INT32 durationMs) {
   const INT32 arguments[] = {x, y, fromDistance, toDistance, angleDegrees, durationMs};
   GestureCall call(kPinch, arguments);
-  if (durationMs < 0 || fromDistance < kShortestDistance || toDistance < kShortestDistance) return call.Refuse();
-  Path path = Pair(Shape::Pinch, x, y, fromDistance, gestures::MoveCount(durationMs, call.interval()));
+  if (fromDistance < kShortestDistance || toDistance < kShortestDistance) return call.Refuse();
+  Path path = Pair(Shape::Pinch, x, y, fromDistance);
   path.toDistance = toDistance;
   path.fromAngle = angleDegrees;
   return call.Play(path, durationMs);
@@ -165,8 +164,8 @@ BOOL WINAPI MorvanaPinch(INT32 x, INT32 y, INT32 fromDistance, INT32 toDistance,
 BOOL WINAPI MorvanaRotate(INT32 x, INT32 y, INT32 distance, INT32 fromDegrees, INT32 toDegrees, INT32 durationMs) {
   const INT32 arguments[] = {x, y, distance, fromDegrees, toDegrees, durationMs};
   GestureCall call(kRotate, arguments);
-  if (durationMs < 0 || distance < kShortestDistance) return call.Refuse();
-  Path path = Pair(Shape::Rotate, x, y, distance, gestures::MoveCount(durationMs, call.interval()));
+  if (distance < kShortestDistance) return call.Refuse();
+  Path path = Pair(Shape::Rotate, x, y, distance);
   path.fromAngle = fromDegrees;
   path.toAngle = toDegrees;
   return call.Play(path, durationMs);
@@ -175,8 +174,8 @@ BOOL WINAPI MorvanaRotate(INT32 x, INT32 y, INT32 distance, INT32 fromDegrees, I
 BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, INT32 dx, INT32 dy, INT32 durationMs) {
   const INT32 arguments[] = {x, y, distance, dx, dy, durationMs};
   GestureCall call(kPan, arguments);
-  if (durationMs < 0 || distance < kShortestDistance) return call.Refuse();
-  Path path = Pair(Shape::Pan, x, y, distance, gestures::MoveCount(durationMs, call.interval()));
+  if (distance < kShortestDistance) return call.Refuse();
+  Path path = Pair(Shape::Pan, x, y, distance);
   path.to = {dx, dy};
   return call.Play(path, durationMs);
 }

@@ -1,17 +1,10 @@
 #include "trigonometry.h"
 
+#include "path.h"  // gestures::RoundHalfAway
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Nearest integer, ties away from zero; |value| below 2^31.
-int NearestInt(double value) {
-  const int truncated = static_cast<int>(value);
-  const double rest = value - truncated;
-  if (rest >= 0.5) return truncated + 1;
-  if (rest <= -0.5) return truncated - 1;
-  return truncated;
-}
 
 // Taylor series on |x| <= pi/4, where the first omitted term is below 1e-19.
 double SinReduced(double x) {
@@ -47,8 +40,8 @@ CosSin CosSinDegrees(double degrees) {
   // Whole turns first, so that the quarter count below stays small.
   const double turns = degrees / 360.0;
   if (turns >= 2147483647.0 || turns <= -2147483647.0 || turns != turns) return {1.0, 0.0};
-  degrees -= 360.0 * NearestInt(turns);
-  const int quarter = NearestInt(degrees / 90.0);  // -2 .. 2
+  degrees -= 360.0 * static_cast<double>(gestures::RoundHalfAway(turns));
+  const int quarter = static_cast<int>(gestures::RoundHalfAway(degrees / 90.0));  // -2 .. 2
   const double x = (degrees - 90.0 * quarter) * (kPi / 180.0);
   const double c = CosReduced(x), s = SinReduced(x);
   switch (quarter & 3) {

@@ -572,10 +572,12 @@ std::vector<ActiveContact> Model::Active() const {
   return active;
 }
 
-void Model::CancelActive(const std::string& by) {
+void Model::EndActive(const Contact& ended) {
   for (auto& [id, contact] : contacts_) {
     if (contact.state == ContactState::None) continue;
-    contact = Contact{ContactState::None, contact.at, Ending::Cancelled, 0, false, by};
+    const POINT at = contact.at;
+    contact = ended;
+    contact.at = at;
   }
 }
 
@@ -583,10 +585,7 @@ void Model::CancelActive(const std::string& by) {
 // at the last accepted frame plus the limit.
 void Model::Expire(double timeMs) {
   if (!anyAccepted_ || !std::isfinite(timeMs) || timeMs - lastAcceptedMs_ <= expiryMs_ + kTimeSlackMs) return;
-  for (auto& [id, contact] : contacts_) {
-    if (contact.state == ContactState::None) continue;
-    contact = Contact{ContactState::None, contact.at, Ending::Expired, lastAcceptedMs_ + expiryMs_, false, {}};
-  }
+  EndActive({.ending = Ending::Expired, .expiredAtMs = lastAcceptedMs_ + expiryMs_});
 }
 
 // The gesture ends: at a new initialisation or at the end of the run. A
@@ -694,7 +693,7 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
       if (contact.ending == Ending::Expired) contact.expiryWarned = true;
   if (!answer.result) {
     // A refused frame moves nothing; only the documented cancellations act.
-    if (!f.cancelAllBy.empty()) CancelActive(f.cancelAllBy);
+    if (!f.cancelAllBy.empty()) EndActive({.ending = Ending::Cancelled, .cancelledBy = f.cancelAllBy});
     if (f.invalidate) {
       initialized_ = false;
       invalidatedBy_ = f.frameName + " (" + Info(Rule::CanceledInvalidates).keyword + ")";
@@ -730,7 +729,7 @@ std::vector<Finding> Model::ChangeDisplay(RECT desktop, double timeMs) {
   Expire(timeMs);
   const std::vector<UINT32> active = ActiveIds();
   if (active.empty()) return {};
-  CancelActive("the display change at t=" + Milliseconds(timeMs));
+  EndActive({.ending = Ending::Cancelled, .cancelledBy = "the display change at t=" + Milliseconds(timeMs)});
   return {{Rule::DisplayUnchanged, -1,
            "the desktop became " + RectText(desktop) + " while " + ContactList(active) + Verb(active, " was", " were") +
                " active: the platform cancels every active contact"}};
@@ -750,10 +749,7 @@ Answer Model::Refuse(const POINTER_TOUCH_INFO*, UINT32, double timeMs, DWORD err
     }
   answer.notes.push_back({rule, -1, "the answer was chosen for this frame", error, true});
   // A chosen timeout ends what is active as an expiry does, already said by this answer.
-  if (error == kErrorTimeout)
-    for (auto& [id, contact] : contacts_)
-      if (contact.state != ContactState::None)
-        contact = Contact{ContactState::None, contact.at, Ending::Expired, timeMs, true};
+  if (error == kErrorTimeout) EndActive({.ending = Ending::Expired, .expiredAtMs = timeMs, .expiryWarned = true});
   return answer;
 }
 

@@ -170,7 +170,8 @@ class Model {
 
   void Expire(double timeMs);
   std::vector<Finding> CloseGesture(bool initializing);
-  void CancelActive(const std::string& by);
+  // Every active contact ends as `ended` says, keeping where it was.
+  void EndActive(const Contact& ended);
   std::vector<UINT32> ActiveIds() const;
 
   RECT desktop_;

@@ -250,7 +250,10 @@ class HtmlPageWriter : public Writer {
     gestureText_ = (gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) +
                    ": " + gesture.described + "\n";
   }
-  void GestureEnd(const GestureEndEvent& end) override { picture_.GestureEnd(end); }
+  void GestureEnd(const GestureEndEvent& end) override {
+    picture_.GestureEnd(end);
+    gesture_ = 0;
+  }
 
   void Call(const CallEvent& call) override {
     picture_.Call(call);
@@ -261,7 +264,7 @@ class HtmlPageWriter : public Writer {
     const bool pinned = warned && pinned_ < kPinnedCalls;
     if (!pinned && (call.number - 1) % stride_ != 0) return;
     pinned_ += pinned;
-    entries_.push_back({call.number, pinned, EntryJson(call, call.gesture && call.gesture == gesture_ ? gestureText_ : "")});
+    entries_.push_back({call.number, pinned, EntryJson(call, gesture_ && (call.gesture == gesture_ || !call.gesture) ? gestureText_ : "")});
     entriesBytes_ += entries_.back().json.size();
     while ((entries_.size() - pinned_ >= kPageCalls || entriesBytes_ > kEntriesBytes) && stride_ <= calls_) {
       // Twice as sparse: the calls between are dropped, those that warned stay.

@@ -114,8 +114,11 @@ long long Distance(long long x0, long long y0, long long x1, long long y1) {
 
 void Picture::UseLayout(const Layout& layout) {
   layout_ = layout;
+  // The primary screen is drawn as such, not as a monitor too.
+  const RECT primary{0, 0, layout.screenWidth, layout.screenHeight};
   for (const RECT& m : layout.monitors)
-    if (!Contains(monitors_, m) && monitors_.size() < kMonitors) monitors_.push_back(m);
+    if (!touch_model::SameRect(m, primary) && !Contains(monitors_, m) && monitors_.size() < kMonitors)
+      monitors_.push_back(m);
   // The desktop window stands in for a window when the run scripts none.
   if (layout.dryRun && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
     const std::string windowClass = Narrow(layout.windowClass);
@@ -382,6 +385,7 @@ void Picture::Gesture(const GestureEvent& gesture) {
 }
 
 void Picture::GestureEnd(const GestureEndEvent& end) {
+  gesture_ = 0;
   Expect(end.expectation, gestureFirstWarning_, end.number, end.timeMs,
          (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " +
              end.described,
@@ -390,7 +394,9 @@ void Picture::GestureEnd(const GestureEndEvent& end) {
 
 void Picture::Call(const CallEvent& call) {
   lastCallMs_ = call.timeMs;
-  const bool ofGesture = call.gesture && call.gesture == gesture_;
+  // A gesture's export calls come between its begin and its end (a listing
+  // read back may not number them).
+  const bool ofGesture = gesture_ && (call.gesture == gesture_ || !call.gesture);
   const std::string described = ofGesture ? gestureText_ + ", " + call.described : call.described;
   const std::string source = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
   const std::string where = source + ": " + described;
@@ -548,6 +554,7 @@ std::string Picture::Render() {
         listing::Count(strokesSeen_ - kDrawnStrokes, "stroke", "strokes").c_str(), kDrawnStrokes);
   }
 
+  std::vector<std::pair<double, double>> heldLabels;  // where each held label went
   for (size_t i = 0; i < strokes.size(); ++i) {
     const Stroke& s = *strokes[i];
     const std::string colourText = Colour(i);
@@ -569,11 +576,19 @@ std::string Picture::Render() {
       body += "<title>" + Escape(p.title) + "</title></circle>\n";
     }
     // A press held in place: one label with the number of frames that held it.
-    for (const Held& h : s.held)
+    for (const Held& h : s.held) {
+      // Above the point, and above any label already there.
+      double y = h.y - 4 * u;
+      while (std::any_of(heldLabels.begin(), heldLabels.end(), [&](const std::pair<double, double>& l) {
+        return std::abs(l.first - h.x) < 22 * u && std::abs(l.second - y) < 3 * u;
+      }))
+        y -= 3.5 * u;
+      heldLabels.push_back({double(h.x), y});
       add("<text class=\"held\" data-frames=\"%d\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" "
           "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">held %d frames<title>frames %d to %d at "
           "the same point</title></text>\n",
-          h.frames, h.x, h.y - 4 * u, 3 * u, colour, h.frames, h.first, h.last);
+          h.frames, h.x, y, 3 * u, colour, h.frames, h.first, h.last);
+    }
     if (s.drawDown) {
       const Point& p = s.points.front();
       add("<circle class=\"down\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" "
