@@ -18,6 +18,7 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   clamp                    every frame the edge clamp shifted is noted with its shift
   expect                   expect lines met, unmet and not declared, and --strict on each
   unwritable               an output file that cannot be written: exit 4, nothing played
+  from_errors              a listing --from cannot read: exit 2, with the line that is wrong
   readme README            every gesture block of README plays with no warning
   architecture x86|x64     a module of that (the other) architecture is named as such
   dryrun MODULE            the dry-run module is named as such, not played
@@ -890,6 +891,34 @@ def check_unwritable():
                 fail(f"{option} to a directory: exit {code}, stdout {out[:100]!r}, stderr {err.strip()!r}")
 
 
+# Each case: a listing --from cannot draw, and what the tool says (exit 2).
+BAD_LISTINGS = [
+    ("a JSON line cut short", '{"type":"process","process":7,"primaryScreen":[800,600]}\n{"type":"call","process":7,\n',
+     "line 2: not JSON at character"),
+    ("an unknown export", '{"type":"process","process":7}\n{"type":"call","process":7,"export":"Swipe"}\n',
+     "line 2: an unknown export Swipe"),
+    ("no process at all", "hello\n", "no process in the listing"),
+    ("no second process", "Morvana dry run (injects nothing) in process 7 (h.exe): virtual desktop (0, 0)-(800, 600)\n",
+     "the listing has 1 process, not 2"),
+]
+
+
+def check_from_errors():
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        for name, text, message in BAD_LISTINGS:
+            path = os.path.join(scratch, "bad.jsonl" if text.startswith("{") else "bad.txt")
+            with open(path, "w") as f:
+                f.write(text)
+            done = subprocess.run([EMULATOR, TOOL, "--from", path, "--process", "2" if "second" in name else "1"],
+                                  capture_output=True, text=True, timeout=60)
+            if done.returncode != 2 or message not in done.stderr:
+                fail(f"{name}: exit {done.returncode}, stderr {done.stderr.strip()!r}")
+        done = subprocess.run([EMULATOR, TOOL, "--from", os.path.join(scratch, "missing.txt")], capture_output=True,
+                              text=True, timeout=60)
+        if done.returncode != 2 or "cannot read" not in done.stderr:
+            fail(f"a missing listing: exit {done.returncode}, stderr {done.stderr.strip()!r}")
+
+
 def check_readme(readme):
     """Every ```gesture block of the README is a correct gesture: no warning."""
     blocks = re.findall(r"^```gesture\n(.*?)^```", open(readme).read(), re.M | re.S)
@@ -936,7 +965,7 @@ if __name__ == "__main__":
      "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long, "page": check_page,
      "page_long": check_page_long,
      "demo": check_demo, "json": check_json, "clamp": check_clamp, "expect": check_expect,
-     "unwritable": check_unwritable, "readme": check_readme, "architecture": check_architecture,
+     "unwritable": check_unwritable, "from_errors": check_from_errors, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)
