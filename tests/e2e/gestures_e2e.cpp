@@ -100,16 +100,22 @@ E2E_SCENARIO(GestureRefusedMidwayWithTimeoutLiftsCleanly) {
   ModelAnswers answers;
   recorder::options().refuseFrames = {{3, ERROR_TIMEOUT}};
   SetLastError(0);
-  const BOOL result = g.drag(100, 500, 130, 500, 30);
+  // Ten moves 10 px apart: a step the loaded real clock makes late skips a
+  // move, so which points frames 2 and 3 carry may vary, but both stay moves.
+  const BOOL result = g.drag(100, 500, 200, 500, 100);
   const DWORD error = GetLastError();
   E2E_CHECK(result == FALSE && error == ERROR_TIMEOUT,
             "drag answers " + std::to_string(result) + ", last error " + std::to_string(error));
   // Down, two moves, the refused third, the move back to the second, the up there.
   E2E_CHECK(recorder::frames().size() == 6, std::to_string(recorder::frames().size()) + " frames");
-  E2E_CHECK(At(2, e2e::kMoveFlags, 120, 500), Where(2));
-  E2E_CHECK(At(3, e2e::kMoveFlags, 130, 500) && !recorder::frames()[3].result, Where(3) + ", refused");
-  E2E_CHECK(At(4, e2e::kMoveFlags, 120, 500), "the move back: " + Where(4));
-  E2E_CHECK(At(5, e2e::kUpFlags, 120, 500), "the up: " + Where(5));
+  if (recorder::frames().size() != 6) return;
+  const LONG accepted = recorder::frames()[2].contacts[0].pointerInfo.ptPixelLocation.x;
+  const LONG refused = recorder::frames()[3].contacts[0].pointerInfo.ptPixelLocation.x;
+  E2E_CHECK(accepted > 100 && refused > accepted && refused <= 200, Where(2) + ", " + Where(3));
+  E2E_CHECK(At(2, e2e::kMoveFlags, accepted, 500), Where(2));
+  E2E_CHECK(At(3, e2e::kMoveFlags, refused, 500) && !recorder::frames()[3].result, Where(3) + ", refused");
+  E2E_CHECK(At(4, e2e::kMoveFlags, accepted, 500), "the move back: " + Where(4));
+  E2E_CHECK(At(5, e2e::kUpFlags, accepted, 500), "the up: " + Where(5));
   E2E_CHECK(answers.model.Active().empty(), "contacts left active");
 }
 
