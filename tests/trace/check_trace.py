@@ -184,6 +184,23 @@ def check_errors():
     code, out, err = run(stdin="cursor 500 500\n", args=["--inject"])
     if code != 2 or out or "--inject plays a script file" not in err:
         fail(f"--inject on standard input: exit {code}, stdout {out!r}, stderr {err.strip()!r}")
+    # Options with a value take whole numbers only: an empty --pace (an unset
+    # variable) would otherwise play at pace 0, where every frame is too close.
+    for args, message in [
+        (["--pace", ""], "--pace takes 0 to 60000 milliseconds, got "),
+        (["--pace", " 5"], "--pace takes 0 to 60000 milliseconds, got  5"),
+        (["--pace", "+5"], "--pace takes 0 to 60000 milliseconds, got +5"),
+        (["--pace", "-1"], "--pace takes 0 to 60000 milliseconds, got -1"),
+        (["--pace", "60001"], "--pace takes 0 to 60000 milliseconds, got 60001"),
+        (["--process", ""], "--process takes a number from 1, got "),
+        (["--process", "2"], "--process picks a process of a --from listing"),
+    ]:
+        code, out, err = run("cursor 500 500\n", args=args)
+        if code != 2 or out or message not in err:
+            fail(f"{args}: exit {code}, stdout {out[:200]!r}, stderr {err.strip()!r}")
+    code, out, err = run("cursor 500 500\n", args=["--pace", "60000"])
+    if code != 0:
+        fail(f"--pace 60000: exit {code}, stderr {err.strip()!r}")
 
 
 # Each case: a rule's keyword, the code its first warning's call returns

@@ -1,7 +1,6 @@
 #include "options.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace trace {
 namespace {
@@ -28,6 +27,7 @@ const char kUsage[] =
 }  // namespace
 
 int ParseOptions(int argc, char** argv, Options& options) {
+  bool processGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--dll" || arg == "--svg" || arg == "--html" || arg == "--gestures" || arg == "--json" ||
@@ -40,21 +40,19 @@ int ParseOptions(int argc, char** argv, Options& options) {
        : arg == "--from"     ? options.fromPath
                              : options.htmlPath) = argv[++i];
     } else if (arg == "--process" && i + 1 < argc) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end || value < 1 || value > 1000000) {
+      // Digits only, as --expiry: no empty value, sign or blank.
+      if (!touch_model::ParseMilliseconds(argv[++i], 1, 1000000, &options.process)) {
         std::fprintf(stderr, "morvana-trace: --process takes a number from 1, got %s\n", argv[i]);
         return kExitUsage;
       }
-      options.process = int(value);
+      processGiven = true;
     } else if (arg == "--pace" && i + 1 < argc) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end || value < 0 || value > 60000) {
+      // An empty value (an unset variable in a CI job) must not become pace 0,
+      // where every frame is too close to the last.
+      if (!touch_model::ParseMilliseconds(argv[++i], 0, 60000, &options.paceMs)) {
         std::fprintf(stderr, "morvana-trace: --pace takes 0 to 60000 milliseconds, got %s\n", argv[i]);
         return kExitUsage;
       }
-      options.paceMs = int(value);
     } else if (arg == "--expiry" && i + 1 < argc) {
       if (!touch_model::ParseMilliseconds(argv[++i], 1, touch_model::kLongestExpiryMs, &options.expiryMs)) {
         std::fprintf(stderr, "morvana-trace: --expiry takes 1 to 60000 whole milliseconds, got %s\n", argv[i]);
@@ -76,6 +74,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
   }
   if (!options.fromPath.empty() && (!options.scriptPath.empty() || options.inject)) {
     std::fprintf(stderr, "morvana-trace: --from draws a listing: it takes no script and no --inject\n");
+    return kExitUsage;
+  }
+  if (processGiven && options.fromPath.empty()) {
+    std::fprintf(stderr, "morvana-trace: --process picks a process of a --from listing; a script is one process\n");
     return kExitUsage;
   }
   if (options.scriptPath.empty() && options.fromPath.empty()) {
