@@ -6,7 +6,8 @@ answers.
 usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
   same-frames TRACE SCRIPT  morvana-trace (real module) and the dry run list the same calls and frames
   listing SCRIPT            default path, standard error, appending, timeline, unloading
-  from TRACE SCRIPT         morvana-trace --from the dry run's listing (text, JSON) draws what the script draws
+  from TRACE SCRIPT         morvana-trace --from the dry run's listing (text, JSON) draws what the script draws,
+                            and its --json names the listing it read
   processes TRACE SCRIPT    --process N picks the N-th process of a listing of two
   json SCRIPT               a .jsonl listing says what the text listing of the same run says
   unwritable SCRIPT         a listing that cannot be written: every call answered, said once
@@ -16,6 +17,7 @@ usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
                             a host's gestures through MorvanaGestures.dll beside the dry run, on the
                             real clock: listed beneath each gesture call, accepted, no warning
 """
+import json
 import shutil
 import os
 import re
@@ -176,8 +178,16 @@ def check_from(trace, script):
         for name in ("listing.txt", "listing.jsonl"):
             listing, svg = os.path.join(scratch, name), os.path.join(scratch, name + ".svg")
             code, played, err = play(script, listing=wine_path(listing))
-            drawn = subprocess.run([EMULATOR, trace, "--strict", "--from", listing, "--svg", svg],
+            json_out = os.path.join(scratch, name + ".out.jsonl")
+            drawn = subprocess.run([EMULATOR, trace, "--strict", "--from", listing, "--svg", svg, "--json", json_out],
                                    capture_output=True, text=True, timeout=120)
+            start = {}
+            if os.path.exists(json_out):
+                with open(json_out, encoding="utf-8") as f:
+                    start = json.loads(f.readline())
+            if start.get("program") != listing or "listing" not in start.get("clock", ""):
+                fail(f"--from {name} --json: its process object names {start.get('program')!r}, clock "
+                     f"{start.get('clock')!r}: not the listing read")
             got = [m[1] for m in map(SUMMARY.match, drawn.stdout.replace("\r", "").splitlines()) if m]
             if drawn.returncode != done.returncode or got != totals:
                 fail(f"--from {name}: exit {drawn.returncode}, totals {got}; the script: exit {done.returncode}, "

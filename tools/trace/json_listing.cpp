@@ -13,8 +13,11 @@ class JsonListingWriter : public Writer {
  public:
   JsonListingWriter(std::string path, const Options& options)
       : path_(std::move(path)),
-        program_(options.scriptPath),
-        clock_(options.inject ? "measured (--inject)" : "the script's timeline"),
+        // --from: the run is the listing's, on the listing's own clock.
+        program_(options.fromPath.empty() ? options.scriptPath : options.fromPath),
+        clock_(!options.fromPath.empty() ? "the listing's own (--from)"
+               : options.inject          ? "measured (--inject)"
+                                         : "the script's timeline"),
         expiryMs_(options.expiryMs) {}
   ~JsonListingWriter() override {
     if (file_) std::fclose(file_);
