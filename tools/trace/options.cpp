@@ -18,11 +18,12 @@ const char kUsage[] =
     "  --html FILE write a page that replays the run: the picture, a time slider, the listing\n"
     "  --json FILE also write the listing as JSON Lines, one object a line\n"
     "  --strict    exit with 1 when anything drew a warning that no expect line declared\n"
-    "  --pace MS   each call starts MS milliseconds after the previous one returned (default 10)\n"
+    "  --pace MS   each call starts MS milliseconds after the previous one returned, 0 to 60000 (default 10)\n"
     "  --expiry MS contacts expire when no frame is accepted for MS milliseconds, 1 to 60000 (default 100)\n"
     "  --inject    also pass each frame on to the platform's touch injection (real desktop)\n"
     "exit status: 0 done, 1 --strict and a warning, 2 bad command line or script,\n"
-    "  3 the module could not be loaded, 4 the tool failed (out of memory, an output it cannot write)\n";
+    "  3 the module or the gesture library could not be loaded,\n"
+    "  4 the tool failed (out of memory, an output it cannot write)\n";
 
 }  // namespace
 

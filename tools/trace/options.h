@@ -9,7 +9,7 @@ namespace trace {
 
 constexpr int kExitWarnings = 1;  // --strict and at least one warning
 constexpr int kExitUsage = 2;     // bad command line or script
-constexpr int kExitModule = 3;    // the module could not be loaded or lacks an export
+constexpr int kExitModule = 3;    // the module could not be loaded or lacks an export, or the gesture library could not be loaded
 constexpr int kExitTool = 4;      // the tool itself failed: out of memory, an output it cannot write
 
 constexpr int kDefaultPaceMs = 10;  // a host loop's step
