@@ -165,7 +165,7 @@ RECT RectOf(const JsonValue& v) {
 
 Layout LayoutOf(const JsonValue& o) {
   Layout layout;
-  layout.dryRun = o["dryRun"].boolean;
+  layout.dryRun = o["scriptedDesktop"].boolean;
   const JsonValue& screen = o["primaryScreen"];
   if (screen.items.size() == 2) {
     layout.screenWidth = int(screen.items[0].Integer());

@@ -43,6 +43,10 @@ def fail(message):
     print("FAIL: " + message)
 
 
+# What Wine prints when it could not start the program at all.
+WINE_LAUNCH_FAILURE = "could not be started"
+
+
 def run(script_text=None, script_path=None, args=(), stdin=None):
     """Runs the tool on a script (text, file, or `stdin` piped as "-"); returns (exit code, stdout, stderr)."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
@@ -52,8 +56,13 @@ def run(script_text=None, script_path=None, args=(), stdin=None):
             script_path = os.path.join(scratch, "script.gesture")
             with open(script_path, "w") as f:
                 f.write(script_text)
-        done = subprocess.run([EMULATOR, TOOL, *args, script_path], capture_output=True, text=True, timeout=60,
-                              input=stdin if stdin is not None else "")
+        for _ in range(3):
+            done = subprocess.run([EMULATOR, TOOL, *args, script_path], capture_output=True, text=True, timeout=60,
+                                  input=stdin if stdin is not None else "")
+            # On a heavily loaded machine Wine now and then fails to start the
+            # program at all; that says nothing about the tool, so try again.
+            if WINE_LAUNCH_FAILURE not in done.stdout + done.stderr:
+                break
     normal = lambda text: text.replace("\r\n", "\n")
     return done.returncode, normal(done.stdout), normal(done.stderr)
 
