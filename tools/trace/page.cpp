@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "json_lines.h"
 #include "picture.h"
 #include "writer.h"
 
@@ -20,27 +21,13 @@ constexpr size_t kEntryBytes = 4096;  // a listing entry longer than this is cut
 constexpr size_t kEntriesBytes = 4 << 20;  // all the entries: the page stays well within 10 MB
 
 std::string Json(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      // Kept out of the page's script element: "</script>" must not appear in it.
-      case '<': out += "\\u003c"; break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += char(c);
-        }
-    }
+  // Kept out of the page's script element: "</script>" must not appear in it.
+  std::string out;
+  for (char c : listing::JsonString(text)) {
+    if (c == '<') out += "\\u003c";
+    else out += c;
   }
-  return out + "\"";
+  return out;
 }
 
 std::string Number(double value) {
@@ -52,19 +39,6 @@ std::string Number(double value) {
   return s;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // One replayed call: its listing entry and its frames, as JSON.
 struct Entry {
@@ -287,8 +261,8 @@ class HtmlPageWriter : public Writer {
                                listing::Summary(end.frames, end.refused, end.warningCount);
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    page += "<title>morvana-trace: " + Escape(totals) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
-    page += "<h1>morvana-trace</h1>\n<p id=\"totals\">" + Escape(totals) + "</p>\n";
+    page += "<title>morvana-trace: " + XmlEscape(totals) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    page += "<h1>morvana-trace</h1>\n<p id=\"totals\">" + XmlEscape(totals) + "</p>\n";
     if (entries_.size() < size_t(calls_))
       page += "<p id=\"sampled\">This page replays " + std::to_string(entries_.size()) + " of " +
               std::to_string(calls_) + " calls: one in " + std::to_string(stride_) + ", and " +

@@ -164,4 +164,7 @@ class Picture {
   double binMs_ = 1;
 };
 
+// Text made safe inside SVG or HTML markup and attribute values.
+std::string XmlEscape(const std::string& text);
+
 }  // namespace trace

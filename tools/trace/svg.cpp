@@ -24,19 +24,6 @@ std::string Colour(size_t index) {
   return text;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string At(int x, int y) {
   char text[32];
@@ -111,6 +98,20 @@ long long Distance(long long x0, long long y0, long long x1, long long y1) {
 }
 
 }  // namespace
+
+std::string XmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 void Picture::UseLayout(const Layout& layout) {
   layout_ = layout;
@@ -530,10 +531,10 @@ std::string Picture::Render() {
         "fill=\"none\" stroke=\"#7a869a\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\"><title>",
         long(w.left), long(w.top), long(w.right), long(w.bottom), long(w.left), long(w.top), long(w.right - w.left),
         long(w.bottom - w.top), u / 2, 3 * u, 1.5 * u);
-    body += Escape(name) + "</title></rect>\n";
+    body += XmlEscape(name) + "</title></rect>\n";
     add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#7a869a\">", w.left + u,
         w.top + 4 * u, 3 * u);
-    body += Escape(name) + "</text>\n";
+    body += XmlEscape(name) + "</text>\n";
   }
 
   // The merged strokes: every pair of grid cells a contact went between, once.
@@ -564,7 +565,7 @@ std::string Picture::Render() {
       label += " (simplified: " + std::to_string(s.points.size()) + " of " + std::to_string(s.framesSeen) + " points)";
     add("<g class=\"contact\" data-pointer-id=\"%u\"%s>\n<title>", unsigned(s.pointerId),
         s.tolerance ? " data-simplified=\"true\"" : "");
-    body += Escape(label) + "</title>\n";
+    body += XmlEscape(label) + "</title>\n";
     body += "<path class=\"contact\" fill=\"none\" stroke=\"" + colourText + "\" stroke-width=\"";
     add("%.1f\" stroke-linejoin=\"round\" d=\"", u * 0.8);
     for (size_t p = 0; p < s.points.size(); ++p) add("%s%d %d", p ? " L" : "M", s.points[p].x, s.points[p].y);
@@ -573,7 +574,7 @@ std::string Picture::Render() {
       if (p.title.empty()) continue;
       add("<circle class=\"frame\" data-frame=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"%s\">", p.frame, p.x, p.y,
           u * 1.2, colour);
-      body += "<title>" + Escape(p.title) + "</title></circle>\n";
+      body += "<title>" + XmlEscape(p.title) + "</title></circle>\n";
     }
     // A press held in place: one label with the number of frames that held it.
     for (const Held& h : s.held) {
@@ -614,7 +615,7 @@ std::string Picture::Render() {
         "d=\"",
         m.frame, m.x, m.y, u * 0.8);
     cross(m.x, m.y, 2 * u);
-    body += "\"><title>" + Escape(m.title) + "</title></path>\n";
+    body += "\"><title>" + XmlEscape(m.title) + "</title></path>\n";
   }
   // Refused contacts: where the frame asked the contact to be, struck through,
   // and no stroke to it.
@@ -627,7 +628,7 @@ std::string Picture::Render() {
         "stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"",
         m.frame, m.x, m.y, u * 0.7, u * 1.2, u * 0.6);
     refusedSign(m.x, m.y, 2.6 * u);
-    body += "\"><title>" + Escape(m.title) + "</title></path>\n";
+    body += "\"><title>" + XmlEscape(m.title) + "</title></path>\n";
   }
   // Frames the edge clamp shifted: an arrow from where the pair was asked to
   // be to where it was put.
@@ -637,7 +638,7 @@ std::string Picture::Render() {
     add("<path class=\"shifted\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" data-dx=\"%d\" fill=\"none\" "
         "stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f L%d %.1f M%.1f %.1f L%d %.1f L%.1f %.1f\">",
         m.frame, m.x, m.y, m.dx, u * 0.6, from, y, m.x, y, m.x + head, y - 2 * u, m.x, y, m.x + head, y + 2 * u);
-    body += "<title>" + Escape(m.title) + "</title></path>\n";
+    body += "<title>" + XmlEscape(m.title) + "</title></path>\n";
     add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"%.1f\" "
         "fill=\"#d07000\">%d px</text>\n",
         from, y + 3.5 * u, 2.6 * u, m.dx);
@@ -663,7 +664,7 @@ std::string Picture::Render() {
       add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-weight=\"bold\" font-size=\"%.1f\" "
           "fill=\"%s\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">%s</text>",
           w.x + 4.2 * u, w.y - 4.2 * u, 4.2 * u, colour, u * 0.6, numbers.c_str());
-      body += "<title>" + Escape(w.where + "\n" + titles) + "</title></g>\n";
+      body += "<title>" + XmlEscape(w.where + "\n" + titles) + "</title></g>\n";
     }
     i = end;
   }
@@ -719,7 +720,7 @@ std::string Picture::Render() {
     add("<rect class=\"life\" data-pointer-id=\"%u\" data-start=\"%.1f\" data-end=\"%.1f\" x=\"%.2f\" y=\"%.1f\" "
         "width=\"%.2f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\"><title>",
         unsigned(s.pointerId), s.startMs, s.endMs, x0, y, width, rowHeight * 0.6, u * 0.6, Colour(i).c_str());
-    body += Escape("contact " + std::to_string(s.pointerId) + ", " + s.source + ": " + s.call +
+    body += XmlEscape("contact " + std::to_string(s.pointerId) + ", " + s.source + ": " + s.call +
                    "; " + Ms(s.startMs) + " to " + Ms(s.endMs) + " (" + Ms(s.endMs - s.startMs) + ")") +
             "</title></rect>\n";
   }
@@ -728,7 +729,7 @@ std::string Picture::Render() {
     add("<path class=\"refused-time\" data-frame=\"%d\" stroke=\"#c00000\" stroke-width=\"%.1f\" d=\"", m.frame,
         u * 0.6);
     cross(timeX(m.timeMs), rowOf(m.pointerId), 1.6 * u);
-    body += "\"><title>" + Escape(Ms(m.timeMs) + ": " + m.title) + "</title></path>\n";
+    body += "\"><title>" + XmlEscape(Ms(m.timeMs) + ": " + m.title) + "</title></path>\n";
   }
   for (const Mark& m : undefinedMarks_) {
     add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.6);
@@ -743,7 +744,7 @@ std::string Picture::Render() {
         "font-weight=\"bold\" fill=\"%s\">%d</text><title>",
         w.number, w.timeMs, w.expected.empty() ? "" : " data-expected=\"true\"", x, rowsTop - u, stripBottom, colour,
         u * 0.4, x, rowsTop - 1.5 * u, colour, w.number);
-    body += Escape(std::to_string(w.number) + ". " + Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " +
+    body += XmlEscape(std::to_string(w.number) + ". " + Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " +
                    w.text) +
             "</title></g>\n";
   }
@@ -792,7 +793,7 @@ std::string Picture::Render() {
     for (size_t l = 0; l < lines.size(); ++l) {
       if (l) y += legendLine;
       add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
-      body += Escape(lines[l]) + "</text>\n";
+      body += XmlEscape(lines[l]) + "</text>\n";
     }
   }
   if (strokes.size() > kLegendStrokes) {
@@ -823,7 +824,7 @@ std::string Picture::Render() {
             "fill=\"%s\">%d</text>",
             w.number, viewLeft + margin, y, w.expected.empty() ? kWarningColour : kExpectedColour, w.number);
       add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
-      body += Escape(lines[l]) + "</text>\n";
+      body += XmlEscape(lines[l]) + "</text>\n";
     }
   }
   if (summarises) {
@@ -832,7 +833,7 @@ std::string Picture::Render() {
     for (size_t i = 0; i < leftOut.size(); ++i) text += (i ? ", " : "") + leftOut[i];
     for (const std::string& line : Wrap(text, wrapWidth)) {
       add("<text x=\"%.1f\" y=\"%.1f\" fill=\"#805000\">", viewLeft + margin, y);
-      body += Escape(line) + "</text>\n";
+      body += XmlEscape(line) + "</text>\n";
       y += legendLine;
     }
   }
@@ -859,10 +860,10 @@ std::string Picture::Render() {
   if (summarises) {
     std::string what;
     for (size_t i = 0; i < leftOut.size(); ++i) what += (i ? ", " : "") + leftOut[i];
-    svg += "<desc class=\"summary\">" + Escape("This picture summarises the run (" + totals + "): " + what) + "</desc>\n";
+    svg += "<desc class=\"summary\">" + XmlEscape("This picture summarises the run (" + totals + "): " + what) + "</desc>\n";
     head("<text class=\"summary\" x=\"0\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#805000\">",
          top - 8 * u, 4 * u);
-    svg += Escape("This picture summarises a long run of " + totals + ": the legend counts what it leaves out") +
+    svg += XmlEscape("This picture summarises a long run of " + totals + ": the legend counts what it leaves out") +
            "</text>\n";
   }
   svg += body;
