@@ -173,6 +173,10 @@ Layout LayoutOf(const JsonValue& o) {
   }
   layout.desktop = RectOf(o["desktop"]);
   for (const JsonValue& m : o["monitors"].items) layout.monitors.push_back(RectOf(m));
+  // Listings before the scales were listed have none.
+  const JsonValue& scales = o["monitorScales"];
+  if (scales.items.size() == layout.monitors.size())
+    for (const JsonValue& percent : scales.items) layout.monitorScales.push_back(int(percent.Integer()));
   const JsonValue& window = o["window"];
   if (!window.IsNull()) {
     for (unsigned char c : window["class"].text) layout.windowClass += wchar_t(c < 0x80 ? c : '?');
@@ -263,13 +267,24 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines) {
       layout.screenWidth = int(w);
       layout.screenHeight = int(h);
     }
+    // Each monitor's rectangle, then its scale where the listing gives it
+    // (", scale 150 %"; listings before the scales were listed have none).
     at = After(head, ", monitors ");
     RECT m;
+    bool scaled = true;
     while (at != std::string::npos && ReadRect(head, at, m)) {
       layout.monitors.push_back(m);
+      long long percent = 0;
+      if (Starts(head, at, ", scale ") && (at += 8, ReadNumber(head, at, percent)) && Starts(head, at, " %")) {
+        at += 2;
+        layout.monitorScales.push_back(int(percent));
+      } else {
+        scaled = false;
+      }
       if (!Starts(head, at, ", (")) break;
       at += 2;
     }
+    if (!scaled) layout.monitorScales.clear();
     if (order_.count(process) == 0 && int(order_.size()) + 1 == wanted_) {
       layout_ = layout;
       Wanted(process, true);
