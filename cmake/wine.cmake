@@ -26,18 +26,23 @@ endfunction()
 # started, spares every test Wine's start-up and keeps their output off the
 # tests' pipes. A server left over from an interrupted run is stopped first,
 # or the wait for prefix creation would never end. The debugger shows no
-# crash dialog (scripts/common.sh says why). The scale is set once the
-# prefix exists; programs started after it read it.
+# crash dialog (scripts/common.sh says why). A scaled prefix gets its scale
+# once it exists, and keeps no server: two prefixes' servers on one display
+# at once disturb each other's cursor, so each of its tests stops its server
+# when done (morvana_wine_test_at_scale), under the desktop lock.
 function(morvana_wine_prefix_fixture suffix fixture dpi)
   morvana_wine_environment(environment ${dpi})
   set(scale "")
+  set(lock "")
   if(NOT dpi EQUAL 96)
-    set(scale "; wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1")
+    set(scale "; wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1; wineserver -k; wineserver -w")
+    set(lock RESOURCE_LOCK desktop)
   endif()
   add_test(NAME wine.prefix${suffix}
     COMMAND sh -c "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1${scale}")
-  set_tests_properties(wine.prefix${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_SETUP ${fixture})
-  add_test(NAME wine.stop${suffix} COMMAND wineserver -k)
+  set_tests_properties(wine.prefix${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_SETUP ${fixture} ${lock})
+  # A scaled prefix's server is gone already.
+  add_test(NAME wine.stop${suffix} COMMAND sh -c "wineserver -k 2>/dev/null; true")
   set_tests_properties(wine.stop${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_CLEANUP ${fixture})
 endfunction()
 
@@ -69,7 +74,12 @@ function(morvana_wine_test_at_scale name dpi program)
     set(fixture wineprefix-${dpi}dpi)
   endif()
   morvana_wine_environment(environment ${dpi})
-  add_test(NAME ${name} COMMAND ${program} ${ARGN})
+  if(dpi EQUAL 96)
+    add_test(NAME ${name} COMMAND ${program} ${ARGN})
+  else()
+    # The prefix's server stops with the test (see morvana_wine_prefix_fixture).
+    add_test(NAME ${name} COMMAND sh -c "\"$@\"; status=$?; wineserver -k; wineserver -w; exit $status" sh ${program} ${ARGN})
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${environment}" FIXTURES_REQUIRED ${fixture} TIMEOUT 120
     # A program that does not apply to this build exits with 77 (e2e::kSkipExitCode).

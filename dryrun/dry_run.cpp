@@ -224,7 +224,7 @@ void ListSetting(Session& s, const MorvanaDryRunGesture& c) {
   const std::string described = listing::DescribeSettingCall(c.name, c.arguments, c.argumentCount) +
                                 listing::SettingResult(c.result, c.lastError);
   if (s.json)
-    s.listing.Write(listing::JsonSetting(s.processId, 0, described, RealLayout(), {}));
+    s.listing.Write(listing::JsonSetting(s.processId, 0, described, RealLayout(s.model.MonitorScales()), {}));
   else
     s.listing.Write("setting (" + s.process + "): " + described + "\n");
 }
@@ -275,7 +275,7 @@ void ListGesture(const MorvanaDryRunGesture& c) {
     entry += c.stage == 0 ? " begins, interval " + std::to_string(c.intervalMs) + " ms\n"
                           : listing::GestureResult(c.result, c.lastError, s.calls - s.callsBeforeGesture) + "\n";
     s.listing.Write(entry);
-    if (stage != 0) s.listing.Flush();
+    if (c.stage != 0) s.listing.Flush();
   }
   if (c.stage != 0) s.gesture.number = 0;
   ReleaseSRWLockExclusive(&lock);
