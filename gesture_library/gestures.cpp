@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "coordinates.h"
 #include "morvana_gestures.h"
 #include "path.h"
 #include "player.h"
@@ -61,6 +62,7 @@ class GestureCall {
     if (HMODULE module = GetModuleHandleW(L"Morvana.dll"))
       list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(GetProcAddress(module, kListGestureCall)));
     if (list_) list_(0, gesture_, arguments_, interval_, FALSE, 0);
+    coordinates_.Enter(gestures::CurrentCoordinateSpace());
   }
 
   // Spreads the path's moves over the duration at this call's interval and
@@ -69,6 +71,7 @@ class GestureCall {
   BOOL Play(Path path, int durationMs, int strokes = 1) {
     if (durationMs < 0) return Refuse();
     path.moves = gestures::MoveCount(durationMs, interval_);
+    path.toPhysical = coordinates_.map();
     if (!gestures::Playable(path, CurrentScreen())) return Refuse();
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
     gestures::Player player(interval_, durationMs, &RunningGestureCancelled);
@@ -87,6 +90,7 @@ class GestureCall {
  private:
   BOOL Finish(Outcome outcome) {
     if (list_) list_(1, gesture_, arguments_, interval_, outcome.result, outcome.error);
+    coordinates_.Leave();
     Store(runningGesture, 0);
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
@@ -97,6 +101,7 @@ class GestureCall {
   const INT32* arguments_;
   int interval_ = 0;
   ListGestureCallFn list_ = nullptr;
+  gestures::CoordinateScope coordinates_;  // per-monitor aware from the checks to the answer
 };
 
 Path StayAt(INT32 x, INT32 y) {

@@ -27,6 +27,8 @@ typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
 typedef void* LPVOID;
 typedef void* HANDLE;
+typedef intptr_t INT_PTR;
+typedef intptr_t LPARAM;
 
 struct HWND__ { int unused; };
 typedef HWND__* HWND;
@@ -141,6 +143,21 @@ typedef HMODULE__* HMODULE;
 typedef int(WINAPI* FARPROC)();
 typedef UINT MMRESULT;
 
+// Monitors (USER32); the awareness-context functions, newer than Windows 8,
+// are only reached through GetProcAddress, as the gesture library does.
+struct HMONITOR__ { int unused; };
+typedef HMONITOR__* HMONITOR;
+struct HDC__ { int unused; };
+typedef HDC__* HDC;
+typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
+struct MONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+};
+typedef MONITORINFO* LPMONITORINFO;
+
 #define GA_PARENT 1
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3
@@ -182,6 +199,8 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT flags);
 int WINAPI GetClassNameW(HWND hwnd, LPWSTR className, int maxCount);
 BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect);
 int WINAPI GetSystemMetrics(int index);
+BOOL WINAPI EnumDisplayMonitors(HDC hdc, const RECT* clip, MONITORENUMPROC callback, LPARAM data);
+BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 // KERNEL32
 void WINAPI Sleep(DWORD milliseconds);
 int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b);
