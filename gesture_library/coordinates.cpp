@@ -1,7 +1,5 @@
 #include "coordinates.h"
 
-#include "morvana_gestures.h"
-
 namespace gestures {
 namespace {
 
@@ -55,6 +53,10 @@ CoordinateSpace CurrentCoordinateSpace() {
   return static_cast<CoordinateSpace>(__atomic_load_n(&coordinateSpace, __ATOMIC_ACQUIRE));
 }
 
+CoordinateSpace ExchangeCoordinateSpace(CoordinateSpace space) {
+  return static_cast<CoordinateSpace>(__atomic_exchange_n(&coordinateSpace, space, __ATOMIC_ACQ_REL));
+}
+
 bool PhysicalMap::Add(const RECT& caller, const RECT& physical) {
   if (count_ == kMostMonitors) return false;
   monitors_[count_++] = {caller, physical};
@@ -102,11 +104,3 @@ void CoordinateScope::Leave() {
 }
 
 }  // namespace gestures
-
-extern "C" INT32 WINAPI MorvanaSetCoordinates(INT32 space) {
-  if (space != MORVANA_COORDINATES_CALLER && space != MORVANA_COORDINATES_PHYSICAL) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  return __atomic_exchange_n(&gestures::coordinateSpace, space, __ATOMIC_ACQ_REL);
-}

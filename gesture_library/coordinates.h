@@ -12,18 +12,21 @@
 
 #include <windows.h>
 
+#include "morvana_gestures.h"
 #include "path.h"
 
 namespace gestures {
 
 // The values of MorvanaSetCoordinates.
 enum CoordinateSpace : INT32 {
-  kCallerCoordinates = 1,    // MORVANA_COORDINATES_CALLER
-  kPhysicalCoordinates = 2,  // MORVANA_COORDINATES_PHYSICAL
+  kCallerCoordinates = MORVANA_COORDINATES_CALLER,
+  kPhysicalCoordinates = MORVANA_COORDINATES_PHYSICAL,
 };
 
 // The space the next gesture's points are in (per process).
 CoordinateSpace CurrentCoordinateSpace();
+// Sets it; returns the previous one.
+CoordinateSpace ExchangeCoordinateSpace(CoordinateSpace space);
 
 // One monitor as the caller reads it and as a per-monitor-aware thread does.
 struct MonitorPlace {
