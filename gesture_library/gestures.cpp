@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <limits>
-
+#include "cancel.h"
 #include "coordinates.h"
 #include "dry_run_gesture.h"
 #include "morvana_gestures.h"
@@ -61,14 +60,6 @@ void ListSetting(const char* name, INT32 argument, INT32 interval, INT32 value, 
 
 SRWLOCK gestureLock = SRWLOCK_INIT;
 LONG intervalMs = 10;
-LONG gestureSerial = 0;     // under the lock
-LONG runningGesture = 0;    // the serial of the gesture that holds the lock; 0: none
-LONG cancelledGesture = 0;  // the serial MorvanaCancelGesture last asked to stop
-
-LONG Load(const LONG& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
-void Store(LONG& value, LONG to) { __atomic_store_n(&value, to, __ATOMIC_RELEASE); }
-
-bool RunningGestureCancelled() { return Load(cancelledGesture) == Load(runningGesture); }
 
 gestures::Screen CurrentScreen() {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -85,11 +76,7 @@ class GestureCall {
   GestureCall(GestureIndex gesture, const INT32 (&arguments)[N])
       : gesture_(gesture), arguments_(arguments), argumentCount_(N) {
     AcquireSRWLockExclusive(&gestureLock);
-    // Serials stay positive (0: none), wrapping back to 1.
-    const LONG serial = gestureSerial == std::numeric_limits<LONG>::max() ? 1 : gestureSerial + 1;
-    gestureSerial = serial;
-    Store(runningGesture, serial);
-    interval_ = int(Load(intervalMs));
+    interval_ = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
     listGesture_ = DryRunGestureList();
     if (!listGesture_)
       list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
@@ -106,11 +93,12 @@ class GestureCall {
     path.toPhysical = coordinates_.map();
     if (!gestures::Playable(path, CurrentScreen())) return Refuse();
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
-    gestures::Player player(interval_, durationMs, &RunningGestureCancelled);
+    gestures::Player player(interval_, durationMs);
     double startMs = player.NowMs(), upDueMs = startMs;
     Outcome outcome{TRUE, 0};
+    gestures::AllowCancel();
     for (int stroke = 0; stroke < strokes && outcome.result; ++stroke) {
-      outcome = player.Play(path, startMs, &upDueMs);
+      outcome = player.Play(path, startMs, stroke == strokes - 1, &upDueMs);
       startMs = upDueMs + interval_;
     }
     timeEndPeriod(1);
@@ -139,9 +127,10 @@ class GestureCall {
   }
 
   BOOL Finish(Outcome outcome) {
+    // The player answers ERROR_CANCELLED for every cancel that came; this keeps it so for any return.
+    if (gestures::EndCancel()) outcome = {FALSE, ERROR_CANCELLED};
     Tell(1, outcome);
     coordinates_.Leave();
-    Store(runningGesture, 0);
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
     return outcome.result;
@@ -239,7 +228,8 @@ BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, INT32 dx, INT32 dy, INT
 
 INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
   if (interval < kShortestIntervalMs || interval > kLongestIntervalMs) {
-    ListSetting("MorvanaSetGestureInterval", interval, Load(intervalMs), 0, ERROR_INVALID_PARAMETER);
+    ListSetting("MorvanaSetGestureInterval", interval, int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE)), 0,
+                ERROR_INVALID_PARAMETER);
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -249,21 +239,17 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
 }
 
 INT32 WINAPI MorvanaSetCoordinates(INT32 space) {
+  const int interval = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
   if (space != gestures::kCallerCoordinates && space != gestures::kPhysicalCoordinates) {
-    ListSetting("MorvanaSetCoordinates", space, Load(intervalMs), -1, ERROR_INVALID_PARAMETER);
+    ListSetting("MorvanaSetCoordinates", space, interval, -1, ERROR_INVALID_PARAMETER);
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
   const INT32 previous = gestures::ExchangeCoordinateSpace(gestures::CoordinateSpace(space));
-  ListSetting("MorvanaSetCoordinates", space, Load(intervalMs), previous, 0);
+  ListSetting("MorvanaSetCoordinates", space, interval, previous, 0);
   return previous;
 }
 
-BOOL WINAPI MorvanaCancelGesture(void) {
-  const LONG running = Load(runningGesture);
-  if (!running) return FALSE;
-  Store(cancelledGesture, running);
-  return TRUE;
-}
+BOOL WINAPI MorvanaCancelGesture(void) { return gestures::Cancel(); }
 
 }  // extern "C"

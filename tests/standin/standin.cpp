@@ -230,17 +230,23 @@ void WINAPI ReleaseSRWLockExclusive(SRWLOCK* lock) {
   static_cast<std::mutex*>(__atomic_load_n(&lock->Ptr, __ATOMIC_ACQUIRE))->unlock();
 }
 
-// No module but the test itself and USER32: no dry-run module to tell about
-// gestures; USER32 has the context function unless the desktop lacks it.
+// No module but the test itself, USER32, and the dry-run module when the
+// test stands in for it. USER32 has the context function unless the desktop lacks it.
 HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
-  return name && std::wcscmp(name, L"user32.dll") == 0 ? kUser32 : nullptr;
+  if (name && std::wcscmp(name, L"user32.dll") == 0) return kUser32;
+  return currentDesktop.dryRunExport ? reinterpret_cast<HMODULE>(&currentDesktop) : nullptr;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, const char* name) {
-  if (module == kUser32 && !currentDesktop.lacksContextFunctions &&
-      std::strcmp(name, "SetThreadDpiAwarenessContext") == 0)
-    return reinterpret_cast<FARPROC>(&SetThreadDpiAwarenessContext);
-  return nullptr;
+  // A name whose pointer fits in 16 bits is an ordinal.
+  const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
+  if (!byName) return nullptr;
+  if (module == kUser32)
+    return !currentDesktop.lacksContextFunctions && std::strcmp(name, "SetThreadDpiAwarenessContext") == 0
+               ? reinterpret_cast<FARPROC>(&SetThreadDpiAwarenessContext)
+               : nullptr;
+  if (!currentDesktop.dryRunExport || module != reinterpret_cast<HMODULE>(&currentDesktop)) return nullptr;
+  return currentDesktop.dryRunExport(name);
 }
 
 MMRESULT WINAPI timeBeginPeriod(UINT) {
