@@ -2,7 +2,10 @@
  * five exports of Morvana.dll (the real module or the dry-run one, beside
  * the host).
  *
- * Points are screen pixels of the virtual desktop. A pair of contacts is
+ * Points are screen pixels of the virtual desktop in the calling thread's
+ * coordinates (MorvanaSetCoordinates): the gesture maps each contact to
+ * physical pixels through the monitor that holds it and runs with the thread
+ * per-monitor aware, its context restored when the call returns. A pair of contacts is
  * centred on (x, y) at an angle in degrees, clockwise on the screen from the
  * positive x axis (0: side by side). A gesture is a down, moves one interval
  * apart (MorvanaSetGestureInterval, default 10 ms) that spread its duration,
@@ -16,8 +19,8 @@
  * screen's width: the module shifts such a down), a duration is negative or
  * a distance below 2. After a refusal the contacts are lifted cleanly and
  * the call returns FALSE with the first refusal's code (ERROR_NOT_READY only
- * after three retries); after MorvanaCancelGesture, FALSE with
- * ERROR_CANCELLED.
+ * after three retries); after a cancel that MorvanaCancelGesture answered
+ * TRUE, FALSE with ERROR_CANCELLED.
  *
  * One gesture runs at a time per process: a second caller waits for the
  * first to end. Do not call the five exports while a gesture runs.
@@ -73,11 +76,23 @@ MORVANA_GESTURES_API BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, IN
  * ERROR_INVALID_PARAMETER and changes nothing. */
 MORVANA_GESTURES_API INT32 WINAPI MorvanaSetGestureInterval(INT32 intervalMs);
 
-/* From any thread: the running gesture lifts at its next step and returns
- * FALSE with ERROR_CANCELLED. TRUE if a gesture was running; FALSE, with the
- * last error unchanged, otherwise. A caller still waiting for its turn is
- * not cancelled. */
+/* From any thread: cancels the running gesture if it can still be cancelled,
+ * which it can from the moment its checks passed until it is about to send
+ * its last up (or to return for another reason). TRUE exactly when it
+ * cancelled one: that gesture then lifts at its next step and returns FALSE
+ * with ERROR_CANCELLED. Otherwise FALSE, with the last error unchanged, and
+ * the gesture (if any) ends as it would have. A caller still waiting for its
+ * turn is not cancelled. */
 MORVANA_GESTURES_API BOOL WINAPI MorvanaCancelGesture(void);
+
+/* What the gestures' points are, per process, from the next gesture on:
+ * MORVANA_COORDINATES_CALLER (the default), the calling thread's coordinates
+ * as it reads the desktop, mapped to physical pixels; or
+ * MORVANA_COORDINATES_PHYSICAL, physical pixels played as given (for a host
+ * that converts its points itself). Returns the previous value; another
+ * value: returns -1, sets ERROR_INVALID_PARAMETER and changes nothing. */
+enum MorvanaCoordinates { MORVANA_COORDINATES_CALLER = 1, MORVANA_COORDINATES_PHYSICAL = 2 };
+MORVANA_GESTURES_API INT32 WINAPI MorvanaSetCoordinates(INT32 space);
 
 #ifdef __cplusplus
 }
