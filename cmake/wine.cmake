@@ -26,21 +26,27 @@ endfunction()
 # started, spares every test Wine's start-up and keeps their output off the
 # tests' pipes. A server left over from an interrupted run is stopped first,
 # or the wait for prefix creation would never end. The debugger shows no
-# crash dialog (scripts/common.sh says why). A scaled prefix gets its scale
-# once it exists, and keeps no server: two prefixes' servers on one display
-# at once disturb each other's cursor, so each of its tests stops its server
-# when done (morvana_wine_test_at_scale), under the desktop lock.
+# crash dialog (scripts/common.sh says why).
+#
+# Two prefixes' sessions on one display break the cursor of the one that
+# was there first (its programs' SetCursorPos no longer shows in
+# GetCursorPos), so a scaled prefix is used alone, under the desktop lock:
+# its setup and each of its tests stop the shared prefix's server first,
+# stop their own when done, and start the shared one again if it was running.
+set(MORVANA_WINE_START_SERVER "wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null")
+set(MORVANA_WINE_ALONE_BEGIN "if WINEPREFIX='${MORVANA_WINEPREFIX}' wineserver -k 2>/dev/null; then shared=1; WINEPREFIX='${MORVANA_WINEPREFIX}' wineserver -w; fi")
+set(MORVANA_WINE_ALONE_END "wineserver -k 2>/dev/null; wineserver -w; if [ -n \"$shared\" ]; then WINEPREFIX='${MORVANA_WINEPREFIX}' sh -c '${MORVANA_WINE_START_SERVER}'; fi")
+
 function(morvana_wine_prefix_fixture suffix fixture dpi)
   morvana_wine_environment(environment ${dpi})
-  set(scale "")
-  set(lock "")
+  set(make "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; ${MORVANA_WINE_START_SERVER}; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1")
   if(NOT dpi EQUAL 96)
-    set(scale "; wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1; wineserver -k; wineserver -w")
-    set(lock RESOURCE_LOCK desktop)
+    set(make "${MORVANA_WINE_ALONE_BEGIN}; ${make}; wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1; ${MORVANA_WINE_ALONE_END}")
   endif()
-  add_test(NAME wine.prefix${suffix}
-    COMMAND sh -c "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1${scale}")
-  set_tests_properties(wine.prefix${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_SETUP ${fixture} ${lock})
+  add_test(NAME wine.prefix${suffix} COMMAND sh -c "${make}")
+  # Under the desktop lock: a scaled prefix's setup stops and starts the shared server.
+  set_tests_properties(wine.prefix${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_SETUP ${fixture}
+    RESOURCE_LOCK desktop)
   # A scaled prefix's server is gone already.
   add_test(NAME wine.stop${suffix} COMMAND sh -c "wineserver -k 2>/dev/null; true")
   set_tests_properties(wine.stop${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_CLEANUP ${fixture})
@@ -77,8 +83,9 @@ function(morvana_wine_test_at_scale name dpi program)
   if(dpi EQUAL 96)
     add_test(NAME ${name} COMMAND ${program} ${ARGN})
   else()
-    # The prefix's server stops with the test (see morvana_wine_prefix_fixture).
-    add_test(NAME ${name} COMMAND sh -c "\"$@\"; status=$?; wineserver -k; wineserver -w; exit $status" sh ${program} ${ARGN})
+    # The prefix alone on the display (see morvana_wine_prefix_fixture).
+    add_test(NAME ${name}
+      COMMAND sh -c "${MORVANA_WINE_ALONE_BEGIN}; \"$@\"; status=$?; ${MORVANA_WINE_ALONE_END}; exit $status" sh ${program} ${ARGN})
   endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${environment}" FIXTURES_REQUIRED ${fixture} TIMEOUT 120
