@@ -1,27 +1,30 @@
 # Windows test programs run under Wine in a prefix private to the build tree,
 # created once by a setup fixture: parallel first runs in a new prefix race.
 # Beside the shared prefix (96 dpi, which the trace tests rely on), one prefix
-# per display scale, for tests of a scaled display: Wine takes the scale from
-# HKCU\Control Panel\Desktop\LogPixels (the HKLM key alone does nothing).
+# for tests of a scaled display, each of which sets the scale it runs at:
+# Wine takes it from HKCU\Control Panel\Desktop\LogPixels (the HKLM key alone
+# does nothing). One prefix for every scale, since each takes 1.3 GB.
 set(MORVANA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(MORVANA_WINE_ENVIRONMENT
   WINEPREFIX=${MORVANA_WINEPREFIX}
   WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml=)
-# The scales with a prefix of their own (LogPixels: 120 is 125 %, 144 is 150 %).
+# The scales tests run at in the scaled prefix (LogPixels: 120 is 125 %, 144 is 150 %).
 set(MORVANA_WINE_SCALED_DPIS 120 144)
+set(MORVANA_WINEPREFIX_SCALED ${CMAKE_BINARY_DIR}/wineprefix-scaled)
 
 # The environment of the prefix at `dpi` (96: the shared prefix) in `variable`.
 function(morvana_wine_environment variable dpi)
   if(dpi EQUAL 96)
     set(${variable} "${MORVANA_WINE_ENVIRONMENT}" PARENT_SCOPE)
   else()
-    set(${variable} WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${dpi}dpi WINEDEBUG=-all
+    set(${variable} WINEPREFIX=${MORVANA_WINEPREFIX_SCALED} WINEDEBUG=-all
         WINEDLLOVERRIDES=mscoree,mshtml= PARENT_SCOPE)
   endif()
 endfunction()
 
-# The fixture that makes the prefix at `dpi`, named `fixture`, and stops its
+# The fixture that makes the shared prefix or (`scaled`) the scaled one,
+# named `fixture`, and stops its
 # server at the end. A persistent server, with the system processes already
 # started, spares every test Wine's start-up and keeps their output off the
 # tests' pipes. A server left over from an interrupted run is stopped first,
@@ -37,11 +40,15 @@ set(MORVANA_WINE_START_SERVER "wineserver -p >/dev/null 2>&1 </dev/null; wineboo
 set(MORVANA_WINE_ALONE_BEGIN "if WINEPREFIX='${MORVANA_WINEPREFIX}' wineserver -k 2>/dev/null; then shared=1; WINEPREFIX='${MORVANA_WINEPREFIX}' wineserver -w; fi")
 set(MORVANA_WINE_ALONE_END "wineserver -k 2>/dev/null; wineserver -w; if [ -n \"$shared\" ]; then WINEPREFIX='${MORVANA_WINEPREFIX}' sh -c '${MORVANA_WINE_START_SERVER}'; fi")
 
-function(morvana_wine_prefix_fixture suffix fixture dpi)
+function(morvana_wine_prefix_fixture suffix fixture scaled)
+  set(dpi 96)
+  if(scaled)
+    list(GET MORVANA_WINE_SCALED_DPIS 0 dpi)
+  endif()
   morvana_wine_environment(environment ${dpi})
   set(make "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; ${MORVANA_WINE_START_SERVER}; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1")
-  if(NOT dpi EQUAL 96)
-    set(make "${MORVANA_WINE_ALONE_BEGIN}; ${make}; wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1; ${MORVANA_WINE_ALONE_END}")
+  if(scaled)
+    set(make "${MORVANA_WINE_ALONE_BEGIN}; ${make}; ${MORVANA_WINE_ALONE_END}")
   endif()
   add_test(NAME wine.prefix${suffix} COMMAND sh -c "${make}")
   # Under the desktop lock: a scaled prefix's setup stops and starts the shared server.
@@ -57,10 +64,8 @@ endfunction()
 get_property(morvana_wine_fixture_added GLOBAL PROPERTY MORVANA_WINE_FIXTURE_ADDED)
 if(NOT morvana_wine_fixture_added)
   set_property(GLOBAL PROPERTY MORVANA_WINE_FIXTURE_ADDED ON)
-  morvana_wine_prefix_fixture("" wineprefix 96)
-  foreach(dpi ${MORVANA_WINE_SCALED_DPIS})
-    morvana_wine_prefix_fixture(".${dpi}dpi" wineprefix-${dpi}dpi ${dpi})
-  endforeach()
+  morvana_wine_prefix_fixture("" wineprefix OFF)
+  morvana_wine_prefix_fixture(".scaled" wineprefix-scaled ON)
 endif()
 
 # morvana_wine_test(NAME program args...): a test that runs a Windows program
@@ -69,15 +74,16 @@ function(morvana_wine_test name program)
   morvana_wine_test_at_scale(${name} 96 ${program} ${ARGN})
 endfunction()
 
-# morvana_wine_test_at_scale(NAME DPI program args...): the same in the prefix
-# whose display runs at DPI (96, or one of MORVANA_WINE_SCALED_DPIS).
+# morvana_wine_test_at_scale(NAME DPI program args...): the same with the
+# display at DPI (96: the shared prefix; one of MORVANA_WINE_SCALED_DPIS: the
+# scaled prefix, set to DPI before the program starts).
 function(morvana_wine_test_at_scale name dpi program)
   set(fixture wineprefix)
   if(NOT dpi EQUAL 96)
     if(NOT dpi IN_LIST MORVANA_WINE_SCALED_DPIS)
-      message(FATAL_ERROR "${name}: no Wine prefix at ${dpi} dpi (MORVANA_WINE_SCALED_DPIS: ${MORVANA_WINE_SCALED_DPIS})")
+      message(FATAL_ERROR "${name}: no Wine tests at ${dpi} dpi (MORVANA_WINE_SCALED_DPIS: ${MORVANA_WINE_SCALED_DPIS})")
     endif()
-    set(fixture wineprefix-${dpi}dpi)
+    set(fixture wineprefix-scaled)
   endif()
   morvana_wine_environment(environment ${dpi})
   if(dpi EQUAL 96)
@@ -85,7 +91,7 @@ function(morvana_wine_test_at_scale name dpi program)
   else()
     # The prefix alone on the display (see morvana_wine_prefix_fixture).
     add_test(NAME ${name}
-      COMMAND sh -c "${MORVANA_WINE_ALONE_BEGIN}; \"$@\"; status=$?; ${MORVANA_WINE_ALONE_END}; exit $status" sh ${program} ${ARGN})
+      COMMAND sh -c "${MORVANA_WINE_ALONE_BEGIN}; wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1; \"$@\"; status=$?; ${MORVANA_WINE_ALONE_END}; exit $status" sh ${program} ${ARGN})
   endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${environment}" FIXTURES_REQUIRED ${fixture} TIMEOUT 120
