@@ -215,6 +215,7 @@ bool ListingReader::Wanted(long process, bool starts) {
 
 void ListingReader::Count(const CallEntry& call) {
   ++totals_.calls;
+  if (call.overlappedGesture) ++totals_.warningCount;
   for (const InitializationEntry& i : call.initializations) totals_.warningCount += int(i.answer.warnings.size());
   for (const FrameEntry& f : call.frames) {
     ++totals_.frames;
@@ -392,6 +393,10 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines) {
       }
       init->timeMs = call.timeMs;
       call.platformCalls.push_back({platform_calls::Api::InitializeTouchInjection, init->maxCount, init->mode});
+    } else if (Starts(line, 0, "  warning: ") && Starts(line, 11, kGestureOverlap)) {
+      p = After(line, " while gesture ");
+      long long gesture = 0;
+      if (p != std::string::npos && ReadNumber(line, p, gesture)) call.overlappedGesture = int(gesture);
     } else if (Starts(line, 0, "  frame ")) {
       call.frames.emplace_back();
       frame = &call.frames.back();
@@ -491,6 +496,7 @@ void ListingReader::JsonLine(const std::string& line, int number) {
     call.number = int(o["call"].Integer());
     call.line = int(o["line"].Integer());
     call.gesture = int(o["gesture"].Integer());
+    call.overlappedGesture = int(o["overlappedGesture"].Integer());
     call.timeMs = o["timeMs"].number;
     call.exportIndex = FindExport(o["export"].text);
     if (call.exportIndex < 0) {
