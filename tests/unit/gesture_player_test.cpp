@@ -31,7 +31,7 @@ void PrintTo(const Sent& s, std::ostream* out) {
 
 constexpr UINT32 kDown = kDownFlags, kMove = kMoveFlags, kUp = kUpFlags;
 
-class GestureTest : public ModuleTest {
+class GesturePlayerTest : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
@@ -81,7 +81,7 @@ class GestureTest : public ModuleTest {
 
 // The down call waits the export's 20 ms settle delay before its frame; the
 // moves follow at their deadlines after the down returned.
-TEST_F(GestureTest, EachGestureSendsItsPathOnTime) {
+TEST_F(GesturePlayerTest, EachGestureSendsItsPathOnTime) {
   struct Row {
     const char* what;
     BOOL (*play)();
@@ -128,7 +128,7 @@ TEST_F(GestureTest, EachGestureSendsItsPathOnTime) {
   }
 }
 
-TEST_F(GestureTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbsolutePairs) {
+TEST_F(GesturePlayerTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbsolutePairs) {
   MorvanaDrag(100, 100, 130, 90, 10);
   EXPECT_EQ(oneFingerInjectionRelativeState.startX, 100);
   EXPECT_EQ(oneFingerInjectionRelativeState.lastX, 130);
@@ -137,7 +137,7 @@ TEST_F(GestureTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbso
   EXPECT_EQ(twoFingerInjectionAbsoluteState.lastY1, 480);
 }
 
-TEST_F(GestureTest, ALateStepSendsOnlyTheLatestDueMove) {
+TEST_F(GesturePlayerTest, ALateStepSendsOnlyTheLatestDueMove) {
   // The first move's call takes 25 ms: the move due meanwhile is skipped,
   // and the late one goes out a millisecond after that call returned, not
   // back to back with it.
@@ -150,7 +150,7 @@ TEST_F(GestureTest, ALateStepSendsOnlyTheLatestDueMove) {
                                         {kMove, {{50, 500}}, 70}, {kUp, {{50, 500}}, 80}}));
 }
 
-TEST_F(GestureTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
+TEST_F(GesturePlayerTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
   struct Row {
     INT32 set;
     INT32 returned;
@@ -167,7 +167,7 @@ TEST_F(GestureTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
                                         {kMove, {{300, 300}}, 60}, {kUp, {{300, 300}}, 80}}));
 }
 
-TEST_F(GestureTest, ChecksRefuseBeforeAnyCall) {
+TEST_F(GesturePlayerTest, ChecksRefuseBeforeAnyCall) {
   struct Row {
     const char* what;
     BOOL (*play)();
@@ -198,7 +198,7 @@ TEST_F(GestureTest, ChecksRefuseBeforeAnyCall) {
   }
 }
 
-TEST_F(GestureTest, AMonitorLeftOfThePrimaryTakesOneFingerAndMovesButNotATwoFingerDown) {
+TEST_F(GesturePlayerTest, AMonitorLeftOfThePrimaryTakesOneFingerAndMovesButNotATwoFingerDown) {
   desktop().virtualScreen = {-1920, 0, 1920, 1080};
   EXPECT_EQ(MorvanaDrag(100, 500, -1500, 500, 20), TRUE);
   EXPECT_EQ(MorvanaPan(200, 500, 200, -1000, 0, 20), TRUE);
@@ -212,7 +212,7 @@ TEST_F(GestureTest, AMonitorLeftOfThePrimaryTakesOneFingerAndMovesButNotATwoFing
 
 // After a refusal: the first refusal's code, a move back to the last
 // accepted point and the up (their answers do not count), one interval apart.
-TEST_F(GestureTest, RefusalsEndTheGestureAndLiftCleanly) {
+TEST_F(GesturePlayerTest, RefusalsEndTheGestureAndLiftCleanly) {
   struct Row {
     const char* what;
     std::vector<std::pair<BOOL, DWORD>> answers;
@@ -270,7 +270,7 @@ TEST_F(GestureTest, RefusalsEndTheGestureAndLiftCleanly) {
 
 BOOL cancelAnswer = FALSE;
 
-TEST_F(GestureTest, CancelLiftsAtTheNextStep) {
+TEST_F(GesturePlayerTest, CancelLiftsAtTheNextStep) {
   SetLastError(4321);
   EXPECT_EQ(MorvanaCancelGesture(), FALSE) << "no gesture runs";
   EXPECT_EQ(GetLastError(), 4321u);
@@ -291,7 +291,7 @@ TEST_F(GestureTest, CancelLiftsAtTheNextStep) {
   EXPECT_EQ(MorvanaTap(500, 500), TRUE);
 }
 
-TEST_F(GestureTest, CancelDuringTheDownLiftsAtTheDownPoint) {
+TEST_F(GesturePlayerTest, CancelDuringTheDownLiftsAtTheDownPoint) {
   // A one-finger up lifts at the last move: without the move back it would
   // lift where the previous gesture's last move was.
   EXPECT_EQ(MorvanaDrag(100, 100, 200, 200, 10), TRUE);
@@ -303,7 +303,7 @@ TEST_F(GestureTest, CancelDuringTheDownLiftsAtTheDownPoint) {
                                         {kUp, {{700, 700}}, 40}}));
 }
 
-TEST_F(GestureTest, AcceptedGestureLeavesTheLastErrorAsThePlatformDid) {
+TEST_F(GesturePlayerTest, AcceptedGestureLeavesTheLastErrorAsThePlatformDid) {
   SetLastError(555);  // neither the module nor the stand-in's accepted frames touch it
   EXPECT_EQ(MorvanaTap(500, 500), TRUE);
   EXPECT_EQ(GetLastError(), 555u);

@@ -16,7 +16,7 @@ std::u16string Utf16(const std::wstring& wide) {
   return units;
 }
 
-TEST(TraceScript, ANulByteInAWordIsAnError) {
+TEST(TraceScriptTest, ANulByteInAWordIsAnError) {
   struct Case {
     const char* what;
     std::string text;
@@ -42,7 +42,7 @@ TEST(TraceScript, ANulByteInAWordIsAnError) {
   }
 }
 
-TEST(TraceScript, WindowClassIsReadAsUtf8) {
+TEST(TraceScriptTest, WindowClassIsReadAsUtf8) {
   struct Case {
     const char* what;
     std::string word;
@@ -61,7 +61,7 @@ TEST(TraceScript, WindowClassIsReadAsUtf8) {
   }
 }
 
-TEST(TraceScript, WindowClassThatIsNotUtf8IsAnError) {
+TEST(TraceScriptTest, WindowClassThatIsNotUtf8IsAnError) {
   const char* const notUtf8[] = {
       "Fen\xEAtre",          // Latin-1
       "\xAA",                // a continuation byte with no lead
