@@ -183,31 +183,31 @@ const Row kRows[] = {
     // Row 10: the gap to the last accepted frame, at the default 100 ms.
     {"HundredMillisecondsIsStillInTime", {kInit, kPressDown, {110, {{0, kMove}}}}, TRUE, 0, {}},
     {"MoreThanHundredMillisecondsExpires", {kInit, kPressDown, {110.5, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Every later frame of the expired gesture: 1460 again, with a note.
     {"TheLaterFramesOfAnExpiredGesture", {kInit, kPressDown, {160, {{0, kMove}}}, {170, {{0, kMove}}}}, FALSE,
-     k1460, {}, {Rule::FramesWithinTimeout}},
+     k1460, {}, {Rule::Expiry}},
     {"TheUpOfAnExpiredGesture", {kInit, kPressDown, {160, {{0, kMove}}}, {170, {{0, kUp}}}}, FALSE, k1460, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Refused frames keep nothing alive: a frame too close does not, nor one off the desktop.
     {"ARefusedFrameKeepsNothingAlive",
-     {kInit, kPressDown, {60, {{0, kMove, -5}}}, {115, {{0, kMove}}}}, FALSE, k1460, {Rule::FramesWithinTimeout}},
+     {kInit, kPressDown, {60, {{0, kMove, -5}}}, {115, {{0, kMove}}}}, FALSE, k1460, {Rule::Expiry}},
     // An earlier row decides the code; the expiry still warns, without one.
     {"ExpiredAndOffTheDesktop", {kInit, kPressDown, {200, {{0, kMove, -5}}}}, FALSE, k87,
-     {Rule::LocationOnDesktop, Rule::FramesWithinTimeout}},
+     {Rule::LocationOnDesktop, Rule::Expiry}},
     {"AFrameThatOnlyStartsContactsIsJudgedOnItsOwn", {kInit, kPressDown, {300, {{1, kDown, 200}}}}, TRUE, 0, {}},
     {"AFreshDownOfTheExpiredContact", {kInit, kPressDown, {300, {{0, kDown}}}}, TRUE, 0, {}},
     {"NoContactsActiveNoExpiry", {kInit, kPressDown, {20, {{0, kUp}}}, {900, {{0, kDown}}}}, TRUE, 0, {}},
     // A longer limit: a gap above 100 ms is accepted with a note citing the older reference.
     {"ALongerLimitAllowsTheGapWithANote", {Expiry(1000), kInit, kPressDown, {160, {{0, kMove}}}}, TRUE, 0, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     {"ALongerLimitStillExpires", {Expiry(1000), kInit, kPressDown, {1011, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     {"AShorterLimit", {Expiry(30), kInit, kPressDown, {50, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // The limit applies to gaps measured after it is set.
     {"TheLimitSetDuringAGap", {kInit, kPressDown, Expiry(1000), {500, {{0, kMove}}}}, TRUE, 0, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Row 11: a gesture that expired unlifted is closed by the next initialisation or the end.
     {"AnAbandonedGestureThenAnInitialisation", {kInit, kPressDown, Init(600)}, TRUE, 0,
      {Rule::ExpiredContactsEnd}},
