@@ -306,7 +306,7 @@ void Picture::Frame(const FrameInput& frame) {
       Stroke stroke;
       stroke.pointerId = id;
       stroke.source = frame.source;
-      stroke.call = frame.maker;
+      stroke.call = frame.strokeName;
       stroke.order = strokesSeen_;
       stroke.merged = strokesSeen_++ >= kDrawnStrokes;
       stroke.down = flags & POINTER_FLAG_DOWN;
@@ -418,7 +418,7 @@ void Picture::Call(const CallEvent& call) {
     frame.shiftedPx = entry.clampShiftX;
     frame.source = source;
     frame.call = described;
-    frame.maker = ofGesture ? gestureText_ : call.described;
+    frame.strokeName = ofGesture ? gestureText_ : call.described;
     Frame(frame);
   }
   Expect(call.expectation, firstWarning, 0, call.timeMs, where, "this call");
