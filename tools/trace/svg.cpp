@@ -122,7 +122,7 @@ void Picture::UseLayout(const Layout& layout) {
     if (!touch_model::SameRect(m, primary) && !Contains(monitors_, m) && monitors_.size() < kMonitors)
       monitors_.push_back(m);
   // The desktop window stands in for a window when the run scripts none.
-  if (layout.dryRun && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
+  if (layout.scriptedDesktop && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
     const std::string windowClass = Narrow(layout.windowClass);
     const bool known = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
       return w.first == windowClass && Contains({w.second}, layout.window);
