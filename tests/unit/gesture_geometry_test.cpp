@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "path.h"
+#include "rounding.h"
 #include "trigonometry.h"
 
 namespace {
