@@ -65,7 +65,7 @@ void ListingFile::Open(const std::wstring& path, bool buffered) {
     return;
   }
   ownsHandle_ = true;
-  turns_ = FileMutex(handle_);
+  fileMutex_ = FileMutex(handle_);
 }
 
 void ListingFile::Write(const std::string& text) {
@@ -85,10 +85,10 @@ void ListingFile::Flush() {
 
 void ListingFile::WriteNow(const char* text, size_t size) {
   // WAIT_ABANDONED (a writer ended while holding it) hands the turn over all the same.
-  if (turns_) WaitForSingleObject(turns_, INFINITE);
+  if (fileMutex_) WaitForSingleObject(fileMutex_, INFINITE);
   const bool written = WriteWhole(handle_, text, size);
   const DWORD error = written ? 0 : GetLastError();
-  if (turns_) ReleaseMutex(turns_);
+  if (fileMutex_) ReleaseMutex(fileMutex_);
   if (!written) GiveUp("cannot write " + name_, error);
   wroteAny_ = wroteAny_ || written;
 }
@@ -96,9 +96,9 @@ void ListingFile::WriteNow(const char* text, size_t size) {
 void ListingFile::Close() {
   Flush();
   if (ownsHandle_) CloseHandle(handle_);
-  if (turns_) CloseHandle(turns_);
+  if (fileMutex_) CloseHandle(fileMutex_);
   ownsHandle_ = false;
-  turns_ = nullptr;
+  fileMutex_ = nullptr;
   handle_ = INVALID_HANDLE_VALUE;
   givenUp_ = true;
 }
