@@ -33,12 +33,12 @@ endfunction()
 #
 # Two prefixes' sessions on one display break the cursor of the one that
 # was there first (its programs' SetCursorPos no longer shows in
-# GetCursorPos), so a scaled prefix is used alone, under the desktop lock:
-# its setup and each of its tests stop the shared prefix's server first,
-# stop their own when done, and start the shared one again if it was running.
+# GetCursorPos), so the scaled prefix runs on a display of its own (a
+# virtual one started for it by xvfb-run), one test at a time, and its
+# server stops when each is done: the next starts on a display of its own.
 set(MORVANA_WINE_START_SERVER "wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null")
-set(MORVANA_WINE_ALONE_BEGIN "if WINEPREFIX='${MORVANA_WINEPREFIX}' wineserver -k 2>/dev/null; then shared=1; WINEPREFIX='${MORVANA_WINEPREFIX}' wineserver -w; fi")
-set(MORVANA_WINE_ALONE_END "wineserver -k 2>/dev/null; wineserver -w; if [ -n \"$shared\" ]; then WINEPREFIX='${MORVANA_WINEPREFIX}' sh -c '${MORVANA_WINE_START_SERVER}'; fi")
+set(MORVANA_WINE_OWN_DISPLAY xvfb-run -a -s "-screen 0 1920x1080x24")
+set(MORVANA_WINE_STOP_SERVER "wineserver -k 2>/dev/null; wineserver -w")
 
 function(morvana_wine_prefix_fixture suffix fixture scaled)
   set(dpi 96)
@@ -48,12 +48,12 @@ function(morvana_wine_prefix_fixture suffix fixture scaled)
   morvana_wine_environment(environment ${dpi})
   set(make "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; ${MORVANA_WINE_START_SERVER}; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1")
   if(scaled)
-    set(make "${MORVANA_WINE_ALONE_BEGIN}; ${make}; ${MORVANA_WINE_ALONE_END}")
+    add_test(NAME wine.prefix${suffix} COMMAND ${MORVANA_WINE_OWN_DISPLAY} sh -c "${make}; ${MORVANA_WINE_STOP_SERVER}")
+    set_tests_properties(wine.prefix${suffix} PROPERTIES RESOURCE_LOCK scaled_prefix)
+  else()
+    add_test(NAME wine.prefix${suffix} COMMAND sh -c "${make}")
   endif()
-  add_test(NAME wine.prefix${suffix} COMMAND sh -c "${make}")
-  # Under the desktop lock: a scaled prefix's setup stops and starts the shared server.
-  set_tests_properties(wine.prefix${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_SETUP ${fixture}
-    RESOURCE_LOCK desktop)
+  set_tests_properties(wine.prefix${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_SETUP ${fixture})
   # A scaled prefix's server is gone already.
   add_test(NAME wine.stop${suffix} COMMAND sh -c "wineserver -k 2>/dev/null; true")
   set_tests_properties(wine.stop${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_CLEANUP ${fixture})
@@ -86,17 +86,18 @@ function(morvana_wine_test_at_scale name dpi program)
     set(fixture wineprefix-scaled)
   endif()
   morvana_wine_environment(environment ${dpi})
+  set(lock desktop)  # one cursor and one display: scenarios must not overlap
   if(dpi EQUAL 96)
     add_test(NAME ${name} COMMAND ${program} ${ARGN})
   else()
-    # The prefix alone on the display (see morvana_wine_prefix_fixture).
-    add_test(NAME ${name}
-      COMMAND sh -c "${MORVANA_WINE_ALONE_BEGIN}; wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1; \"$@\"; status=$?; ${MORVANA_WINE_ALONE_END}; exit $status" sh ${program} ${ARGN})
+    # On a display of its own (see morvana_wine_prefix_fixture).
+    add_test(NAME ${name} COMMAND ${MORVANA_WINE_OWN_DISPLAY}
+      sh -c "wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1; \"$@\"; status=$?; ${MORVANA_WINE_STOP_SERVER}; exit $status" sh ${program} ${ARGN})
+    set(lock scaled_prefix)
   endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${environment}" FIXTURES_REQUIRED ${fixture} TIMEOUT 120
     # A program that does not apply to this build exits with 77 (e2e::kSkipExitCode).
     SKIP_RETURN_CODE 77
-    # One cursor and one display: scenarios must not overlap.
-    RESOURCE_LOCK desktop)
+    RESOURCE_LOCK ${lock})
 endfunction()
