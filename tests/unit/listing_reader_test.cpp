@@ -4,6 +4,8 @@
 // and on crafted ones: cut short, damaged, with bad times, and CRLF.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -437,7 +439,8 @@ TEST(ListingReader, ALineLongerThanTheLimitIsAnError) {
 // What --from writes besides the positions and the totals: the JSON Lines
 // of a listing read back.
 std::vector<listing::JsonValue> JsonFrom(const std::string& text, std::string* note = nullptr) {
-  const std::string path = testing::TempDir() + "from_listing.jsonl";
+  // One file per test process: ctest runs the tests side by side.
+  const std::string path = testing::TempDir() + "from_listing-" + std::to_string(getpid()) + ".jsonl";
   trace::Options options;
   options.fromPath = "listing";
   const auto writer = trace::JsonListing(path, options);
@@ -453,6 +456,7 @@ std::vector<listing::JsonValue> JsonFrom(const std::string& text, std::string* n
   if (note) *note = cut;
   std::vector<listing::JsonValue> lines;
   const std::string written = FileText(path);
+  std::remove(path.c_str());
   for (size_t start = 0, newline; (newline = written.find('\n', start)) != std::string::npos; start = newline + 1) {
     lines.emplace_back();
     EXPECT_TRUE(listing::ParseJson(std::string_view(written).substr(start, newline - start), lines.back(), &error))
