@@ -3,7 +3,7 @@
 # Beside the shared prefix (96 dpi, which the trace tests rely on), one prefix
 # for tests of a scaled display, each of which sets the scale it runs at:
 # Wine takes it from HKCU\Control Panel\Desktop\LogPixels (the HKLM key alone
-# does nothing). One prefix for every scale, since each takes 1.3 GB.
+# does nothing). One prefix for every scale, a copy of the shared one (see below).
 set(MORVANA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(MORVANA_WINE_ENVIRONMENT
   WINEPREFIX=${MORVANA_WINEPREFIX}
@@ -42,14 +42,21 @@ set(MORVANA_WINE_STOP_SERVER "wineserver -k 2>/dev/null; wineserver -w")
 
 function(morvana_wine_prefix_fixture suffix fixture scaled)
   set(dpi 96)
+  set(create "wineboot -i >/dev/null 2>&1; wineserver -w")
   if(scaled)
     list(GET MORVANA_WINE_SCALED_DPIS 0 dpi)
+    # A prefix is over a gigabyte, nearly all of it the system DLLs, which
+    # Wine writes only when it creates or updates a prefix: the scaled prefix
+    # is a copy of the shared one with those two folders hard-linked, so it
+    # costs megabytes instead of another gigabyte.
+    set(create "rm -rf \"$WINEPREFIX\" && mkdir -p \"$WINEPREFIX\" && cd '${MORVANA_WINEPREFIX}' && tar --exclude=./drive_c/windows/system32 --exclude=./drive_c/windows/syswow64 -cf - . | tar -xf - -C \"$WINEPREFIX\" && for d in system32 syswow64; do [ ! -d drive_c/windows/$d ] || cp -al drive_c/windows/$d \"$WINEPREFIX/drive_c/windows/\"; done; cd /")
   endif()
   morvana_wine_environment(environment ${dpi})
-  set(make "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; ${MORVANA_WINE_START_SERVER}; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1")
+  set(make "wineserver -k 2>/dev/null; ${create}; ${MORVANA_WINE_START_SERVER}; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1")
   if(scaled)
     add_test(NAME wine.prefix${suffix} COMMAND ${MORVANA_WINE_OWN_DISPLAY} sh -c "${make}; ${MORVANA_WINE_STOP_SERVER}")
-    set_tests_properties(wine.prefix${suffix} PROPERTIES RESOURCE_LOCK scaled_prefix)
+    # Copied from the shared prefix, so made after it.
+    set_tests_properties(wine.prefix${suffix} PROPERTIES RESOURCE_LOCK scaled_prefix FIXTURES_REQUIRED wineprefix)
   else()
     add_test(NAME wine.prefix${suffix} COMMAND sh -c "${make}")
   endif()
