@@ -44,6 +44,7 @@ struct Expectation {
 
 // "  expected: up-location (line 66): ..." or the warning that it was not met.
 std::string ExpectationLine(const Expectation& expectation, const char* what);
+void AppendExpectationLine(std::string& out, const Expectation& expectation, const char* what);
 
 // One call of a Morvana export and everything it made.
 struct CallEntry {
@@ -93,5 +94,6 @@ struct EndEntry {
 
 // The call's InitializeTouchInjection and frame lines, in the order it made them.
 std::string CallBodyLines(const CallEntry& call);
+void AppendCallBodyLines(std::string& out, const CallEntry& call);
 
 }  // namespace listing

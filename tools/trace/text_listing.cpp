@@ -1,64 +1,111 @@
 // The text listing on standard output: the desktop, then every script line
 // as it plays, each call with its InitializeTouchInjection and frames, and
-// the totals.
-#include <cstdio>
+// the totals. Each entry is formatted into one buffer the writer keeps, and
+// the buffer goes to standard output with WriteFile once it holds 64 KiB
+// (the C runtime would write it in 2 047-byte pieces), or after every entry
+// when the listing is live (--inject). Standard output is a text stream, as
+// the C runtime has it: each line ends in "\r\n".
+#include <cstring>
 
 #include "writer.h"
 
 namespace trace {
 namespace {
 
-std::string DesktopLine(const Layout& layout) {
-  if (layout.dryRun)
-    return "dry run: primary screen " + std::to_string(layout.screenWidth) + " x " +
-           std::to_string(layout.screenHeight) + ", window under the cursor \"" + listing::ClassText(layout.windowClass) + "\" " +
-           touch_model::RectText(layout.window) + "\n";
-  return "real desktop: primary screen " + std::to_string(layout.screenWidth) + " x " +
-         std::to_string(layout.screenHeight) + ", virtual desktop " + touch_model::RectText(layout.desktop) + "\n";
+constexpr size_t kWriteAtBytes = 64 * 1024;
+
+void AppendDesktopLine(std::string& out, const Layout& layout) {
+  out += layout.dryRun ? "dry run: primary screen " : "real desktop: primary screen ";
+  touch_model::AppendNumber(out, layout.screenWidth);
+  out += " x ";
+  touch_model::AppendNumber(out, layout.screenHeight);
+  if (layout.dryRun) {
+    out += ", window under the cursor \"";
+    out += listing::ClassText(layout.windowClass);
+    out += "\" ";
+    touch_model::AppendRect(out, layout.window);
+  } else {
+    out += ", virtual desktop ";
+    touch_model::AppendRect(out, layout.desktop);
+  }
+  out += '\n';
 }
 
-std::string WarningLines(const std::vector<touch_model::Finding>& findings) {
-  std::string text;
-  for (const touch_model::Finding& f : findings) text += "  " + touch_model::Describe(f) + "\n";
-  return text;
+void AppendWarningLines(std::string& out, const std::vector<touch_model::Finding>& findings) {
+  for (const touch_model::Finding& f : findings) {
+    out += "  ";
+    touch_model::AppendDescribe(out, f);
+    out += '\n';
+  }
+}
+
+// "line 12" or, for what has no script line (read from a listing), "call 3".
+void AppendWhere(std::string& out, int line, const char* otherwise, int number) {
+  out += line ? "line " : otherwise;
+  touch_model::AppendNumber(out, line ? line : number);
 }
 
 class TextListingWriter : public Writer {
  public:
-  explicit TextListingWriter(FILE* out) : out_(out) {}
+  TextListingWriter(HANDLE out, bool live) : out_(out), live_(live) {
+    buffer_.reserve(2 * kWriteAtBytes);
+    lines_.reserve(4 * kWriteAtBytes);
+  }
+  // A run that stops early (a RunFailure) still lists what it played.
+  ~TextListingWriter() override { Write(); }
 
-  void Start(const Layout& layout) override { Put(DesktopLine(layout)); }
+  void Start(const Layout& layout) override {
+    AppendDesktopLine(buffer_, layout);
+    Entered();
+  }
 
   void Setting(const SettingEvent& setting) override {
-    std::string text = (setting.line ? "line " + std::to_string(setting.line) + ": " : std::string()) + setting.text + "\n";
-    if (setting.realDesktop) text += DesktopLine(*setting.layout);
-    Put(text + WarningLines(setting.warnings));
+    if (setting.line) {
+      AppendWhere(buffer_, setting.line, "", 0);
+      buffer_ += ": ";
+    }
+    buffer_ += setting.text;
+    buffer_ += '\n';
+    if (setting.realDesktop) AppendDesktopLine(buffer_, *setting.layout);
+    AppendWarningLines(buffer_, setting.warnings);
+    Entered();
   }
 
   void Gesture(const GestureEvent& gesture) override {
-    Put((gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) + ": " +
-        gesture.described + " begins, interval " +
-        std::to_string(gesture.intervalMs) + " ms\n");
+    AppendWhere(buffer_, gesture.line, "gesture ", gesture.number);
+    buffer_ += ": ";
+    buffer_ += gesture.described;
+    buffer_ += " begins, interval ";
+    touch_model::AppendNumber(buffer_, gesture.intervalMs);
+    buffer_ += " ms\n";
+    Entered();
   }
 
   void GestureEnd(const GestureEndEvent& end) override {
-    std::string text = (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " +
-                       end.described +
-                       listing::GestureResult(end.result, end.lastError, end.exportCalls) + "\n";
-    if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "this gesture");
-    Put(text);
+    AppendWhere(buffer_, end.line, "gesture ", end.number);
+    buffer_ += ": ";
+    buffer_ += end.described;
+    buffer_ += listing::GestureResult(end.result, end.lastError, end.exportCalls);
+    buffer_ += '\n';
+    if (!end.expectation.keyword.empty()) listing::AppendExpectationLine(buffer_, end.expectation, "this gesture");
+    Entered();
   }
 
-  void Call(const CallEvent& call) override { Put(CallEntry(call)); }
+  void Call(const CallEvent& call) override {
+    AppendCallEntry(buffer_, call);
+    Entered();
+  }
 
   bool End(const EndEvent& end, std::string* error) override {
-    std::string text;
-    if (!end.warnings.empty() || !end.expectation.keyword.empty())
-      text = "end of script:\n" + WarningLines(end.warnings);
-    if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "the end of the run");
-    Put(text + listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount) +
-        "\n");
-    if (std::fflush(out_) != 0 || std::ferror(out_)) {
+    if (!end.warnings.empty() || !end.expectation.keyword.empty()) {
+      buffer_ += "end of script:\n";
+      AppendWarningLines(buffer_, end.warnings);
+    }
+    if (!end.expectation.keyword.empty()) listing::AppendExpectationLine(buffer_, end.expectation, "the end of the run");
+    buffer_ += listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount);
+    buffer_ += '\n';
+    Write();
+    if (failed_) {
       *error = "cannot write the listing to standard output";
       return false;
     }
@@ -66,20 +113,62 @@ class TextListingWriter : public Writer {
   }
 
  private:
-  void Put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
+  // An entry is whole in the buffer.
+  void Entered() {
+    if (live_ || buffer_.size() >= kWriteAtBytes) Write();
+  }
 
-  FILE* out_;
+  // Everything buffered to standard output; after a failed write the rest
+  // is dropped, and End reports it.
+  void Write() {
+    lines_.clear();
+    for (const char *from = buffer_.data(), *end = from + buffer_.size(); from < end;) {
+      const char* newline = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+      const char* upTo = newline ? newline : end;
+      lines_.append(from, size_t(upTo - from));
+      if (newline) lines_ += "\r\n";
+      from = upTo + 1;
+    }
+    buffer_.clear();
+    const char* at = lines_.data();
+    size_t left = lines_.size();
+    while (left && !failed_) {
+      DWORD written = 0;
+      const DWORD piece = left > 0x40000000 ? 0x40000000 : DWORD(left);
+      if (!WriteFile(out_, at, piece, &written, nullptr) || written == 0) {
+        failed_ = true;
+      } else {
+        at += written;
+        left -= written;
+      }
+    }
+  }
+
+  HANDLE out_;
+  const bool live_;
+  std::string buffer_;  // entries as formatted
+  std::string lines_;   // as written, with "\r\n"
+  bool failed_ = false;
 };
 
 }  // namespace
 
-std::string CallEntry(const CallEvent& call) {
+void AppendCallEntry(std::string& out, const CallEvent& call) {
   // A call read from a listing has no script line: its number names it.
-  const std::string where = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
-  return where + ": " + call.described +
-         listing::Result(call.result, call.lastError, call.submitted) + "\n" + listing::CallBodyLines(call);
+  AppendWhere(out, call.line, "call ", call.number);
+  out += ": ";
+  out += call.described;
+  listing::AppendResult(out, call.result, call.lastError, call.submitted);
+  out += '\n';
+  listing::AppendCallBodyLines(out, call);
 }
 
-std::unique_ptr<Writer> TextListing(FILE* out) { return std::make_unique<TextListingWriter>(out); }
+std::string CallEntry(const CallEvent& call) {
+  std::string text;
+  AppendCallEntry(text, call);
+  return text;
+}
+
+std::unique_ptr<Writer> TextListing(HANDLE out, bool live) { return std::make_unique<TextListingWriter>(out, live); }
 
 }  // namespace trace

@@ -78,7 +78,8 @@ class Writer {
 };
 
 // The outputs, one source each.
-std::unique_ptr<Writer> TextListing(FILE* out);          // text_listing.cpp
+// `live`: each entry is written as it is made (--inject), not by the 64 KiB.
+std::unique_ptr<Writer> TextListing(HANDLE out, bool live);  // text_listing.cpp
 std::unique_ptr<Writer> SvgPicture(const std::string& path);  // svg.cpp
 std::unique_ptr<Writer> HtmlPage(const std::string& path);    // page.cpp
 std::unique_ptr<Writer> JsonListing(const std::string& path, const Options& options);  // json_listing.cpp
@@ -86,5 +87,6 @@ std::unique_ptr<Writer> JsonListing(const std::string& path, const Options& opti
 // A call's entry as the text listing has it: the call with its result, its
 // InitializeTouchInjection and frames in the order the module made them.
 std::string CallEntry(const CallEvent& call);  // text_listing.cpp
+void AppendCallEntry(std::string& out, const CallEvent& call);
 
 }  // namespace trace
