@@ -27,6 +27,15 @@ const GestureInfo kGestures[kGestureCount] = {
     {"MorvanaPan", "pan", 6, {"x", "y", "distance", "dx", "dy", "durationMs"}},
 };
 
+// The library's settings, with their argument's name.
+struct SettingInfo {
+  const char* name;
+  const char* argumentName;
+};
+const SettingInfo kSettings[] = {
+    {"MorvanaSetGestureInterval", "intervalMs"},
+};
+
 constexpr DWORD kErrorCancelled = 1223;
 
 const char* const kPhaseNames[] = {"down", "move", "up"};
@@ -50,6 +59,12 @@ void AppendCode(std::string& out, DWORD error) {
   out += " (";
   touch_model::AppendNumber(out, error);
   out += ')';
+}
+
+std::string Code(DWORD error) {
+  std::string text;
+  AppendCode(text, error);
+  return text;
 }
 
 // What was added to `out` since `start` filled with blanks to `width` characters, as printf's %-*s does.
@@ -133,6 +148,23 @@ std::string GestureResult(BOOL result, DWORD lastError, int exportCalls) {
   const std::string name = lastError == kErrorCancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError);
   return " -> FALSE, last error " + std::to_string(lastError) + " (" + name + ")" +
          (exportCalls ? "" : ", no call made");
+}
+
+std::string DescribeSettingCall(const char* name, const INT32* arguments, int argumentCount) {
+  const char* argumentName = nullptr;
+  for (const SettingInfo& setting : kSettings)
+    if (std::string(name) == setting.name && argumentCount == 1) argumentName = setting.argumentName;
+  std::string text = std::string(name) + "(";
+  for (int a = 0; a < argumentCount; ++a)
+    text += std::string(a ? ", " : "") + (argumentName ? std::string(argumentName) + "=" : "") +
+            std::to_string(arguments[a]);
+  return text + ")";
+}
+
+std::string SettingResult(INT32 value, DWORD lastError) {
+  std::string text = " -> " + std::to_string(value);
+  if (lastError) text += ", last error " + Code(lastError);
+  return text;
 }
 
 std::string Result(BOOL result, DWORD lastError, bool frameSubmitted) {

@@ -50,6 +50,12 @@ std::string DescribeGestureCall(int gestureIndex, const INT32* arguments);
 // " -> TRUE"; " -> FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made" when it made no export call.
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls);
 
+// A setting call of the gesture library: "MorvanaSetRestTime(ms=0)"; a
+// setting this build does not know lists its arguments without names.
+std::string DescribeSettingCall(const char* name, const INT32* arguments, int argumentCount);
+// " -> 100" (the value it returned), with the last error it left when that is not 0.
+std::string SettingResult(INT32 value, DWORD lastError);
+
 const char* PhaseName(INT32 phase);                     // null: undefined phase
 const char* ModeName(const ExportInfo& e, INT32 mode);  // null: undefined for this export
 
