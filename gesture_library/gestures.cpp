@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "cancel.h"
+#include "coordinates.h"
 #include "dry_run_gesture.h"
 #include "morvana_gestures.h"
 #include "path.h"
@@ -80,6 +81,7 @@ class GestureCall {
     if (!listGesture_)
       list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
     Tell(0, {FALSE, 0});
+    coordinates_.Enter(gestures::CurrentCoordinateSpace());
   }
 
   // Spreads the path's moves over the duration at this call's interval and
@@ -88,6 +90,7 @@ class GestureCall {
   BOOL Play(Path path, int durationMs, int strokes = 1) {
     if (durationMs < 0) return Refuse();
     path.moves = gestures::MoveCount(durationMs, interval_);
+    path.toPhysical = coordinates_.map();
     if (!gestures::Playable(path, CurrentScreen())) return Refuse();
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
     gestures::Player player(interval_, durationMs);
@@ -127,6 +130,7 @@ class GestureCall {
     // The player answers ERROR_CANCELLED for every cancel that came; this keeps it so for any return.
     if (gestures::EndCancel()) outcome = {FALSE, ERROR_CANCELLED};
     Tell(1, outcome);
+    coordinates_.Leave();
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
     return outcome.result;
@@ -138,6 +142,7 @@ class GestureCall {
   int interval_ = 0;
   ListDryRunGestureFn listGesture_ = nullptr;
   ListGestureCallFn list_ = nullptr;
+  gestures::CoordinateScope coordinates_;  // per-monitor aware from the checks to the answer
 };
 
 Path StayAt(INT32 x, INT32 y) {
@@ -230,6 +235,18 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
   }
   const INT32 previous = __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL);
   ListSetting("MorvanaSetGestureInterval", interval, interval, previous, 0);
+  return previous;
+}
+
+INT32 WINAPI MorvanaSetCoordinates(INT32 space) {
+  const int interval = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
+  if (space != gestures::kCallerCoordinates && space != gestures::kPhysicalCoordinates) {
+    ListSetting("MorvanaSetCoordinates", space, interval, -1, ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  const INT32 previous = gestures::ExchangeCoordinateSpace(gestures::CoordinateSpace(space));
+  ListSetting("MorvanaSetCoordinates", space, interval, previous, 0);
   return previous;
 }
 

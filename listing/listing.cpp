@@ -34,6 +34,7 @@ struct SettingInfo {
 };
 const SettingInfo kSettings[] = {
     {"MorvanaSetGestureInterval", "intervalMs"},
+    {"MorvanaSetCoordinates", "space"},
 };
 
 constexpr DWORD kErrorCancelled = 1223;

@@ -43,6 +43,10 @@ ERROR_INVALID_PARAMETER = 87
 ERROR_TIMEOUT = 1460
 ERROR_CANCELLED = 1223  # a gesture stopped by MorvanaCancelGesture
 
+# Values of MorvanaSetCoordinates: the calling thread's coordinates (the
+# default), or physical pixels for a host that converts its points itself.
+MORVANA_COORDINATES_CALLER, MORVANA_COORDINATES_PHYSICAL = 1, 2
+
 # Each export's arguments, all 32-bit signed integers, in order.
 EXPORTS = {
     "TwoFingerInjection": ("x0", "y0", "x1", "y1", "phase", "mode"),
@@ -53,8 +57,8 @@ EXPORTS = {
 }
 
 # Each gesture function's arguments, all 32-bit signed integers, in order.
-# Every one returns a BOOL but MorvanaSetGestureInterval, which returns the
-# previous interval (an INT32).
+# Every one returns a BOOL but the settings, which return the previous value
+# (an INT32).
 GESTURES = {
     "MorvanaTap": ("x", "y"),
     "MorvanaDoubleTap": ("x", "y"),
@@ -66,14 +70,16 @@ GESTURES = {
     "MorvanaPan": ("x", "y", "distance", "dx", "dy", "durationMs"),
     "MorvanaSetGestureInterval": ("intervalMs",),
     "MorvanaCancelGesture": (),
+    "MorvanaSetCoordinates": ("space",),
 }
+SETTINGS = {"MorvanaSetGestureInterval", "MorvanaSetCoordinates"}
 
 
 def _declare(dll, functions):
     for name, arguments in functions.items():
         function = getattr(dll, name)
         function.argtypes = [c_int32] * len(arguments)
-        function.restype = c_int32 if name == "MorvanaSetGestureInterval" else c_int
+        function.restype = c_int32 if name in SETTINGS else c_int
     return dll
 
 

@@ -7,6 +7,7 @@
 // the C runtime has it: each line ends in "\r\n".
 #include <cstring>
 
+#include "shown_text.h"
 #include "writer.h"
 
 namespace trace {
@@ -104,6 +105,7 @@ class TextListingWriter : public Writer {
     if (!end.expectation.keyword.empty()) listing::AppendExpectationLine(buffer_, end.expectation, "the end of the run");
     buffer_ += listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount);
     buffer_ += '\n';
+    Show();
     Write();
     if (failed_) {
       *error = "cannot write the listing to standard output";
@@ -115,7 +117,18 @@ class TextListingWriter : public Writer {
  private:
   // An entry is whole in the buffer.
   void Entered() {
+    Show();
     if (live_ || buffer_.size() >= kWriteAtBytes) Write();
+    entryStart_ = buffer_.size();
+  }
+
+  // Text from a listing or a script may hold any bytes: the entry shown, never copied raw.
+  void Show() {
+    const std::string_view entry(buffer_.data() + entryStart_, buffer_.size() - entryStart_);
+    if (listing::IsPlainText(entry)) return;
+    const std::string shown = listing::ShownText(entry);
+    buffer_.resize(entryStart_);
+    buffer_ += shown;
   }
 
   // Everything buffered to standard output; after a failed write the rest
@@ -147,6 +160,7 @@ class TextListingWriter : public Writer {
   HANDLE out_;
   const bool live_;
   std::string buffer_;  // entries as formatted
+  size_t entryStart_ = 0;  // where the entry being made starts in it
   std::string lines_;   // as written, with "\r\n"
   bool failed_ = false;
 };
