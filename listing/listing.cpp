@@ -407,6 +407,13 @@ void AppendExpectationLine(std::string& out, const Expectation& e, const char* w
   }
 }
 
+std::string GestureOverlapWarning(int gesture) {
+  return std::string("warning: ") + kGestureOverlap + ": another thread made this call while gesture " +
+         std::to_string(gesture) +
+         " was playing, so it is not one of that gesture's calls. Make export calls only when no gesture is "
+         "playing: after the gesture call has returned";
+}
+
 std::string CallBodyLines(const CallEntry& call) {
   std::string text;
   AppendCallBodyLines(text, call);
@@ -414,6 +421,11 @@ std::string CallBodyLines(const CallEntry& call) {
 }
 
 void AppendCallBodyLines(std::string& out, const CallEntry& call) {
+  if (call.overlappedGesture) {
+    out += "  ";
+    out += GestureOverlapWarning(call.overlappedGesture);
+    out += '\n';
+  }
   size_t init = 0, frame = 0;
   for (const platform_calls::Call& c : call.platformCalls) {
     if (c.api == platform_calls::Api::InitializeTouchInjection && init < call.initializations.size()) {
