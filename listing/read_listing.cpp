@@ -238,7 +238,7 @@ class Fields {
 
   Layout LayoutOf(const JsonValue& o) {
     Layout layout;
-    layout.dryRun = Bool(o["scriptedDesktop"], "scriptedDesktop");
+    layout.scriptedDesktop = Bool(o["scriptedDesktop"], "scriptedDesktop");
     const JsonValue& screen = o["primaryScreen"];
     if (screen.items.size() == 2) {
       layout.screenWidth = Int32(screen.items[0], "primaryScreen");
@@ -536,7 +536,7 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines, int first, 
     if (!single()) return;
     nextFrame_[process] = 0;
     Layout layout;
-    layout.dryRun = false;
+    layout.scriptedDesktop = false;
     size_t at = After(head, "virtual desktop ");
     if (at != std::string::npos) ReadRect(head, at, layout.desktop);
     layout.screenWidth = layout.desktop.right - layout.desktop.left;

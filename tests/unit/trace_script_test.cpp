@@ -16,7 +16,7 @@ std::u16string Utf16(const std::wstring& wide) {
   return units;
 }
 
-TEST(TraceScript, ANulByteInAWordIsAnError) {
+TEST(TraceScriptTest, ANulByteInAWordIsAnError) {
   struct Case {
     const char* what;
     std::string text;
@@ -44,7 +44,7 @@ TEST(TraceScript, ANulByteInAWordIsAnError) {
 
 // The reader keeps its words' buffers from line to line: a line is read
 // alone, nothing of a longer one before it.
-TEST(TraceScript, ALineIsReadWithoutTheWordsOfTheLineBefore) {
+TEST(TraceScriptTest, ALineIsReadWithoutTheWordsOfTheLineBefore) {
   const struct {
     const char* what;
     std::string text;
@@ -66,7 +66,7 @@ TEST(TraceScript, ALineIsReadWithoutTheWordsOfTheLineBefore) {
   EXPECT_EQ(windows.commands[1].windowClass, L"A");
 }
 
-TEST(TraceScript, WindowClassIsReadAsUtf8) {
+TEST(TraceScriptTest, WindowClassIsReadAsUtf8) {
   struct Case {
     const char* what;
     std::string word;
@@ -85,7 +85,7 @@ TEST(TraceScript, WindowClassIsReadAsUtf8) {
   }
 }
 
-TEST(TraceScript, WindowClassThatIsNotUtf8IsAnError) {
+TEST(TraceScriptTest, WindowClassThatIsNotUtf8IsAnError) {
   // The message shows the bytes as U+FFFD: it is UTF-8 whatever the script holds.
   struct Case {
     const char* word;
@@ -113,7 +113,7 @@ TEST(TraceScript, WindowClassThatIsNotUtf8IsAnError) {
 }
 
 // A class a real window cannot have, which no listing could show as it is.
-TEST(TraceScript, WindowClassWithAControlCharacterIsAnError) {
+TEST(TraceScriptTest, WindowClassWithAControlCharacterIsAnError) {
   struct Case {
     const char* word;
     const char* shown;  // empty: accepted

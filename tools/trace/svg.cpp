@@ -122,7 +122,7 @@ void Picture::UseLayout(const Layout& layout) {
     if (!touch_model::SameRect(m, primary) && !Contains(monitors_, m) && monitors_.size() < kMonitors)
       monitors_.push_back(m);
   // The desktop window stands in for a window when the run scripts none.
-  if (layout.dryRun && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
+  if (layout.scriptedDesktop && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
     const std::string windowClass = Narrow(layout.windowClass);
     const bool known = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
       return w.first == windowClass && Contains({w.second}, layout.window);
@@ -306,7 +306,7 @@ void Picture::Frame(const FrameInput& frame) {
       Stroke stroke;
       stroke.pointerId = id;
       stroke.source = frame.source;
-      stroke.call = frame.maker;
+      stroke.call = frame.strokeName;
       stroke.order = strokesSeen_;
       stroke.merged = strokesSeen_++ >= kDrawnStrokes;
       stroke.down = flags & POINTER_FLAG_DOWN;
@@ -416,7 +416,7 @@ void Picture::Call(const CallEvent& call) {
     frame.shiftedPx = entry.clampShiftX;
     frame.source = source;
     frame.call = described;
-    frame.maker = ofGesture ? gestureText_ : call.described;
+    frame.strokeName = ofGesture ? gestureText_ : call.described;
     Frame(frame);
   }
   Expect(call.expectation, firstWarning, 0, call.timeMs, where, "this call");

@@ -16,11 +16,11 @@ namespace {
 constexpr size_t kWriteAtBytes = 64 * 1024;
 
 void AppendDesktopLine(std::string& out, const Layout& layout) {
-  out += layout.dryRun ? "dry run: primary screen " : "real desktop: primary screen ";
+  out += layout.scriptedDesktop ? "dry run: primary screen " : "real desktop: primary screen ";
   touch_model::AppendNumber(out, layout.screenWidth);
   out += " x ";
   touch_model::AppendNumber(out, layout.screenHeight);
-  if (layout.dryRun) {
+  if (layout.scriptedDesktop) {
     out += ", window under the cursor \"";
     out += listing::ClassText(layout.windowClass);
     out += "\" ";
