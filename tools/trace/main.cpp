@@ -60,7 +60,7 @@ struct Outputs {
   std::vector<trace::Writer*> writers;
 
   bool Open(const trace::Options& options, std::string* error) {
-    owned.push_back(trace::TextListing(GetStdHandle(STD_OUTPUT_HANDLE), options.inject));
+    owned.push_back(trace::TextListing(trace::StandardOutput(), options.inject));
     if (!options.svgPath.empty()) owned.push_back(trace::SvgPicture(options.svgPath));
     if (!options.htmlPath.empty()) owned.push_back(trace::HtmlPage(options.htmlPath));
     if (!options.jsonPath.empty()) owned.push_back(trace::JsonListing(options.jsonPath, options));

@@ -1,11 +1,9 @@
 // The text listing on standard output: the desktop, then every script line
 // as it plays, each call with its InitializeTouchInjection and frames, and
 // the totals. Each entry is formatted into one buffer the writer keeps, and
-// the buffer goes to standard output with WriteFile once it holds 64 KiB
-// (the C runtime would write it in 2 047-byte pieces), or after every entry
-// when the listing is live (--inject). Standard output is a text stream, as
-// the C runtime has it: each line ends in "\r\n".
-#include <cstring>
+// the buffer goes to its output once it holds 64 KiB, or after every entry
+// when the listing is live (--inject).
+#include <cstdio>
 
 #include "shown_text.h"
 #include "writer.h"
@@ -48,9 +46,8 @@ void AppendWhere(std::string& out, int line, const char* otherwise, int number) 
 
 class TextListingWriter : public Writer {
  public:
-  TextListingWriter(HANDLE out, bool live) : out_(out), live_(live) {
+  TextListingWriter(ListingOutput output, bool live) : output_(std::move(output)), live_(live) {
     buffer_.reserve(2 * kWriteAtBytes);
-    lines_.reserve(4 * kWriteAtBytes);
   }
   // A run that stops early (a RunFailure) still lists what it played.
   ~TextListingWriter() override { Write(); }
@@ -131,37 +128,17 @@ class TextListingWriter : public Writer {
     buffer_ += shown;
   }
 
-  // Everything buffered to standard output; after a failed write the rest
-  // is dropped, and End reports it.
+  // Everything buffered to the output; after a failed write the rest is
+  // dropped, and End reports it.
   void Write() {
-    lines_.clear();
-    for (const char *from = buffer_.data(), *end = from + buffer_.size(); from < end;) {
-      const char* newline = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
-      const char* upTo = newline ? newline : end;
-      lines_.append(from, size_t(upTo - from));
-      if (newline) lines_ += "\r\n";
-      from = upTo + 1;
-    }
+    if (!buffer_.empty() && !failed_) failed_ = !output_(buffer_);
     buffer_.clear();
-    const char* at = lines_.data();
-    size_t left = lines_.size();
-    while (left && !failed_) {
-      DWORD written = 0;
-      const DWORD piece = left > 0x40000000 ? 0x40000000 : DWORD(left);
-      if (!WriteFile(out_, at, piece, &written, nullptr) || written == 0) {
-        failed_ = true;
-      } else {
-        at += written;
-        left -= written;
-      }
-    }
   }
 
-  HANDLE out_;
+  ListingOutput output_;
   const bool live_;
   std::string buffer_;  // entries as formatted
   size_t entryStart_ = 0;  // where the entry being made starts in it
-  std::string lines_;   // as written, with "\r\n"
   bool failed_ = false;
 };
 
@@ -183,6 +160,16 @@ std::string CallEntry(const CallEvent& call) {
   return text;
 }
 
-std::unique_ptr<Writer> TextListing(HANDLE out, bool live) { return std::make_unique<TextListingWriter>(out, live); }
+std::unique_ptr<Writer> TextListing(ListingOutput output, bool live) {
+  return std::make_unique<TextListingWriter>(std::move(output), live);
+}
+
+std::unique_ptr<Writer> TextListing(FILE* out) {
+  return TextListing(
+      [out](std::string_view text) {
+        return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+      },
+      false);
+}
 
 }  // namespace trace
