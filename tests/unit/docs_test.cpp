@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,12 +30,14 @@ TEST(DocsTest, RuleListIsTheModelsRuleTableInItsOrder) {
   const std::string page = ReadPage("rules.md");
   ASSERT_FALSE(page.empty()) << "docs/rules.md is missing";
   // A row of the table: | `keyword` | evidence | rule | answer |
-  const std::regex row(R"(^\| `([a-z-]+)` \| ([a-z ]+) \|)");
   std::vector<ListedRule> listed;
   std::istringstream lines(page);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, row)) listed.push_back({m[1], m[2]});
+    if (line.rfind("| `", 0) != 0) continue;
+    const size_t keywordEnd = line.find("` | ", 3);
+    const size_t evidenceEnd = keywordEnd == std::string::npos ? keywordEnd : line.find(" |", keywordEnd + 4);
+    if (evidenceEnd == std::string::npos) continue;
+    listed.push_back({line.substr(3, keywordEnd - 3), line.substr(keywordEnd + 4, evidenceEnd - keywordEnd - 4)});
   }
   std::vector<ListedRule> table;
   for (const touch_model::RuleInfo& info : touch_model::Rules())
