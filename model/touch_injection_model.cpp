@@ -719,12 +719,6 @@ void Model::Forget(UINT32 id) {
   if (at != contacts_.end() && at->first == id) contacts_.erase(at);
 }
 
-bool Model::AnyActive() const {
-  for (const auto& entry : contacts_)
-    if (entry.second.state != ContactState::None) return true;
-  return false;
-}
-
 std::vector<ActiveContact> Model::Active() const {
   std::vector<ActiveContact> active;
   for (const auto& [id, contact] : contacts_)

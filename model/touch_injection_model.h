@@ -208,7 +208,6 @@ class Model {
   std::vector<UINT32> ActiveIds() const;
   // The same into `ids` (emptied first); whether any is active.
   void FillActiveIds(std::vector<UINT32>& ids) const;
-  bool AnyActive() const;
   // The contact of that id, null when it is not remembered; Remember adds it.
   const Contact* Find(UINT32 id) const;
   Contact& Remember(UINT32 id);
