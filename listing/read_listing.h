@@ -66,6 +66,10 @@ class ListingReader {
   void TextCallEntry(const std::vector<std::string>& lines, int first, long process,
                      const std::vector<std::string>& display);
   bool TextCall(const std::vector<std::string>& lines, int first, long process, CallEntry& call);
+  bool TextInitialization(const std::string& line, int number, CallEntry& call);
+  bool TextFrame(const std::string& line, int number, long process, CallEntry& call, size_t& contactsLeft);
+  bool TextContact(const std::string& line, int number, FrameEntry& frame);
+  bool TextFinding(const std::string& line, int number, FrameEntry* frame, InitializationEntry* init);
   bool Single(const std::vector<std::string>& lines, int first);
   // JSON Lines (read_json_listing.cpp): one object, by its type.
   class Fields;

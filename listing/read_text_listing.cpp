@@ -184,150 +184,183 @@ bool ProcessOf(const std::string& head, const char* marker, long& process) {
 
 }  // namespace
 
+// The InitializeTouchInjection a call made, with its answer:
+//   InitializeTouchInjection(maxCount=1, feedback=NONE)
+bool ListingReader::TextInitialization(const std::string& line, int number, CallEntry& call) {
+  size_t p = std::strlen(kInitializeLine);
+  call.initializations.emplace_back();
+  InitializationEntry* init = &call.initializations.back();
+  const bool read = ReadNumber(line, p, init->maxCount, 0, UINT32_MAX) && Skip(line, p, ", feedback=") &&
+                    (Skip(line, p, "NONE") ? (init->mode = TOUCH_FEEDBACK_NONE, true)
+                                           : ReadNumber(line, p, init->mode, 0, UINT32_MAX)) &&
+                    Skip(line, p, ")");
+  if (!read) {
+    Incomplete(number, "not an InitializeTouchInjection line");
+    return false;
+  }
+  init->answer.result = !Skip(line, p, " -> FALSE, ");
+  if (!init->answer.result) {
+    const size_t code = line.find(" (", p);
+    size_t at = code == std::string::npos ? code : code + 2;
+    if (code == std::string::npos || !ReadNumber(line, at, init->answer.error, 0, UINT32_MAX)) {
+      Incomplete(number, "not an InitializeTouchInjection line");
+      return false;
+    }
+  }
+  init->timeMs = call.timeMs;
+  call.platformCalls.push_back({platform_calls::Api::InitializeTouchInjection, init->maxCount, init->mode});
+  return true;
+}
+
+// A frame the call submitted, with its time and answer (its contacts follow):
+//   frame 0 at t=20.6 ms: 1 contact, accepted
+bool ListingReader::TextFrame(const std::string& line, int number, long process, CallEntry& call,
+                              size_t& contactsLeft) {
+  size_t p = std::strlen("  frame ");
+  int& nextFrame = nextFrame_[process];
+  call.frames.emplace_back();
+  FrameEntry* frame = &call.frames.back();
+  size_t count = 0;
+  const size_t timeAt = After(line, " at t=");
+  if (!ReadNumber(line, p, frame->index, 0, INT32_MAX) || !Skip(line, p, " at t=") || !ReadTime(line, p, frame->timeMs) ||
+      !Skip(line, p, " ms: ") || !ReadNumber(line, p, count, 0, INT32_MAX) ||
+      !(Skip(line, p, count == 1 ? " contact, " : " contacts, "))) {
+    Incomplete(number, "not a frame line");
+    return false;
+  }
+  if (!ValidListingTime(frame->timeMs)) {
+    if (error_.empty())
+      error_ = "line " + std::to_string(number) + ": a time that is not finite or not from 0 to 2^53 ms: t=" +
+               QuotedWord(line.substr(timeAt, line.find(' ', timeAt) - timeAt));
+    return false;
+  }
+  if (frame->index != nextFrame) {
+    Damaged(number, "frame " + std::to_string(frame->index) + " where frame " + std::to_string(nextFrame) +
+                        " of process " + std::to_string(process) + " comes next");
+    return false;
+  }
+  ++nextFrame;
+  contactsLeft = count;
+  const size_t refused = Starts(line, p, "refused: ") ? p : std::string::npos;
+  const size_t platform = Starts(line, p, "the platform ") ? p + 13 : std::string::npos;
+  frame->predicted.result = refused == std::string::npos && (platform == std::string::npos || Starts(line, platform, "accepted"));
+  if (!frame->predicted.result) {
+    const size_t code = line.rfind(" (");
+    size_t at = code == std::string::npos ? code : code + 2;
+    if (code == std::string::npos || !ReadNumber(line, at, frame->predicted.error, 0, UINT32_MAX)) {
+      Incomplete(number, "not a frame line");
+      return false;
+    }
+  }
+  if (!call.initializations.empty() && call.initializations.back().timeMs == call.timeMs)
+    call.initializations.back().timeMs = frame->timeMs;
+  if (call.frames.size() == 1) call.timeMs = frame->timeMs;
+  call.platformCalls.push_back({platform_calls::Api::InjectTouchInput, 0, 0});
+  return true;
+}
+
+// One contact of a frame:
+//     contact 0  DOWN|INRANGE|INCONTACT   at (960, 540)     rect (958, 538)-(962, 542)
+bool ListingReader::TextContact(const std::string& line, int number, FrameEntry& frame) {
+  POINTER_TOUCH_INFO c{};
+  size_t p = 12;
+  if (!ReadNumber(line, p, c.pointerInfo.pointerId, 0, UINT32_MAX)) {
+    Incomplete(number, "not a contact line");
+    return false;
+  }
+  while (p < line.size() && line[p] == ' ') ++p;
+  const size_t flagsEnd = line.find(' ', p);
+  c.pointerInfo.pointerType = PT_TOUCH;
+  c.pointerInfo.pointerFlags = FlagBits(line.substr(p, flagsEnd == std::string::npos ? flagsEnd : flagsEnd - p));
+  p = After(line, " at (");
+  LONG x = 0, y = 0;
+  if (p == std::string::npos || !ReadInt32(line, p, x) || !Skip(line, p, ", ") || !ReadInt32(line, p, y) ||
+      !Skip(line, p, ")")) {
+    Incomplete(number, "not a contact line");
+    return false;
+  }
+  c.pointerInfo.ptPixelLocation = {x, y};
+  p = After(line, " rect ");
+  if (p != std::string::npos) {
+    if (!ReadRect(line, p, c.rcContact)) {
+      Incomplete(number, "not a contact line");
+      return false;
+    }
+    c.touchMask = TOUCH_MASK_CONTACTAREA;
+  } else if (line.find(" no contact area", flagsEnd == std::string::npos ? 0 : flagsEnd) == std::string::npos) {
+    Incomplete(number, "not a contact line");
+    return false;
+  }
+  frame.contacts.push_back(c);
+  return true;
+}
+
+// A warning or note of the rule model, or a note of the module's own, under
+// the frame or initialisation it is about:
+//     warning: up-location (documented): contact 0 lifts at (600, 670), but its last frame had it at ...
+bool ListingReader::TextFinding(const std::string& line, int number, FrameEntry* frame, InitializationEntry* init) {
+  const bool note = line[4] == 'n';
+  const std::string text = line.substr(note ? 10 : 13);
+  touch_model::Finding f;
+  touch_model::Answer* answer = frame ? &frame->predicted : init ? &init->answer : nullptr;
+  if (!answer) {
+    Damaged(number, "a warning or note outside a frame or initialisation");
+    return false;
+  }
+  if (ReadFinding(text, note, f)) {
+    if (frame) f.record = RecordOf(f.text, frame->contacts);
+    (note ? answer->notes : answer->warnings).push_back(f);
+  } else if (frame && note) {
+    frame->explanations.push_back(text);
+    size_t at = 8;
+    int pixels = 0;
+    if (Starts(text, 0, "shifted ") && ReadNumber(text, at, pixels, 0, INT32_MAX))
+      frame->clampShiftX = text.find(" px left") != std::string::npos ? -pixels : pixels;
+  }
+  return true;
+}
+
 // A call entry's lines after its head: each InitializeTouchInjection and
 // frame with theirs, in the order the module made them. False when a line
 // is not one of them (Damaged or Incomplete said which).
 bool ListingReader::TextCall(const std::vector<std::string>& lines, int first, long process, CallEntry& call) {
-  int& nextFrame = nextFrame_[process];
   InitializationEntry* init = nullptr;
   FrameEntry* frame = nullptr;
   size_t contactsLeft = 0;  // of the frame's, not listed yet
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const int number = first + int(i);
-    size_t p = 0;
     const bool contact = Starts(line, 0, "    contact ");
     if (contactsLeft && !contact) {
       Damaged(number, "frame " + std::to_string(frame->index) + " lists " + std::to_string(frame->contacts.size()) +
                           " of its " + std::to_string(frame->contacts.size() + contactsLeft) + " contacts");
       return false;
     }
-    if (Skip(line, p, kInitializeLine)) {
-      call.initializations.emplace_back();
+    if (Starts(line, 0, kInitializeLine)) {
+      if (!TextInitialization(line, number, call)) return false;
       init = &call.initializations.back();
       frame = nullptr;
-      const bool read = ReadNumber(line, p, init->maxCount, 0, UINT32_MAX) && Skip(line, p, ", feedback=") &&
-                        (Skip(line, p, "NONE") ? (init->mode = TOUCH_FEEDBACK_NONE, true)
-                                               : ReadNumber(line, p, init->mode, 0, UINT32_MAX)) &&
-                        Skip(line, p, ")");
-      if (!read) {
-        Incomplete(number, "not an InitializeTouchInjection line");
-        return false;
-      }
-      init->answer.result = !Skip(line, p, " -> FALSE, ");
-      if (!init->answer.result) {
-        const size_t code = line.find(" (", p);
-        size_t at = code == std::string::npos ? code : code + 2;
-        if (code == std::string::npos || !ReadNumber(line, at, init->answer.error, 0, UINT32_MAX)) {
-          Incomplete(number, "not an InitializeTouchInjection line");
-          return false;
-        }
-      }
-      init->timeMs = call.timeMs;
-      call.platformCalls.push_back({platform_calls::Api::InitializeTouchInjection, init->maxCount, init->mode});
     } else if (Starts(line, 0, "  warning: ") && Starts(line, 11, kGestureOverlap)) {
-      size_t at = After(line, " while gesture ");
-      if (at == std::string::npos || !ReadNumber(line, at, call.overlappedGesture, 1, INT32_MAX)) {
-        Incomplete(number, "not a gesture-overlap warning");
-        return false;
-      }
-    } else if (Skip(line, p, "  frame ")) {
-      call.frames.emplace_back();
+    size_t at = After(line, " while gesture ");
+    if (at == std::string::npos || !ReadNumber(line, at, call.overlappedGesture, 1, INT32_MAX)) {
+      Incomplete(number, "not a gesture-overlap warning");
+      return false;
+    }
+    } else if (Starts(line, 0, "  frame ")) {
+      if (!TextFrame(line, number, process, call, contactsLeft)) return false;
       frame = &call.frames.back();
       init = nullptr;
-      size_t count = 0;
-      const size_t timeAt = After(line, " at t=");
-      if (!ReadNumber(line, p, frame->index, 0, INT32_MAX) || !Skip(line, p, " at t=") || !ReadTime(line, p, frame->timeMs) ||
-          !Skip(line, p, " ms: ") || !ReadNumber(line, p, count, 0, INT32_MAX) ||
-          !(Skip(line, p, count == 1 ? " contact, " : " contacts, "))) {
-        Incomplete(number, "not a frame line");
-        return false;
-      }
-      if (!ValidListingTime(frame->timeMs)) {
-        if (error_.empty())
-          error_ = "line " + std::to_string(number) + ": a time that is not finite or not from 0 to 2^53 ms: t=" +
-                   QuotedWord(line.substr(timeAt, line.find(' ', timeAt) - timeAt));
-        return false;
-      }
-      if (frame->index != nextFrame) {
-        Damaged(number, "frame " + std::to_string(frame->index) + " where frame " + std::to_string(nextFrame) +
-                            " of process " + std::to_string(process) + " comes next");
-        return false;
-      }
-      ++nextFrame;
-      contactsLeft = count;
-      const size_t refused = Starts(line, p, "refused: ") ? p : std::string::npos;
-      const size_t platform = Starts(line, p, "the platform ") ? p + 13 : std::string::npos;
-      frame->predicted.result = refused == std::string::npos && (platform == std::string::npos || Starts(line, platform, "accepted"));
-      if (!frame->predicted.result) {
-        const size_t code = line.rfind(" (");
-        size_t at = code == std::string::npos ? code : code + 2;
-        if (code == std::string::npos || !ReadNumber(line, at, frame->predicted.error, 0, UINT32_MAX)) {
-          Incomplete(number, "not a frame line");
-          return false;
-        }
-      }
-      if (!call.initializations.empty() && call.initializations.back().timeMs == call.timeMs)
-        call.initializations.back().timeMs = frame->timeMs;
-      if (call.frames.size() == 1) call.timeMs = frame->timeMs;
-      call.platformCalls.push_back({platform_calls::Api::InjectTouchInput, 0, 0});
     } else if (contact) {
       if (!frame || !contactsLeft) {
         Damaged(number, frame ? "more contact lines than frame " + std::to_string(frame->index) + " has"
                               : "a contact line outside a frame");
         return false;
       }
-      POINTER_TOUCH_INFO c{};
-      p = 12;
-      if (!ReadNumber(line, p, c.pointerInfo.pointerId, 0, UINT32_MAX)) {
-        Incomplete(number, "not a contact line");
-        return false;
-      }
-      while (p < line.size() && line[p] == ' ') ++p;
-      const size_t flagsEnd = line.find(' ', p);
-      c.pointerInfo.pointerType = PT_TOUCH;
-      c.pointerInfo.pointerFlags = FlagBits(line.substr(p, flagsEnd == std::string::npos ? flagsEnd : flagsEnd - p));
-      p = After(line, " at (");
-      LONG x = 0, y = 0;
-      if (p == std::string::npos || !ReadInt32(line, p, x) || !Skip(line, p, ", ") || !ReadInt32(line, p, y) ||
-          !Skip(line, p, ")")) {
-        Incomplete(number, "not a contact line");
-        return false;
-      }
-      c.pointerInfo.ptPixelLocation = {x, y};
-      p = After(line, " rect ");
-      if (p != std::string::npos) {
-        if (!ReadRect(line, p, c.rcContact)) {
-          Incomplete(number, "not a contact line");
-          return false;
-        }
-        c.touchMask = TOUCH_MASK_CONTACTAREA;
-      } else if (line.find(" no contact area", flagsEnd == std::string::npos ? 0 : flagsEnd) == std::string::npos) {
-        Incomplete(number, "not a contact line");
-        return false;
-      }
-      frame->contacts.push_back(c);
+      if (!TextContact(line, number, *frame)) return false;
       --contactsLeft;
       call.platformCalls.back().a = long(frame->contacts.size());
     } else if (Starts(line, 0, "    warning: ") || Starts(line, 0, "    note: ")) {
-      const bool note = line[4] == 'n';
-      const std::string text = line.substr(note ? 10 : 13);
-      touch_model::Finding f;
-      touch_model::Answer* answer = frame ? &frame->predicted : init ? &init->answer : nullptr;
-      if (!answer) {
-        Damaged(number, "a warning or note outside a frame or initialisation");
-        return false;
-      }
-      if (ReadFinding(text, note, f)) {
-        if (frame) f.record = RecordOf(f.text, frame->contacts);
-        (note ? answer->notes : answer->warnings).push_back(f);
-      } else if (frame && note) {
-        frame->explanations.push_back(text);
-        size_t at = 8;
-        int pixels = 0;
-        if (Starts(text, 0, "shifted ") && ReadNumber(text, at, pixels, 0, INT32_MAX))
-          frame->clampShiftX = text.find(" px left") != std::string::npos ? -pixels : pixels;
-      }
+      if (!TextFinding(line, number, frame, init)) return false;
     } else {
       Damaged(number, "not a line of a call entry: \"" + QuotedWord(line) + "\"");
       return false;
