@@ -9,11 +9,10 @@
 #include <cstring>
 
 #include "shown_text.h"
+#include "text_phrases.h"
 
 namespace listing {
 namespace {
-
-const char kInitializeLine[] = "  InitializeTouchInjection(maxCount=";
 
 // Reads a number at `at` in `text`, moving past it; false when there is none.
 bool ReadNumber(const std::string& text, size_t& at, long long& value) {
@@ -126,7 +125,7 @@ bool ReadResult(const std::string& line, BOOL& result, DWORD& lastError) {
   if (at == std::string::npos || !(Starts(line, at, "TRUE") || Starts(line, at, "FALSE"))) return false;
   result = Starts(line, at, "TRUE");
   lastError = 0;
-  size_t error = After(line, ", last error ");
+  size_t error = After(line, phrase::kLastError);
   if (!result && error != std::string::npos) return ReadNumber(line, error, lastError, 0, UINT32_MAX);
   return true;
 }
@@ -187,10 +186,10 @@ bool ProcessOf(const std::string& head, const char* marker, long& process) {
 // The InitializeTouchInjection a call made, with its answer:
 //   InitializeTouchInjection(maxCount=1, feedback=NONE)
 bool ListingReader::TextInitialization(const std::string& line, int number, CallEntry& call) {
-  size_t p = std::strlen(kInitializeLine);
+  size_t p = std::strlen(phrase::kInitialize);
   call.initializations.emplace_back();
   InitializationEntry* init = &call.initializations.back();
-  const bool read = ReadNumber(line, p, init->maxCount, 0, UINT32_MAX) && Skip(line, p, ", feedback=") &&
+  const bool read = ReadNumber(line, p, init->maxCount, 0, UINT32_MAX) && Skip(line, p, phrase::kFeedback) &&
                     (Skip(line, p, "NONE") ? (init->mode = TOUCH_FEEDBACK_NONE, true)
                                            : ReadNumber(line, p, init->mode, 0, UINT32_MAX)) &&
                     Skip(line, p, ")");
@@ -216,13 +215,13 @@ bool ListingReader::TextInitialization(const std::string& line, int number, Call
 //   frame 0 at t=20.6 ms: 1 contact, accepted
 bool ListingReader::TextFrame(const std::string& line, int number, long process, CallEntry& call,
                               size_t& contactsLeft) {
-  size_t p = std::strlen("  frame ");
+  size_t p = std::strlen(phrase::kFrame);
   int& nextFrame = nextFrame_[process];
   call.frames.emplace_back();
   FrameEntry* frame = &call.frames.back();
   size_t count = 0;
-  const size_t timeAt = After(line, " at t=");
-  if (!ReadNumber(line, p, frame->index, 0, INT32_MAX) || !Skip(line, p, " at t=") || !ReadTime(line, p, frame->timeMs) ||
+  const size_t timeAt = After(line, phrase::kAtTime);
+  if (!ReadNumber(line, p, frame->index, 0, INT32_MAX) || !Skip(line, p, phrase::kAtTime) || !ReadTime(line, p, frame->timeMs) ||
       !Skip(line, p, " ms: ") || !ReadNumber(line, p, count, 0, INT32_MAX) ||
       !(Skip(line, p, count == 1 ? " contact, " : " contacts, "))) {
     Incomplete(number, "not a frame line");
@@ -241,8 +240,8 @@ bool ListingReader::TextFrame(const std::string& line, int number, long process,
   }
   ++nextFrame;
   contactsLeft = count;
-  const size_t refused = Starts(line, p, "refused: ") ? p : std::string::npos;
-  const size_t platform = Starts(line, p, "the platform ") ? p + 13 : std::string::npos;
+  const size_t refused = Starts(line, p, phrase::kRefused) ? p : std::string::npos;
+  const size_t platform = Starts(line, p, phrase::kPlatform) ? p + std::strlen(phrase::kPlatform) : std::string::npos;
   frame->predicted.result = refused == std::string::npos && (platform == std::string::npos || Starts(line, platform, "accepted"));
   if (!frame->predicted.result) {
     const size_t code = line.rfind(" (");
@@ -263,7 +262,7 @@ bool ListingReader::TextFrame(const std::string& line, int number, long process,
 //     contact 0  DOWN|INRANGE|INCONTACT   at (960, 540)     rect (958, 538)-(962, 542)
 bool ListingReader::TextContact(const std::string& line, int number, FrameEntry& frame) {
   POINTER_TOUCH_INFO c{};
-  size_t p = 12;
+  size_t p = std::strlen(phrase::kContact);
   if (!ReadNumber(line, p, c.pointerInfo.pointerId, 0, UINT32_MAX)) {
     Incomplete(number, "not a contact line");
     return false;
@@ -287,7 +286,7 @@ bool ListingReader::TextContact(const std::string& line, int number, FrameEntry&
       return false;
     }
     c.touchMask = TOUCH_MASK_CONTACTAREA;
-  } else if (line.find(" no contact area", flagsEnd == std::string::npos ? 0 : flagsEnd) == std::string::npos) {
+  } else if (line.find(std::string(" ") + phrase::kNoContactArea, flagsEnd == std::string::npos ? 0 : flagsEnd) == std::string::npos) {
     Incomplete(number, "not a contact line");
     return false;
   }
@@ -314,7 +313,7 @@ bool ListingReader::TextFinding(const std::string& line, int number, FrameEntry*
     frame->explanations.push_back(text);
     size_t at = 8;
     int pixels = 0;
-    if (Starts(text, 0, "shifted ") && ReadNumber(text, at, pixels, 0, INT32_MAX))
+    if (Starts(text, 0, phrase::kShifted) && ReadNumber(text, at, pixels, 0, INT32_MAX))
       frame->clampShiftX = text.find(" px left") != std::string::npos ? -pixels : pixels;
   }
   return true;
@@ -330,13 +329,13 @@ bool ListingReader::TextCall(const std::vector<std::string>& lines, int first, l
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const int number = first + int(i);
-    const bool contact = Starts(line, 0, "    contact ");
+    const bool contact = Starts(line, 0, phrase::kContact);
     if (contactsLeft && !contact) {
       Damaged(number, "frame " + std::to_string(frame->index) + " lists " + std::to_string(frame->contacts.size()) +
                           " of its " + std::to_string(frame->contacts.size() + contactsLeft) + " contacts");
       return false;
     }
-    if (Starts(line, 0, kInitializeLine)) {
+    if (Starts(line, 0, phrase::kInitialize)) {
       if (!TextInitialization(line, number, call)) return false;
       init = &call.initializations.back();
       frame = nullptr;
@@ -346,7 +345,7 @@ bool ListingReader::TextCall(const std::vector<std::string>& lines, int first, l
       Incomplete(number, "not a gesture-overlap warning");
       return false;
     }
-    } else if (Starts(line, 0, "  frame ")) {
+    } else if (Starts(line, 0, phrase::kFrame)) {
       if (!TextFrame(line, number, process, call, contactsLeft)) return false;
       frame = &call.frames.back();
       init = nullptr;
@@ -383,17 +382,17 @@ void ListingReader::TextProcess(const std::vector<std::string>& lines, int first
   nextFrame_[process] = 0;
   Layout layout;
   layout.scriptedDesktop = false;
-  size_t at = After(head, "virtual desktop ");
+  size_t at = After(head, phrase::kVirtualDesktop);
   if (at != std::string::npos) ReadRect(head, at, layout.desktop);
   layout.screenWidth = layout.desktop.right - layout.desktop.left;
   layout.screenHeight = layout.desktop.bottom - layout.desktop.top;
-  at = After(head, "primary screen ");
+  at = After(head, phrase::kPrimaryScreen);
   LONG w = 0, h = 0;
   if (at != std::string::npos && ReadInt32(head, at, w) && Skip(head, at, " x ") && ReadInt32(head, at, h)) {
     layout.screenWidth = int(w);
     layout.screenHeight = int(h);
   }
-  at = After(head, ", monitors ");
+  at = After(head, (std::string(phrase::kMonitors) + " ").c_str());
   RECT m;
   while (at != std::string::npos && ReadRect(head, at, m)) {
     layout.monitors.push_back(m);
@@ -435,7 +434,7 @@ void ListingReader::TextEnd(const std::vector<std::string>& lines, int first, lo
       if (ReadFinding(line.substr(11), false, f)) end.warnings.push_back(f);
     } else if (line.size() > 2 && Starts(line, 0, "  ") && line[2] >= '0' && line[2] <= '9') {
       summary = true;
-      size_t gap = After(line, "; largest gap while contacts were active ");
+      size_t gap = After(line, phrase::kLargestGap);
       if (gap != std::string::npos && !(ReadTime(line, gap, end.largestGapMs) && ValidListingTime(end.largestGapMs))) {
         if (error_.empty())
           error_ = "line " + std::to_string(first + int(i)) + ": a largest gap that is not a time from 0 to 2^53 ms";
@@ -457,7 +456,7 @@ void ListingReader::TextGesture(const std::vector<std::string>& lines, int first
   if (!Single(lines, first)) return;
   const std::string& head = lines[0];
   ListedEvent e;
-  size_t at = 8;
+  size_t at = std::strlen(phrase::kGesture);
   ReadNumber(head, at, e.gesture.number, 0, INT32_MAX);
   size_t call = After(head, "): ");
   const size_t close = call == std::string::npos ? call : head.find(')', call);
@@ -476,7 +475,7 @@ void ListingReader::TextGesture(const std::vector<std::string>& lines, int first
   const GestureInfo& info = Gesture(e.gesture.gestureIndex);
   ReadArguments(e.described, info.argumentNames, info.argumentCount, nullptr, e.gesture.arguments);
   e.gesture.beginMs = e.gesture.endMs = totals_.timeMs;
-  size_t interval = After(head, " begins, interval ");
+  size_t interval = After(head, phrase::kBegins);
   if (interval != std::string::npos) {
     e.kind = ListedEvent::Kind::GestureBegin;
     ReadNumber(head, interval, e.gesture.intervalMs, 0, INT32_MAX);
@@ -496,7 +495,7 @@ void ListingReader::TextCallEntry(const std::vector<std::string>& lines, int fir
   ListedEvent e;
   e.kind = ListedEvent::Kind::Call;
   CallEntry& call = e.call;
-  size_t at = 5;
+  size_t at = std::strlen(phrase::kCall);
   ReadNumber(head, at, call.number, 0, INT32_MAX);
   const size_t described = After(head, "): ");
   const size_t arrow = described == std::string::npos ? described : head.find(") -> ", described);
@@ -519,7 +518,7 @@ void ListingReader::TextCallEntry(const std::vector<std::string>& lines, int fir
     ListedEvent setting;
     setting.kind = ListedEvent::Kind::Setting;
     setting.text = display[0];
-    size_t rect = After(display[0], "virtual desktop ");
+    size_t rect = After(display[0], phrase::kVirtualDesktop);
     ReadRect(display[0], rect, layout_.desktop);
     for (size_t i = 1; i < display.size(); ++i) {
       touch_model::Finding f;
@@ -546,16 +545,20 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines, int first, 
   lastEntry_ = last;
   const std::string& head = lines[0];
   long process = 0;
-  if (Starts(head, 0, "Morvana dry run (injects nothing) in process ") && ProcessOf(head, " in process ", process))
-    return TextProcess(lines, first, process);
-  if (Starts(head, 0, "display change: virtual desktop ")) return TextDisplayChange(lines, first);
+  const std::string header = std::string(phrase::kDryRunHeader) + phrase::kProcess;
+  const std::string inProcess = std::string(" in ") + phrase::kProcess, ofProcess = std::string(" (") + phrase::kProcess;
+  if (Starts(head, 0, header.c_str()) && ProcessOf(head, inProcess.c_str(), process)) return TextProcess(lines, first, process);
+  if (Starts(head, 0, (std::string(phrase::kDisplayChange) + phrase::kVirtualDesktop).c_str()))
+    return TextDisplayChange(lines, first);
   const std::vector<std::string> display = std::move(displayLines_);
   displayLines_.clear();
-  if (Starts(head, 0, "end of process ") && ProcessOf(head, "end of process ", process))
-    return TextEnd(lines, first, process);
-  if (Starts(head, 0, "gesture ") && ProcessOf(head, " (process ", process)) return TextGesture(lines, first, process);
+  const std::string endOf = std::string(phrase::kEndOf) + phrase::kProcess;
+  if (Starts(head, 0, endOf.c_str()) && ProcessOf(head, endOf.c_str(), process)) return TextEnd(lines, first, process);
+  if (Starts(head, 0, phrase::kGesture) && ProcessOf(head, ofProcess.c_str(), process))
+    return TextGesture(lines, first, process);
   // Not an entry of a dry run (a host's own output beside it): passed over.
-  if (Starts(head, 0, "call ") && ProcessOf(head, " (process ", process)) TextCallEntry(lines, first, process, display);
+  if (Starts(head, 0, phrase::kCall) && ProcessOf(head, ofProcess.c_str(), process))
+    TextCallEntry(lines, first, process, display);
 }
 
 }  // namespace listing
