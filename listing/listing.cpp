@@ -1,6 +1,7 @@
 #include "listing.h"
 
 #include "run_entries.h"
+#include "text_phrases.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -125,7 +126,7 @@ std::string DescribeGestureCall(int gestureIndex, const INT32* arguments) {
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls) {
   if (result) return " -> TRUE";
   const std::string name = lastError == kErrorCancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError);
-  return " -> FALSE, last error " + std::to_string(lastError) + " (" + name + ")" +
+  return " -> FALSE" + std::string(phrase::kLastError) + std::to_string(lastError) + " (" + name + ")" +
          (exportCalls ? "" : ", no call made");
 }
 
@@ -142,18 +143,19 @@ std::string DescribeSettingCall(const char* name, const INT32* arguments, int ar
 
 std::string SettingResult(INT32 value, DWORD lastError) {
   std::string text = " -> " + std::to_string(value);
-  if (lastError) text += ", last error " + Code(lastError);
+  if (lastError) text += phrase::kLastError + Code(lastError);
   return text;
 }
 
 std::string Result(BOOL result, DWORD lastError, bool frameSubmitted) {
   if (result) return " -> TRUE";
   if (!frameSubmitted) return " -> FALSE, no frame submitted (no error of its own)";
-  return " -> FALSE, last error " + std::to_string(lastError) + " (" + touch_model::ErrorName(lastError) + ")";
+  return " -> FALSE" + std::string(phrase::kLastError) + std::to_string(lastError) + " (" +
+         touch_model::ErrorName(lastError) + ")";
 }
 
 std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer) {
-  std::string text = "  InitializeTouchInjection(maxCount=" + std::to_string(maxCount) + ", feedback=" +
+  std::string text = phrase::kInitialize + std::to_string(maxCount) + phrase::kFeedback +
                      (feedbackMode == TOUCH_FEEDBACK_NONE ? std::string("NONE") : std::to_string(feedbackMode)) + ")";
   if (!answer.result) text += " -> FALSE, " + Code(answer.error);
   text += "\n";
@@ -164,20 +166,20 @@ std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_mod
 std::string FrameLines(const FrameEntry& frame) {
   std::string answer;
   if (frame.platformAnswered) {
-    answer = frame.platformResult ? "the platform accepted it"
-                                  : "the platform refused it: last error " + Code(frame.platformError);
+    answer = phrase::kPlatform + std::string(frame.platformResult ? "accepted it"
+                                                                   : "refused it: last error " + Code(frame.platformError));
     if (bool(frame.predicted.result) != bool(frame.platformResult))
       answer += frame.predicted.result ? " (the model expected it accepted)"
                                        : " (the model expected " + Code(frame.predicted.error) + ")";
   } else {
-    answer = frame.predicted.result ? "accepted" : "refused: " + Code(frame.predicted.error);
+    answer = frame.predicted.result ? "accepted" : phrase::kRefused + Code(frame.predicted.error);
   }
-  std::string text = "  frame " + std::to_string(frame.index) + " at t=" + touch_model::Milliseconds(frame.timeMs) +
+  std::string text = phrase::kFrame + std::to_string(frame.index) + phrase::kAtTime + touch_model::Milliseconds(frame.timeMs) +
                      ": " + Count(frame.contacts.size(), "contact", "contacts") + ", " + answer + "\n";
   for (const POINTER_TOUCH_INFO& c : frame.contacts) {
     const std::string area =
-        c.touchMask & TOUCH_MASK_CONTACTAREA ? "rect " + touch_model::RectText(c.rcContact) : std::string("no contact area");
-    text += "    contact " + std::to_string(c.pointerInfo.pointerId) + "  " +
+        c.touchMask & TOUCH_MASK_CONTACTAREA ? "rect " + touch_model::RectText(c.rcContact) : std::string(phrase::kNoContactArea);
+    text += phrase::kContact + std::to_string(c.pointerInfo.pointerId) + "  " +
             Padded(touch_model::FlagNames(c.pointerInfo.pointerFlags), 24) + " at " +
             Padded(touch_model::PointText(c.pointerInfo.ptPixelLocation), 14) + " " + area + "\n";
   }
@@ -245,7 +247,7 @@ void NoteClampShift(FrameEntry& frame, int shift) {
   frame.clampShiftX = shift;
   if (!shift) return;
   const long long pixels = shift < 0 ? -(long long)shift : shift;
-  frame.explanations.push_back("shifted " + std::to_string(pixels) + " px " + (shift < 0 ? "left" : "right") +
+  frame.explanations.push_back(phrase::kShifted + std::to_string(pixels) + " px " + (shift < 0 ? "left" : "right") +
                                " to keep the pair on the screen");
 }
 
@@ -263,7 +265,7 @@ std::string Summary(int frames, int refused, int warnings, double largestGapMs, 
   std::string text = Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
                      Count(size_t(warnings), "warning", "warnings");
   if (expected) text += " (" + std::to_string(expected) + " expected)";
-  if (largestGapMs >= 0) text += "; largest gap while contacts were active " + touch_model::Milliseconds(largestGapMs);
+  if (largestGapMs >= 0) text += phrase::kLargestGap + touch_model::Milliseconds(largestGapMs);
   return text;
 }
 
