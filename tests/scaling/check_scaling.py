@@ -18,16 +18,11 @@ Wine a window's rectangle read across contexts is not scaled as on Windows.
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checking import exit_status, fail, run_windows  # noqa: E402
 
 
 def wine_path(path):
@@ -39,8 +34,7 @@ def run(mode, folder):
     listing = os.path.join(folder, mode + ".txt")
     env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(listing), MORVANA_DRY_RUN_PACE="10",
                MORVANA_DRY_RUN_EXPIRY="60000")
-    done = subprocess.run([EMULATOR, HOST, wine_path(DRY_RUN), wine_path(GESTURES), DPI, mode],
-                          capture_output=True, text=True, env=env, timeout=100)
+    done = run_windows([EMULATOR, HOST, wine_path(DRY_RUN), wine_path(GESTURES), DPI, mode], timeout=100, env=env)
     if done.returncode != 0:
         fail(f"{mode}: exit {done.returncode}\n{done.stdout}{done.stderr}")
     if not os.path.exists(listing):
@@ -123,5 +117,5 @@ if __name__ == "__main__":
     EMULATOR, HOST, DRY_RUN, GESTURES, DPI, check = sys.argv[1:]
     with tempfile.TemporaryDirectory() as folder:
         CHECKS[check](folder)
-    print(f"scaling {check} at {DPI} dpi: {'FAILED' if failures else 'passed'}")
-    sys.exit(1 if failures else 0)
+    print(f"scaling {check} at {DPI} dpi: {'FAILED' if exit_status() else 'passed'}")
+    sys.exit(exit_status())
