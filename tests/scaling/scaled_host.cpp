@@ -27,6 +27,7 @@
 
 #include "morvana.h"
 #include "morvana_gestures.h"
+#include "redirect.h"
 
 namespace {
 
@@ -42,6 +43,26 @@ GetContextFn getContext;
 EqualContextsFn equalContexts;
 
 HMODULE module, library;
+
+// The gesture library's clock for the frame comparisons: its waits advance a
+// timeline instead of taking real time, so that a loaded machine cannot make
+// one run skip a late move that another run sends.
+double timelineMs = 0;
+void WINAPI TimelineSleep(DWORD ms) { timelineMs += ms; }
+BOOL WINAPI TimelineCounter(LARGE_INTEGER* count) {
+  count->QuadPart = static_cast<LONGLONG>(timelineMs * 10000);
+  return TRUE;
+}
+BOOL WINAPI TimelineFrequency(LARGE_INTEGER* frequency) {
+  frequency->QuadPart = 10000000;
+  return TRUE;
+}
+
+void PlayOnTheTimeline() {
+  RedirectImport(library, "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(&TimelineSleep));
+  RedirectImport(library, "KERNEL32.dll", "QueryPerformanceCounter", reinterpret_cast<void*>(&TimelineCounter));
+  RedirectImport(library, "KERNEL32.dll", "QueryPerformanceFrequency", reinterpret_cast<void*>(&TimelineFrequency));
+}
 int dpi = 96;
 int failures = 0;
 
@@ -239,6 +260,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   if (mode == "aware" || mode == "unaware" || mode == "physical") {
+    PlayOnTheTimeline();
     SetContext(mode == "aware" ? kPerMonitorAware : kUnaware);
     if (mode == "physical" &&
         As<INT32(WINAPI*)(INT32)>(Find(library, "MorvanaSetCoordinates"))(MORVANA_COORDINATES_PHYSICAL) !=
