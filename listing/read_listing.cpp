@@ -847,14 +847,7 @@ bool ListingReader::Next(ListedEvent& event) {
     int number = 0;
     bool ended = true;
     if (!ReadLine(line, number, ended)) {
-      if (!error_.empty()) break;
-      if (!started_) {
-        error_ = processCount_ ? "the listing has " + std::to_string(processCount_) + " process" +
-                                     (processCount_ == 1 ? "" : "es") + ", not " + std::to_string(wanted_)
-                               : "no process in the listing";
-        break;
-      }
-      Cut(lineNumber_);  // no end of the process: the host stopped before it
+      if (error_.empty() && started_) Cut(lineNumber_);  // no end of the process: the host stopped before it
       break;
     }
     if (!formatKnown_) {  // the first line that is not blank says which format
@@ -881,12 +874,19 @@ bool ListingReader::Next(ListedEvent& event) {
       JsonLine(line, number);
       continue;
     }
-    // Text: an entry is its line and the indented lines under it.
+    // Text: an entry is its line and the indented lines under it, within
+    // the bound of a line (a call's entry is a few hundred bytes).
     std::vector<std::string> lines{std::move(line)};
+    size_t bytes = lines[0].size();
     bool more = false;
     while ((more = ReadLine(next, nextNumber, nextEnded)) && next[0] == ' ') {
       if (!nextEnded) {
         Cut(nextNumber);
+        break;
+      }
+      bytes += next.size() + 1;
+      if (bytes > kLongestLine) {
+        Damaged(nextNumber, "an entry longer than " + std::to_string(kLongestLine) + " bytes (4 MiB)");
         break;
       }
       lines.push_back(std::move(next));
@@ -897,6 +897,11 @@ bool ListingReader::Next(ListedEvent& event) {
       havePending_ = true;
     }
     TextEntry(lines, number, !more);
+  }
+  if (ready_.empty() && error_.empty() && !started_) {
+    error_ = processCount_ ? "the listing has " + std::to_string(processCount_) + " process" +
+                                 (processCount_ == 1 ? "" : "es") + ", not " + std::to_string(wanted_)
+                           : "no process in the listing";
   }
   // Cut short: what the listing has of a gesture call is drawn all the same.
   if (!cut_.empty() && error_.empty() && started_ && !finished_) {
