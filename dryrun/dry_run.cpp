@@ -10,6 +10,7 @@
 #include "json_lines.h"
 #include "listing.h"
 #include "listing_file.h"
+#include "text_phrases.h"
 #include "touch_injection_model.h"
 
 namespace dry_run {
@@ -83,11 +84,11 @@ listing::Layout RealLayout(const std::vector<touch_model::MonitorScale>& monitor
 }
 
 std::string LayoutText(const listing::Layout& layout) {
-  std::string text = "primary screen " + std::to_string(layout.screenWidth) + " x " +
-                     std::to_string(layout.screenHeight) + ", monitors";
+  std::string text = listing::phrase::kPrimaryScreen + std::to_string(layout.screenWidth) + " x " +
+                     std::to_string(layout.screenHeight) + listing::phrase::kMonitors;
   for (size_t m = 0; m < layout.monitors.size(); ++m) {
     text += (m ? ", " : " ") + touch_model::RectText(layout.monitors[m]);
-    if (m < layout.monitorScales.size()) text += ", scale " + std::to_string(layout.monitorScales[m]) + " %";
+    if (m < layout.monitorScales.size()) text += listing::phrase::kScale + std::to_string(layout.monitorScales[m]) + " %";
   }
   return layout.monitors.empty() ? text + " unknown" : text;
 }
@@ -162,7 +163,7 @@ struct Session {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&origin);
     processId = long(GetCurrentProcessId());
-    process = "process " + std::to_string(processId);
+    process = listing::phrase::kProcess + std::to_string(processId);
     json = AsksForJson(listingPath);
     std::string flushRemark;
     const bool flushAtExit = ReadFlush(&flushRemark);
@@ -175,8 +176,8 @@ struct Session {
                                          flushAtExit ? "exit" : ""));
       return;
     }
-    listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
-                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) +
+    listing.Write(listing::phrase::kDryRunHeader + process + " (" + ProgramName() + "): " +
+                  listing::phrase::kVirtualDesktop + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) +
                   ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark + flush + "\n");
   }
 
@@ -193,7 +194,8 @@ struct Session {
       displayChange += listing::JsonSetting(processId, 0, "display change", RealLayout(model.MonitorScales()), findings);
       return;
     }
-    displayChange += "display change: virtual desktop " + touch_model::RectText(desktop) + "\n" + Warnings(findings);
+    displayChange += listing::phrase::kDisplayChange + std::string(listing::phrase::kVirtualDesktop) +
+                     touch_model::RectText(desktop) + "\n" + Warnings(findings);
   }
 };
 
@@ -272,9 +274,9 @@ void ListGesture(const MorvanaDryRunGesture& c) {
       s.listing.Flush();
     }
   } else {
-    std::string entry = "gesture " + std::to_string(s.gestures) + " (" + s.process + "): " +
+    std::string entry = listing::phrase::kGesture + std::to_string(s.gestures) + " (" + s.process + "): " +
                         listing::DescribeGestureCall(gesture, arguments);
-    entry += c.stage == 0 ? " begins, interval " + std::to_string(c.intervalMs) + " ms\n"
+    entry += c.stage == 0 ? listing::phrase::kBegins + std::to_string(c.intervalMs) + " ms\n"
                           : listing::GestureResult(c.result, c.lastError, s.gestureCalls) + "\n";
     s.listing.Write(entry);
     if (c.stage != 0) s.listing.Flush();
@@ -314,7 +316,7 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
   if (s.json) {
     entry += listing::JsonCall(s.processId, call);
   } else {
-    entry += "call " + std::to_string(call.number) + " (" + s.process + "): " + call.described +
+    entry += listing::phrase::kCall + std::to_string(call.number) + " (" + s.process + "): " + call.described +
              listing::Result(call.result, call.lastError, call.submitted) + "\n" + listing::CallBodyLines(call);
   }
   s.listing.Write(entry);
@@ -405,7 +407,7 @@ void EndOfProcess(bool processExiting) {
       end.largestGapMs = s.model.LargestGapMs();
       s.listing.Write(listing::JsonEnd(s.processId, end));
     } else {
-      s.listing.Write("end of " + s.process + ":\n" + Warnings(end.warnings) + "  " +
+      s.listing.Write(listing::phrase::kEndOf + s.process + ":\n" + Warnings(end.warnings) + "  " +
                       listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs()) + "\n");
     }
     s.listing.Close();
