@@ -512,12 +512,8 @@ def check_overlap(trace, library, script):
                     fail(f"{name}: {len(warnings)} gesture-overlap warnings, expected {own_calls} "
                          f"within the gesture:\n{listing}")
             out, svg = os.path.join(scratch, name + ".out.jsonl"), os.path.join(scratch, name + ".svg")
-<<<<<<< HEAD
-            strict = run_windows([EMULATOR, trace, "--strict", "--from", path, "--json", out, "--svg", svg], timeout=120)
-=======
             strict = run_windows([EMULATOR, trace, "--strict", "--from", path, "--json", out, "--svg", svg],
                                  timeout=120)
->>>>>>> origin/main
             drawn_warnings = len(re.findall(r"<title>\d+\. [^<]*: gesture-overlap: another thread",
                                             read(svg))) if os.path.exists(svg) else 0
             if drawn_warnings != own_calls:
