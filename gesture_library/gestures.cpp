@@ -13,12 +13,12 @@ namespace {
 
 using gestures::Outcome;
 using gestures::Path;
+using gestures::Problem;
 using gestures::Shape;
 
 constexpr int kShortestIntervalMs = 1;
 // Well under the platform's 100 ms expiry, with room for timer jitter.
 constexpr int kLongestIntervalMs = 50;
-constexpr int kShortestDistance = 2;
 
 // The gesture calls as the dry-run module lists them (listing::Gesture).
 enum GestureIndex { kTap, kDoubleTap, kHold, kDrag, kTwoFingerTap, kPinch, kRotate, kPan };
@@ -67,9 +67,9 @@ class GestureCall {
   // plays the strokes (two for a double tap, the second down one interval
   // after the first up) once the checks pass; returns the answer.
   BOOL Play(Path path, int durationMs, int strokes = 1) {
-    if (durationMs < 0) return Refuse();
+    if (const Problem problem = gestures::CheckDuration(durationMs)) return Refuse(problem);
     path.moves = gestures::MoveCount(durationMs, interval_);
-    if (!gestures::Playable(path, CurrentScreen())) return Refuse();
+    if (const Problem problem = gestures::CheckFrames(path, CurrentScreen())) return Refuse(problem);
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
     gestures::Player player(interval_, durationMs, &RunningGestureCancelled);
     double startMs = player.NowMs(), upDueMs = startMs;
@@ -79,13 +79,15 @@ class GestureCall {
       startMs = upDueMs + interval_;
     }
     timeEndPeriod(1);
-    return Finish(outcome);
+    return Finish(outcome, Problem());
   }
 
-  BOOL Refuse() { return Finish({FALSE, ERROR_INVALID_PARAMETER}); }
+  // A check before any call failed: nothing is sent.
+  BOOL Refuse(const Problem& problem) { return Finish({FALSE, ERROR_INVALID_PARAMETER}, problem); }
 
  private:
-  BOOL Finish(Outcome outcome) {
+  BOOL Finish(Outcome outcome, const Problem& problem) {
+    gestures::KeepProblem(problem);
     if (list_) list_(1, gesture_, arguments_, interval_, outcome.result, outcome.error);
     Store(runningGesture, 0);
     ReleaseSRWLockExclusive(&gestureLock);
@@ -146,7 +148,7 @@ BOOL WINAPI MorvanaDrag(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs
 BOOL WINAPI MorvanaTwoFingerTap(INT32 x, INT32 y, INT32 distance) {
   const INT32 arguments[] = {x, y, distance};
   GestureCall call(kTwoFingerTap, arguments);
-  if (distance < kShortestDistance) return call.Refuse();
+  if (const Problem problem = gestures::CheckDistance("distance", distance)) return call.Refuse(problem);
   return call.Play(Pair(Shape::Pinch, x, y, distance), 0);
 }
 
@@ -154,7 +156,8 @@ BOOL WINAPI MorvanaPinch(INT32 x, INT32 y, INT32 fromDistance, INT32 toDistance,
                          INT32 durationMs) {
   const INT32 arguments[] = {x, y, fromDistance, toDistance, angleDegrees, durationMs};
   GestureCall call(kPinch, arguments);
-  if (fromDistance < kShortestDistance || toDistance < kShortestDistance) return call.Refuse();
+  if (const Problem problem = gestures::CheckDistance("fromDistance", fromDistance)) return call.Refuse(problem);
+  if (const Problem problem = gestures::CheckDistance("toDistance", toDistance)) return call.Refuse(problem);
   Path path = Pair(Shape::Pinch, x, y, fromDistance);
   path.toDistance = toDistance;
   path.fromAngle = angleDegrees;
@@ -164,7 +167,7 @@ BOOL WINAPI MorvanaPinch(INT32 x, INT32 y, INT32 fromDistance, INT32 toDistance,
 BOOL WINAPI MorvanaRotate(INT32 x, INT32 y, INT32 distance, INT32 fromDegrees, INT32 toDegrees, INT32 durationMs) {
   const INT32 arguments[] = {x, y, distance, fromDegrees, toDegrees, durationMs};
   GestureCall call(kRotate, arguments);
-  if (distance < kShortestDistance) return call.Refuse();
+  if (const Problem problem = gestures::CheckDistance("distance", distance)) return call.Refuse(problem);
   Path path = Pair(Shape::Rotate, x, y, distance);
   path.fromAngle = fromDegrees;
   path.toAngle = toDegrees;
@@ -174,19 +177,29 @@ BOOL WINAPI MorvanaRotate(INT32 x, INT32 y, INT32 distance, INT32 fromDegrees, I
 BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, INT32 dx, INT32 dy, INT32 durationMs) {
   const INT32 arguments[] = {x, y, distance, dx, dy, durationMs};
   GestureCall call(kPan, arguments);
-  if (distance < kShortestDistance) return call.Refuse();
+  if (const Problem problem = gestures::CheckDistance("distance", distance)) return call.Refuse(problem);
   Path path = Pair(Shape::Pan, x, y, distance);
   path.to = {dx, dy};
   return call.Play(path, durationMs);
 }
 
 INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
+  Problem problem;
   if (interval < kShortestIntervalMs || interval > kLongestIntervalMs) {
+    problem.rule = gesture_rules::GestureRule::Interval;
+    problem.Add("intervalMs ").Add(interval).Add(" is outside ").Add(kShortestIntervalMs).Add(" to ")
+        .Add(kLongestIntervalMs).Add(" ms, the intervals that keep a gesture's frames under the platform's 100 ms "
+                                     "expiry; the interval stays as it was");
+  }
+  gestures::KeepProblem(problem);
+  if (problem) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   return __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL);
 }
+
+INT32 WINAPI MorvanaGetGestureProblem(WCHAR* text, INT32 capacity) { return gestures::CopyProblem(text, capacity); }
 
 BOOL WINAPI MorvanaCancelGesture(void) {
   const LONG running = Load(runningGesture);

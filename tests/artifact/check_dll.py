@@ -51,12 +51,14 @@ GESTURE_EXPORTS = {
     8: "MorvanaPan",
     9: "MorvanaSetGestureInterval",
     10: "MorvanaCancelGesture",
+    15: "MorvanaGetGestureProblem",
 }
 GESTURE_IMPORTS = {
     "Morvana.dll": {"OneFingerInjectionRelative", "TwoFingerInjectionAbsolute"},
     "KERNEL32.dll": {"AcquireSRWLockExclusive", "ReleaseSRWLockExclusive", "GetLastError", "SetLastError",
                      "GetModuleHandleW", "GetProcAddress", "QueryPerformanceCounter", "QueryPerformanceFrequency",
-                     "Sleep"},
+                     "Sleep", "TlsAlloc", "TlsFree", "TlsGetValue", "TlsSetValue", "GetProcessHeap", "HeapAlloc",
+                     "HeapFree"},
     "USER32.dll": {"GetSystemMetrics"},
     "WINMM.DLL": {"timeBeginPeriod", "timeEndPeriod"},
 }
