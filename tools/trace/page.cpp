@@ -12,6 +12,12 @@
 #include "picture.h"
 #include "writer.h"
 
+// The player (page.js: reads the run's JSON, draws the live contacts over
+// the picture and fills the contacts table and the listing entry) and the
+// page's style (page.css), built in by morvana_embed_text.
+extern const char kPageScript[];
+extern const char kPageStyle[];
+
 namespace trace {
 namespace {
 
@@ -39,173 +45,12 @@ std::string Number(double value) {
   return s;
 }
 
-
 // One replayed call: its listing entry and its frames, as JSON.
 struct Entry {
   int number;
   bool pinned;
   std::string json;
 };
-
-// The player: reads the run's JSON, draws the live contacts over the
-// picture and fills the contacts table and the listing entry.
-const char kPlayer[] = R"JS(
-"use strict";
-(function () {
-  const run = JSON.parse(document.getElementById("run").textContent);
-  const NS = "http://www.w3.org/2000/svg";
-  const svg = document.querySelector("#picture svg");
-  const unit = parseFloat(svg.dataset.unit) || 1;
-  const strip = svg.querySelector("g.strip");
-  const slider = document.getElementById("slider");
-  const clock = document.getElementById("clock");
-  const play = document.getElementById("play");
-  const speed = document.getElementById("speed");
-  const rows = document.getElementById("contacts");
-  const entry = document.getElementById("entry");
-  const frameLabel = document.getElementById("frame");
-  const frames = [];
-  run.calls.forEach((call, c) => call.frames.forEach((f) => frames.push(Object.assign({call: c}, f))));
-  frames.sort((a, b) => a.t - b.t || a.index - b.index);
-
-  const live = document.createElementNS(NS, "g");
-  live.setAttribute("id", "live");
-  svg.appendChild(live);
-  let cursor = null;
-  if (strip) {
-    cursor = document.createElementNS(NS, "path");
-    cursor.setAttribute("id", "cursor");
-    cursor.setAttribute("stroke", "#0060df");
-    cursor.setAttribute("stroke-width", String(unit * 0.5));
-    strip.appendChild(cursor);
-  }
-
-  // The last frame at or before `t`; -1 when none is.
-  function frameAt(t) {
-    let low = 0, high = frames.length - 1, found = -1;
-    while (low <= high) {
-      const mid = (low + high) >> 1;
-      if (frames[mid].t <= t) { found = mid; low = mid + 1; } else { high = mid - 1; }
-    }
-    return found;
-  }
-
-  function element(tag, attributes, parent) {
-    const e = document.createElementNS(NS, tag);
-    for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, String(v));
-    parent.appendChild(e);
-    return e;
-  }
-
-  const lifts = (contact) => contact.flags.split("|").includes("UP");
-
-  function show(t) {
-    t = Math.max(0, Math.min(run.endMs, t));
-    slider.value = String(t);
-    clock.textContent = t.toFixed(1) + " ms";
-    if (cursor) {
-      const left = parseFloat(strip.dataset.left), width = parseFloat(strip.dataset.width);
-      const ms = parseFloat(strip.dataset.ms), top = parseFloat(strip.dataset.top);
-      const x = left + (ms > 0 ? t / ms : 0) * width;
-      cursor.setAttribute("d", "M" + x + " " + top + " v" + strip.dataset.height);
-    }
-    live.replaceChildren();
-    rows.replaceChildren();
-    const i = frameAt(t);
-    if (i < 0) {
-      frameLabel.textContent = "no frame yet";
-      entry.textContent = "";
-      return;
-    }
-    const f = frames[i];
-    const call = run.calls[f.call];
-    frameLabel.textContent = "frame " + f.index + " at " + f.t.toFixed(1) + " ms, " +
-        (f.accepted ? "accepted" : "refused") + (f.contacts.some(lifts) ? " (lifting)" : "");
-    for (const c of f.contacts) {
-      const lifted = lifts(c) || c.flags === "NONE";
-      element("circle", {
-        class: "live", cx: c.x, cy: c.y, r: unit * 3.4,
-        fill: lifted ? "none" : "rgba(0, 96, 223, 0.35)",
-        stroke: f.accepted ? "#0060df" : "#c00000", "stroke-width": unit * 0.8,
-        "stroke-dasharray": f.accepted ? "none" : String(unit * 1.2),
-      }, live);
-      const label = element("text", {
-        x: c.x + unit * 4, y: c.y + unit * 5, "font-size": unit * 3.6, "font-family": "sans-serif",
-        fill: "#0060df",
-      }, live);
-      label.textContent = String(c.id);
-      const row = document.createElement("tr");
-      row.className = "contact";
-      row.dataset.frame = String(f.index);
-      row.dataset.pointerId = String(c.id);
-      row.dataset.x = String(c.x);
-      row.dataset.y = String(c.y);
-      row.dataset.flags = c.flags;
-      for (const text of [c.id, c.flags, "(" + c.x + ", " + c.y + ")"]) {
-        const cell = document.createElement("td");
-        cell.textContent = String(text);
-        row.appendChild(cell);
-      }
-      rows.appendChild(row);
-    }
-    entry.textContent = call.text;
-    entry.dataset.call = String(call.number);
-  }
-
-  function fromAddress() {
-    const m = /(?:^|[#&])t=([0-9]+(?:\.[0-9]*)?)/.exec(location.hash);
-    show(m ? parseFloat(m[1]) : 0);
-  }
-
-  slider.max = String(run.endMs);
-  slider.addEventListener("input", () => {
-    show(parseFloat(slider.value));
-    history.replaceState(null, "", "#t=" + parseFloat(slider.value).toFixed(1));
-  });
-  window.addEventListener("hashchange", fromAddress);
-
-  // Playing moves the slider on by the speed times the real time of each tick.
-  const tickMs = 40;
-  let timer = 0;
-  function stop() {
-    clearInterval(timer);
-    timer = 0;
-    play.textContent = "Play";
-  }
-  function start() {
-    if (parseFloat(slider.value) >= run.endMs) show(0);
-    play.textContent = "Pause";
-    timer = setInterval(() => {
-      const t = parseFloat(slider.value) + tickMs * parseFloat(speed.value);
-      show(t);
-      if (t >= run.endMs) stop();
-    }, tickMs);
-  }
-  play.addEventListener("click", () => (timer ? stop() : start()));
-  fromAddress();
-  if (/(?:^|[#&])play(?:&|$)/.test(location.hash)) start();
-})();
-)JS";
-
-const char kStyle[] = R"CSS(
-body { font-family: sans-serif; margin: 1em 2em; color: #222; }
-h1 { font-size: 1.3em; margin: 0.2em 0; }
-#totals, #sampled { margin: 0.2em 0; }
-#sampled { color: #805000; }
-#controls { display: flex; gap: 0.8em; align-items: center; margin: 0.6em 0; position: sticky; top: 0;
-            background: white; padding: 0.4em 0; }
-#slider { flex: 1; }
-#clock { font-variant-numeric: tabular-nums; min-width: 7em; }
-#picture svg { width: 100%; height: auto; max-width: 1400px; display: block; }
-#now { display: flex; gap: 2em; align-items: flex-start; }
-#now h2 { font-size: 1em; margin: 0.2em 0; }
-#listing { flex: 1; min-width: 0; }
-#entry { height: 9.5em; margin: 0; white-space: pre-wrap; }
-table { border-collapse: collapse; }
-td, th { border: 1px solid #ccc; padding: 0.2em 0.6em; text-align: left; }
-pre { background: #f4f5f7; padding: 0.6em; overflow: auto; font-size: 0.85em; }
-#frame { margin: 0.2em 0; white-space: nowrap; }
-)CSS";
 
 class HtmlPageWriter : public Writer {
  public:
@@ -261,7 +106,7 @@ class HtmlPageWriter : public Writer {
                                listing::Summary(end.frames, end.refused, end.warningCount);
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    page += "<title>morvana-trace: " + XmlEscape(totals) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    page += "<title>morvana-trace: " + XmlEscape(totals) + "</title>\n<style>\n" + kPageStyle + "</style>\n</head>\n<body>\n";
     page += "<h1>morvana-trace</h1>\n<p id=\"totals\">" + XmlEscape(totals) + "</p>\n";
     if (entries_.size() < size_t(calls_))
       page += "<p id=\"sampled\">This page replays " + std::to_string(entries_.size()) + " of " +
@@ -280,8 +125,8 @@ class HtmlPageWriter : public Writer {
     page += "<div id=\"picture\">\n" + svg + "</div>\n";
     page += "<script type=\"application/json\" id=\"run\">{\"endMs\":" + Number(end.timeMs) + ",\"calls\":[";
     for (size_t i = 0; i < entries_.size(); ++i) page += (i ? ",\n" : "\n") + entries_[i].json;
-    page += "]}</script>\n<script>";
-    page += kPlayer;
+    page += "]}</script>\n<script>\n";
+    page += kPageScript;
     page += "</script>\n</body>\n</html>\n";
 
     std::ofstream out(path_, std::ios::binary);
