@@ -1,6 +1,7 @@
 #include "dry_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -54,6 +55,25 @@ std::string ProgramName() {
   const std::wstring full(path, length);
   const size_t slash = full.find_last_of(L"\\/");
   return Utf8(slash == std::wstring::npos ? full : full.substr(slash + 1));
+}
+
+// "2026-12-25T12:34:56+01:00": the local time, with its offset from UTC.
+std::string LocalTimeNow() {
+  SYSTEMTIME local, utc;
+  GetLocalTime(&local);
+  GetSystemTime(&utc);
+  FILETIME localFile, utcFile;
+  SystemTimeToFileTime(&local, &localFile);
+  SystemTimeToFileTime(&utc, &utcFile);
+  const auto ticks = [](const FILETIME& t) { return (LONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  // The two reads may straddle a tick: the offset is whole minutes, rounded.
+  const LONGLONG difference = ticks(localFile) - ticks(utcFile);
+  const long minutes = long((difference + (difference < 0 ? -300000000LL : 300000000LL)) / 600000000LL);
+  const long offset = minutes < 0 ? -minutes : minutes;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u%c%02ld:%02ld", local.wYear, local.wMonth, local.wDay,
+                local.wHour, local.wMinute, local.wSecond, minutes < 0 ? '-' : '+', offset / 60, offset % 60);
+  return text;
 }
 
 std::string Warnings(const std::vector<touch_model::Finding>& findings) {
@@ -140,13 +160,18 @@ struct Session {
     json = AsksForJson(listingPath);
     listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
     const listing::Layout layout = RealLayout();
+    // Runs appended to one listing are told apart by when they started
+    // (Wine gives every run the same process id); a paced listing repeats exactly.
+    const std::string startedAt = paceMs >= 0 ? std::string() : LocalTimeNow();
     if (json) {
-      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs));
+      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs,
+                                         startedAt));
       return;
     }
     listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
                   "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) +
-                  ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark + "\n");
+                  ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark +
+                  (startedAt.empty() ? "" : ", started " + startedAt) + "\n");
   }
 
   // The display may have changed since the last call: that cancels every active contact.

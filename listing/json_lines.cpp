@@ -237,7 +237,7 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string JsonProcess(long process, const std::string& tool, const std::string& program, const Layout& layout,
-                        const std::string& clock, int expiryMs) {
+                        const std::string& clock, int expiryMs, const std::string& startedAt) {
   std::string out;
   {
     Object o(out);
@@ -248,6 +248,7 @@ std::string JsonProcess(long process, const std::string& tool, const std::string
     AppendLayout(o, layout);
     o.String("clock", clock);
     o.Number("expiryMs", expiryMs);
+    if (!startedAt.empty()) o.String("startedAt", startedAt);
   }
   return out + "\n";
 }

@@ -196,10 +196,11 @@ bool ListingReader::ReadLine(std::string& line) {
 
 bool ListingReader::Wanted(long process, bool starts) {
   auto found = order_.find(process);
-  if (found == order_.end()) {
-    if (!starts && order_.size() >= size_t(wanted_)) return false;
-    found = order_.emplace(process, int(order_.size()) + 1).first;
-    processCount_ = int(order_.size());
+  // Every start is a process of its own, whatever its id: under Wine every
+  // run of a host has the same one. Entries go to their id's latest start.
+  if (starts || found == order_.end()) {
+    if (!starts && processCount_ >= wanted_) return false;
+    found = order_.insert_or_assign(process, ++processCount_).first;
     if (found->second == wanted_ && !started_) {
       started_ = true;
       if (!starts) {
@@ -270,7 +271,14 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines) {
       if (!Starts(head, at, ", (")) break;
       at += 2;
     }
-    if (order_.count(process) == 0 && int(order_.size()) + 1 == wanted_) {
+    // "in process 32 (host.exe): ...", ending ", started 2026-12-25T12:34:56+01:00" when not paced.
+    at = head.find(" (", After(head, " in process "));
+    const size_t programEnd = head.find("): virtual desktop ");
+    if (at != std::string::npos && programEnd != std::string::npos && programEnd > at)
+      layout.program = head.substr(at + 2, programEnd - at - 2);
+    at = head.rfind(", started ");
+    if (at != std::string::npos) layout.startedAt = head.substr(at + 10);
+    if (processCount_ + 1 == wanted_) {
       layout_ = layout;
       Wanted(process, true);
       started_ = true;
@@ -464,8 +472,12 @@ void ListingReader::JsonLine(const std::string& line, int number) {
   const std::string& type = o["type"].text;
   const long process = long(o["process"].Integer());
   if (type == "process") {
-    const bool first = order_.count(process) == 0 && int(order_.size()) + 1 == wanted_;
-    if (first) layout_ = LayoutOf(o);
+    const bool first = processCount_ + 1 == wanted_;
+    if (first) {
+      layout_ = LayoutOf(o);
+      layout_.program = o["program"].text;
+      layout_.startedAt = o["startedAt"].text;
+    }
     Wanted(process, true);
     if (first) {
       started_ = true;
@@ -601,6 +613,21 @@ void ListingReader::JsonLine(const std::string& line, int number) {
     ended_ = true;
     Finish(true, std::move(end));
   }
+}
+
+int ListingReader::CountProcesses() {
+  // Only the start lines are looked at, not parsed: the JSON writer puts "type" first.
+  const auto isStart = [this](const std::string& line) {
+    return json_ ? line.rfind("{\"type\":\"process\"", 0) == 0
+                 : line.rfind("Morvana dry run (injects nothing) in process ", 0) == 0;
+  };
+  std::string line;
+  if (havePending_) {
+    havePending_ = false;
+    processCount_ += isStart(pendingLine_);
+  }
+  while (ReadLine(line)) processCount_ += isStart(line);
+  return processCount_;
 }
 
 bool ListingReader::Next(ListedEvent& event) {

@@ -36,6 +36,9 @@ class ListingReader {
   bool Next(ListedEvent& event);
   const std::string& error() const { return error_; }
   int processes() const { return processCount_; }  // processes seen so far
+  // After the wanted process's End: reads the rest of the listing for its
+  // starts, and returns how many processes it has in all.
+  int CountProcesses();
   bool json() const { return json_; }
 
  private:

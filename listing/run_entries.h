@@ -24,6 +24,10 @@ struct Layout {
   std::vector<RECT> monitors;    // monitors beside the primary screen
   std::wstring windowClass;      // the trace tool's dry run: the window found under the cursor
   RECT window{};
+  // A listing read back: the host's program and when its run started (local
+  // ISO time; empty when the listing does not say, as under MORVANA_DRY_RUN_PACE).
+  std::string program;
+  std::string startedAt;
 };
 
 struct InitializationEntry {

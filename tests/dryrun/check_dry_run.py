@@ -201,23 +201,59 @@ def check_from(trace, script):
         fail("the script's picture has no marker to compare")
 
 
+STARTED = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
+
+
 def check_processes(trace, script):
-    """--process N picks the N-th process of a listing; past the last one it says how many there are."""
-    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        listing = os.path.join(scratch, "two.txt")
-        play(script, listing=wine_path(listing))
-        play(script, listing=wine_path(listing), args=["--threads", "1"])
-        ids = re.findall(r"^Morvana dry run \(injects nothing\) in process (\d+)", read(listing), re.M)
-        for n in (1, 2):
-            drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", str(n)], capture_output=True,
+    """A listing's processes are its starts, whatever their ids: two runs
+    appended to one file, given the same id as Wine gives every run, are two.
+    --process N picks the N-th; past the last one it says how many there are;
+    without --process the note on standard error says which was drawn. The
+    first run is on the real clock (its start says when), the second paced."""
+    for name in ("two.txt", "two.jsonl"):
+        with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+            listing = os.path.join(scratch, name)
+            play(script, listing=wine_path(listing), pace=None, expiry="1000")
+            play(script, listing=wine_path(listing))
+            text = read(listing)
+            ids = re.findall(r"^Morvana dry run \(injects nothing\) in process (\d+)|^\{\"type\":\"process\",\"process\":(\d+)",
+                             text, re.M)
+            ids = [a or b for a, b in ids]
+            if len(ids) != 2:
+                fail(f"{name}: {len(ids)} starts in the listing")
+                continue
+            # The second run under the first one's id.
+            first_end = text.index("Morvana dry run", 1) if name.endswith(".txt") else text.index('{"type":"process"', 1)
+            second = re.sub(r"(process[ \"]:?)" + ids[1] + r"\b", r"\g<1>" + ids[0], text[first_end:]) \
+                if ids[0] != ids[1] else text[first_end:]
+            with open(listing, "w", newline="") as f:
+                f.write(text[:first_end] + second)
+            if name.endswith(".txt"):
+                starts = re.findall(r"^Morvana dry run .*$", text, re.M)
+                started = [re.search(r", started (\S+)$", line) for line in starts]
+                if not (started[0] and STARTED.match(started[0][1])) or started[1]:
+                    fail(f"the start lines do not end with the real clock's start time only:\n" + "\n".join(starts))
+            per_run = len(answers(text)) // 2 if name.endswith(".txt") else None
+            for n in (1, 2):
+                out = os.path.join(scratch, f"drawn{n}.jsonl")
+                drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", str(n), "--json", out],
+                                       capture_output=True, text=True, timeout=120)
+                calls = len(re.findall(r"^call \d+: ", drawn.stdout.replace("\r", ""), re.M))
+                if drawn.returncode != 0 or (per_run is not None and calls != per_run) or not calls:
+                    fail(f"{name} --process {n}: exit {drawn.returncode}, {calls} calls; {drawn.stderr.strip()}")
+                    continue
+                start = json.loads(read(out).splitlines()[0])
+                if (n == 1) != bool(STARTED.match(start.get("startedAt", ""))):
+                    fail(f"{name} --process {n} drew the wrong run: its process object {start}")
+                if drawn.stderr.strip():
+                    fail(f"{name} --process {n} says {drawn.stderr.strip()!r}")
+            drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", "3"], capture_output=True,
                                    text=True, timeout=120)
-            calls = len(re.findall(r"^call \d+: ", drawn.stdout.replace("\r", ""), re.M))
-            if drawn.returncode != 0 or calls != len(answers(read(listing))) // 2:
-                fail(f"--process {n} of processes {ids}: exit {drawn.returncode}, {calls} calls; {drawn.stderr.strip()}")
-        drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", "3"], capture_output=True,
-                               text=True, timeout=120)
-        if drawn.returncode != 2 or "has 2 processes, not 3" not in drawn.stderr:
-            fail(f"--process 3: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
+            if drawn.returncode != 2 or "has 2 processes, not 3" not in drawn.stderr:
+                fail(f"{name} --process 3: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
+            drawn = subprocess.run([EMULATOR, trace, "--from", listing], capture_output=True, text=True, timeout=120)
+            if drawn.returncode != 0 or "has 2 processes (one per start); drew the first" not in drawn.stderr:
+                fail(f"{name} without --process: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
 
 
 def frame_times(listing):

@@ -3,6 +3,8 @@
 // were being played, with the listing's own times.
 #include "from_listing.h"
 
+#include <cstdio>
+
 #include "read_listing.h"
 
 namespace trace {
@@ -15,13 +17,13 @@ bool DrawListing(const Options& options, const std::vector<Writer*>& writers, En
   }
   listing::ListingReader reader(in, options.process);
   listing::ListedEvent e;
-  Layout layout;
+  Layout layout, start;
   GestureEvent gesture;
   bool ended = false;
   while (!ended && reader.Next(e)) {
     switch (e.kind) {
       case listing::ListedEvent::Kind::Start:
-        layout = e.layout;
+        layout = start = e.layout;
         for (Writer* w : writers) w->Start(layout);
         break;
       case listing::ListedEvent::Kind::Setting: {
@@ -63,12 +65,20 @@ bool DrawListing(const Options& options, const std::vector<Writer*>& writers, En
         break;
     }
   }
+  // Runs appended to one listing: say which was drawn, unless --process chose it.
+  const int processes = reader.error().empty() && !options.processGiven ? reader.CountProcesses() : 0;
   const bool failed = std::ferror(in) != 0;
   std::fclose(in);
   if (!reader.error().empty() || failed) {
     *error = options.fromPath + ": " + (failed ? "cannot read it" : reader.error());
     return false;
   }
+  if (processes > 1)
+    std::fprintf(stderr,
+                 "morvana-trace: %s has %d processes (one per start); drew the first (%s%s%s); --process N draws "
+                 "the N-th\n",
+                 options.fromPath.c_str(), processes, start.program.empty() ? "its program unnamed" : start.program.c_str(),
+                 start.startedAt.empty() ? "" : ", started ", start.startedAt.c_str());
   return true;
 }
 

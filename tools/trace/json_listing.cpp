@@ -30,7 +30,7 @@ class JsonListingWriter : public Writer {
   }
 
   void Start(const Layout& layout) override {
-    Put(listing::JsonProcess(process_, "morvana-trace", program_, layout, clock_, expiryMs_));
+    Put(listing::JsonProcess(process_, "morvana-trace", program_, layout, clock_, expiryMs_, layout.startedAt));
   }
 
   void Setting(const SettingEvent& setting) override {

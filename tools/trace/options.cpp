@@ -28,7 +28,6 @@ const char kUsage[] =
 }  // namespace
 
 int ParseOptions(int argc, char** argv, Options& options) {
-  bool processGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--dll" || arg == "--svg" || arg == "--html" || arg == "--gestures" || arg == "--json" ||
@@ -46,7 +45,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "morvana-trace: --process takes a number from 1, got %s\n", argv[i]);
         return kExitUsage;
       }
-      processGiven = true;
+      options.processGiven = true;
     } else if (arg == "--pace" && i + 1 < argc) {
       // An empty value (an unset variable in a CI job) must not become pace 0,
       // where every frame is too close to the last.
@@ -77,7 +76,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
     std::fprintf(stderr, "morvana-trace: --from draws a listing: it takes no script and no --inject\n");
     return kExitUsage;
   }
-  if (processGiven && options.fromPath.empty()) {
+  if (options.processGiven && options.fromPath.empty()) {
     std::fprintf(stderr, "morvana-trace: --process picks a process of a --from listing; a script is one process\n");
     return kExitUsage;
   }

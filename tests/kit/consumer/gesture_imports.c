@@ -16,5 +16,6 @@ int MorvanaGestureImportsResolved(void) {
          MorvanaImportMatches(library, "MorvanaRotate", (AnyFunction)MorvanaRotate) &&
          MorvanaImportMatches(library, "MorvanaPan", (AnyFunction)MorvanaPan) &&
          MorvanaImportMatches(library, "MorvanaSetGestureInterval", (AnyFunction)MorvanaSetGestureInterval) &&
-         MorvanaImportMatches(library, "MorvanaCancelGesture", (AnyFunction)MorvanaCancelGesture);
+         MorvanaImportMatches(library, "MorvanaCancelGesture", (AnyFunction)MorvanaCancelGesture) &&
+         MorvanaImportMatches(library, "MorvanaGetGestureProblem", (AnyFunction)MorvanaGetGestureProblem);
 }

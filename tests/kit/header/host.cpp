@@ -16,6 +16,7 @@ int main() {
   const bool gestures = MorvanaTap(1, 2) && MorvanaDoubleTap(1, 2) && MorvanaHold(1, 2, 3) &&
                         MorvanaDrag(1, 2, 3, 4, 5) && MorvanaTwoFingerTap(1, 2, 3) && pinch(1, 2, 3, 4, 5, 6) &&
                         MorvanaRotate(1, 2, 3, 4, 5, 6) && MorvanaPan(1, 2, 3, 4, 5, 6) &&
-                        MorvanaSetGestureInterval(10) != 0 && MorvanaCancelGesture();
+                        MorvanaSetGestureInterval(10) != 0 && MorvanaCancelGesture() &&
+                        MorvanaGetGestureProblem(nullptr, 0) >= 0;
   return ok && gestures ? 0 : 1;
 }
