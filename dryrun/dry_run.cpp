@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -136,6 +137,7 @@ struct Session {
   bool anyFrame = false;
   listing::ClampShifts clampShifts;
   int frames = 0, refused = 0, warnings = 0;
+  listing::GestureCounts gestureCounts;
 
   double NowMs() const {
     if (paceMs >= 0) return callStartMs;
@@ -199,40 +201,89 @@ Session& OpenSession() {
   return *session;
 }
 
-void ListGestureCall(INT32 stage, INT32 gesture, const INT32* arguments, INT32 intervalMs, BOOL result,
-                     DWORD lastError) {
+namespace {
+
+// The gesture of that exported name (listing::Gesture); -1: one this module does not know.
+int GestureNamed(const char* name) {
+  if (!name) return -1;
+  for (int g = 0; g < listing::kGestureCount; ++g)
+    if (std::strcmp(name, listing::Gesture(g).name) == 0) return g;
+  return -1;
+}
+
+// The library's check that refused the call, as UTF-8 (the texts are ASCII).
+std::string ProblemText(const MorvanaDryRunGesture& c) {
+  std::string text;
+  if (c.problemRule && c.problemText)
+    for (const WCHAR* p = c.problemText; *p && text.size() < 1000; ++p) text += *p < 0x80 ? char(*p) : '?';
+  return text;
+}
+
+void ListSetting(Session& s, const MorvanaDryRunGesture& c) {
+  const std::string described = listing::DescribeSettingCall(c.name, c.arguments, c.argumentCount) +
+                                listing::SettingResult(c.result, c.lastError);
+  const std::string rule = c.problemRule ? c.problemRule : "";
+  if (s.json)
+    s.listing.Write(listing::JsonSetting(s.processId, 0, described, RealLayout(), {}, rule, ProblemText(c)));
+  else
+    s.listing.Write("setting (" + s.process + "): " + described + "\n" +
+                    (rule.empty() ? "" : listing::GestureProblemLine(rule, ProblemText(c))));
+}
+
+}  // namespace
+
+void ListGesture(const MorvanaDryRunGesture& c) {
+  if (c.stage < 0 || c.stage > 2 || !c.name || (c.argumentCount > 0 && !c.arguments)) return;
+  const int gesture = c.stage == 2 ? -1 : GestureNamed(c.name);
   // A library newer than this module may name a gesture it does not know: then nothing is listed.
-  if (gesture < 0 || gesture >= listing::kGestureCount || !arguments) return;
+  if (c.stage != 2 && gesture < 0) return;
   const DWORD hostError = GetLastError();
   AcquireSRWLockExclusive(&lock);
   Session& s = OpenSession();
+  if (c.stage == 2) {
+    ListSetting(s, c);
+    ReleaseSRWLockExclusive(&lock);
+    SetLastError(hostError);
+    return;
+  }
+  // The arguments the listing names; those the library did not send read 0.
+  INT32 arguments[6] = {};
+  const int count = std::min(listing::Gesture(gesture).argumentCount, std::max(0, int(c.argumentCount)));
+  std::copy(c.arguments, c.arguments + count, arguments);
   // The library plays one gesture at a time per process, so a begin is followed by its own end.
-  if (stage == 0) {
+  if (c.stage == 0) {
     ++s.gestures;
     s.callsBeforeGesture = s.calls;
     s.gesture = {};
     s.gesture.number = s.gestures;
     s.gesture.gestureIndex = gesture;
-    std::copy(arguments, arguments + listing::Gesture(gesture).argumentCount, s.gesture.arguments);
-    s.gesture.intervalMs = intervalMs;
+    std::copy(arguments, arguments + 6, s.gesture.arguments);
+    s.gesture.intervalMs = c.intervalMs;
     s.gesture.beginMs = s.NowMs();
   }
+  if (c.stage != 0) {
+    s.gesture.problemRule = c.problemRule ? c.problemRule : "";
+    s.gesture.problemText = ProblemText(c);
+    if (s.gestureCounts.Count(c.result, c.lastError, s.calls - s.callsBeforeGesture)) ++s.warnings;
+  }
   if (s.json) {
-    if (stage != 0) {
+    if (c.stage != 0) {
       s.gesture.endMs = s.NowMs();
-      s.gesture.result = result;
-      s.gesture.lastError = lastError;
+      s.gesture.result = c.result;
+      s.gesture.lastError = c.lastError;
       s.gesture.exportCalls = s.calls - s.callsBeforeGesture;
       s.listing.Write(listing::JsonGesture(s.processId, s.gesture));
     }
   } else {
     std::string entry = "gesture " + std::to_string(s.gestures) + " (" + s.process + "): " +
                         listing::DescribeGestureCall(gesture, arguments);
-    entry += stage == 0 ? " begins, interval " + std::to_string(intervalMs) + " ms\n"
-                        : listing::GestureResult(result, lastError, s.calls - s.callsBeforeGesture) + "\n";
+    entry += c.stage == 0 ? " begins, interval " + std::to_string(c.intervalMs) + " ms\n"
+                          : listing::GestureResult(c.result, c.lastError, s.calls - s.callsBeforeGesture) + "\n";
+    if (c.stage != 0 && !s.gesture.problemRule.empty())
+      entry += listing::GestureProblemLine(s.gesture.problemRule, s.gesture.problemText);
     s.listing.Write(entry);
   }
-  if (stage != 0) s.gesture.number = 0;
+  if (c.stage != 0) s.gesture.number = 0;
   ReleaseSRWLockExclusive(&lock);
   SetLastError(hostError);
 }
@@ -332,10 +383,12 @@ void EndOfProcess(bool processExiting) {
       end.refused = s.refused;
       end.warningCount = s.warnings;
       end.largestGapMs = s.model.LargestGapMs();
+      end.gestures = s.gestureCounts;
       s.listing.Write(listing::JsonEnd(s.processId, end));
     } else {
       s.listing.Write("end of " + s.process + ":\n" + Warnings(end.warnings) + "  " +
-                      listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs()) + "\n");
+                      listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs(), 0, s.gestureCounts) +
+                      "\n");
     }
     s.listing.Close();
     delete session;

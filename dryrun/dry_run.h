@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "dry_run_gesture.h"
+
 namespace dry_run {
 
 // One export of the module, as the listing numbers them (listing::Export).
@@ -15,10 +17,14 @@ using Gesture = BOOL (*)(const INT32* arguments);
 // leaves the thread's last error as the model's answer left it.
 BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture);
 
+// The gestures that ordinal 6 numbers: the library's first eight (listing::Gesture).
+constexpr int kFirstLibraryGestures = 8;
+
 // A gesture call of MorvanaGestures.dll begins (stage 0) or has ended
-// (stage 1, with its answer): listed around the export calls it makes.
-void ListGestureCall(INT32 stage, INT32 gesture, const INT32* arguments, INT32 intervalMs, BOOL result,
-                     DWORD lastError);
+// (stage 1, with its answer): listed around the export calls it makes; or a
+// setting call of it (stage 2), listed on its own. `call` holds every field
+// of the struct (those past the library's size zero).
+void ListGesture(const MorvanaDryRunGesture& call);
 
 // The module's touch-injection calls, answered by the rule model.
 BOOL WINAPI AnswerInitializeTouchInjection(UINT32 maxCount, DWORD feedbackMode);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "dry_run.h"
+#include "listing.h"
 #include "morvana.h"
 
 extern "C" {
@@ -59,12 +60,36 @@ extern "C" BOOL WINAPI TwoFingerInjectionTovi(INT32 x0, INT32 y0, INT32 x1, INT3
   });
 }
 
-// Only the dry-run module has it (ordinal 6): MorvanaGestures.dll finds it
+// Only the dry-run module has these two: MorvanaGestures.dll finds them
 // with GetProcAddress and tells it where each gesture call begins and ends,
 // so that the listing shows the export calls beneath their gesture.
+// Ordinal 6, as older libraries call it: the gesture by its index in the
+// library's first eight (listing::Gesture).
 extern "C" void WINAPI MorvanaDryRunGestureCall(INT32 stage, INT32 gesture, const INT32* arguments, INT32 intervalMs,
                                                 BOOL result, DWORD lastError) {
-  dry_run::ListGestureCall(stage, gesture, arguments, intervalMs, result, lastError);
+  if (gesture < 0 || gesture >= dry_run::kFirstLibraryGestures || !arguments || (stage != 0 && stage != 1)) return;
+  MorvanaDryRunGesture call{};
+  call.size = sizeof call;
+  call.stage = stage;
+  call.name = listing::Gesture(gesture).name;
+  call.arguments = arguments;
+  call.argumentCount = listing::Gesture(gesture).argumentCount;
+  call.intervalMs = intervalMs;
+  call.result = result;
+  call.lastError = lastError;
+  dry_run::ListGesture(call);
+}
+
+// Ordinal 7: any gesture or setting call, named, with its rest time and waypoints.
+extern "C" void WINAPI MorvanaDryRunGesture(const struct MorvanaDryRunGesture* call) {
+  if (!call || call->size < sizeof(UINT32)) return;
+  // A library of another build may know fewer fields, or more: the ones both know.
+  struct MorvanaDryRunGesture known{};
+  const UINT32 size = call->size < sizeof known ? call->size : UINT32(sizeof known);
+  const unsigned char* from = reinterpret_cast<const unsigned char*>(call);
+  unsigned char* to = reinterpret_cast<unsigned char*>(&known);
+  for (UINT32 i = 0; i < size; ++i) to[i] = from[i];
+  dry_run::ListGesture(known);
 }
 
 // The MinGW runtime's entry point calls this one. Nothing is opened here:

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "dry_run_gesture.h"
 #include "morvana_gestures.h"
 #include "path.h"
 #include "player.h"
@@ -20,14 +21,47 @@ constexpr int kShortestIntervalMs = 1;
 // Well under the platform's 100 ms expiry, with room for timer jitter.
 constexpr int kLongestIntervalMs = 50;
 
-// The gesture calls as the dry-run module lists them (listing::Gesture).
+// The gesture calls, in the order of the header (listing::Gesture).
 enum GestureIndex { kTap, kDoubleTap, kHold, kDrag, kTwoFingerTap, kPinch, kRotate, kPan };
+const char* const kGestureNames[] = {"MorvanaTap",          "MorvanaDoubleTap", "MorvanaHold",   "MorvanaDrag",
+                                     "MorvanaTwoFingerTap", "MorvanaPinch",     "MorvanaRotate", "MorvanaPan"};
 
-// Only the dry-run Morvana.dll exports it: it lists each gesture call
-// around the export calls that the gesture makes.
+// Only the dry-run Morvana.dll exports these: it lists each gesture call
+// around the export calls that the gesture makes, and each setting call.
+// Ordinal 7 takes any call; ordinal 6, of older dry runs, the first eight gestures.
 using ListGestureCallFn = void(WINAPI*)(INT32 stage, INT32 gesture, const INT32* arguments, INT32 intervalMs,
                                         BOOL result, DWORD lastError);
 constexpr char kListGestureCall[] = "MorvanaDryRunGestureCall";
+
+FARPROC DryRunExport(const char* name) {
+  HMODULE module = GetModuleHandleW(L"Morvana.dll");
+  return module ? GetProcAddress(module, name) : nullptr;
+}
+
+ListDryRunGestureFn DryRunGestureList() {
+  return reinterpret_cast<ListDryRunGestureFn>(reinterpret_cast<void*>(DryRunExport(MORVANA_DRY_RUN_GESTURE_EXPORT)));
+}
+
+// A setting call, told to the dry run whole once it has its answer.
+void ListSetting(const char* name, INT32 argument, INT32 interval, INT32 value, DWORD lastError,
+                 const Problem* problem = nullptr) {
+  const ListDryRunGestureFn list = DryRunGestureList();
+  if (!list) return;
+  MorvanaDryRunGesture call{};
+  call.size = sizeof call;
+  call.stage = 2;
+  call.name = name;
+  call.arguments = &argument;
+  call.argumentCount = 1;
+  call.intervalMs = interval;
+  call.result = value;
+  call.lastError = lastError;
+  if (problem) {
+    call.problemRule = problem->Keyword();
+    call.problemText = problem->text;
+  }
+  list(&call);
+}
 
 SRWLOCK gestureLock = SRWLOCK_INIT;
 LONG intervalMs = 10;
@@ -51,16 +85,19 @@ gestures::Screen CurrentScreen() {
 // One gesture call, from taking the lock to handing back the answer.
 class GestureCall {
  public:
-  GestureCall(GestureIndex gesture, const INT32* arguments) : gesture_(gesture), arguments_(arguments) {
+  template <int N>
+  GestureCall(GestureIndex gesture, const INT32 (&arguments)[N])
+      : gesture_(gesture), arguments_(arguments), argumentCount_(N) {
     AcquireSRWLockExclusive(&gestureLock);
     // Serials stay positive (0: none), wrapping back to 1.
     const LONG serial = gestureSerial == std::numeric_limits<LONG>::max() ? 1 : gestureSerial + 1;
     gestureSerial = serial;
     Store(runningGesture, serial);
     interval_ = int(Load(intervalMs));
-    if (HMODULE module = GetModuleHandleW(L"Morvana.dll"))
-      list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(GetProcAddress(module, kListGestureCall)));
-    if (list_) list_(0, gesture_, arguments_, interval_, FALSE, 0);
+    listGesture_ = DryRunGestureList();
+    if (!listGesture_)
+      list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
+    Tell(0, {FALSE, 0});
   }
 
   // Spreads the path's moves over the duration at this call's interval and
@@ -86,9 +123,32 @@ class GestureCall {
   BOOL Refuse(const Problem& problem) { return Finish({FALSE, ERROR_INVALID_PARAMETER}, problem); }
 
  private:
+  // Tells the dry run, if it is the Morvana.dll beside us, that the gesture
+  // begins (0) or has ended (1), with the check that refused it, if any.
+  void Tell(INT32 stage, Outcome outcome, const Problem* problem = nullptr) const {
+    if (listGesture_) {
+      MorvanaDryRunGesture call{};
+      call.size = sizeof call;
+      call.stage = stage;
+      call.name = kGestureNames[gesture_];
+      call.arguments = arguments_;
+      call.argumentCount = argumentCount_;
+      call.intervalMs = interval_;
+      call.result = outcome.result;
+      call.lastError = outcome.error;
+      if (problem && *problem) {
+        call.problemRule = problem->Keyword();
+        call.problemText = problem->text;
+      }
+      listGesture_(&call);
+    } else if (list_) {
+      list_(stage, gesture_, arguments_, interval_, outcome.result, outcome.error);
+    }
+  }
+
   BOOL Finish(Outcome outcome, const Problem& problem) {
     gestures::KeepProblem(problem);
-    if (list_) list_(1, gesture_, arguments_, interval_, outcome.result, outcome.error);
+    Tell(1, outcome, &problem);
     Store(runningGesture, 0);
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
@@ -97,7 +157,9 @@ class GestureCall {
 
   GestureIndex gesture_;
   const INT32* arguments_;
+  int argumentCount_;
   int interval_ = 0;
+  ListDryRunGestureFn listGesture_ = nullptr;
   ListGestureCallFn list_ = nullptr;
 };
 
@@ -193,10 +255,13 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
   }
   gestures::KeepProblem(problem);
   if (problem) {
+    ListSetting("MorvanaSetGestureInterval", interval, Load(intervalMs), 0, ERROR_INVALID_PARAMETER, &problem);
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL);
+  const INT32 previous = __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL);
+  ListSetting("MorvanaSetGestureInterval", interval, interval, previous, 0);
+  return previous;
 }
 
 INT32 WINAPI MorvanaGetGestureProblem(WCHAR* text, INT32 capacity) { return gestures::CopyProblem(text, capacity); }

@@ -254,7 +254,8 @@ std::string JsonProcess(long process, const std::string& tool, const std::string
 }
 
 std::string JsonSetting(long process, int line, const std::string& text, const Layout& layout,
-                        const std::vector<touch_model::Finding>& warnings) {
+                        const std::vector<touch_model::Finding>& warnings, const std::string& problemRule,
+                        const std::string& problemText) {
   std::string out;
   {
     Object o(out);
@@ -264,6 +265,10 @@ std::string JsonSetting(long process, int line, const std::string& text, const L
     o.String("text", text);
     AppendLayout(o, layout);
     AppendFindings(o.Name("warnings"), warnings);
+    if (!problemRule.empty()) {
+      o.String("problemRule", problemRule);
+      o.String("problemText", problemText);
+    }
   }
   return out + "\n";
 }
@@ -313,6 +318,14 @@ std::string JsonGesture(long process, const GestureEntry& g) {
     o.Bool("result", g.result);
     o.Number("lastError", g.lastError);
     o.Number("exportCalls", g.exportCalls);
+    if (g.problemRule.empty()) {
+      o.Null("problemRule");
+      o.Null("problemText");
+    } else {
+      o.String("problemRule", g.problemRule);
+      o.String("problemText", g.problemText);
+    }
+    o.Bool("cancelled", !g.result && g.lastError == kErrorCancelled);
     AppendExpectation(o, g.expectation);
   }
   return out + "\n";
@@ -329,6 +342,11 @@ std::string JsonEnd(long process, const EndEntry& end) {
     o.Number("refused", end.refused);
     o.Number("warningCount", end.warningCount);
     o.Number("expectedCount", end.expectedCount);
+    o.Number("gestures", end.gestures.gestures);
+    o.Number("failedGestures", end.gestures.failed());
+    o.Number("failedBeforeAnyFrame", end.gestures.beforeAnyFrame);
+    o.Number("refusedByPlatform", end.gestures.refusedByPlatform);
+    o.Number("cancelledGestures", end.gestures.cancelled);
     AppendExpectation(o, end.expectation);
     o.Time("timeMs", end.timeMs);
     if (end.largestGapMs >= 0)

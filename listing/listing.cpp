@@ -27,7 +27,14 @@ const GestureInfo kGestures[kGestureCount] = {
     {"MorvanaPan", "pan", 6, {"x", "y", "distance", "dx", "dy", "durationMs"}},
 };
 
-constexpr DWORD kErrorCancelled = 1223;
+// The library's settings, with their argument's name.
+struct SettingInfo {
+  const char* name;
+  const char* argumentName;
+};
+const SettingInfo kSettings[] = {
+    {"MorvanaSetGestureInterval", "intervalMs"},
+};
 
 const char* const kPhaseNames[] = {"down", "move", "up"};
 const char* const kModeNames[] = {"free", "vertical", "horizontal", "step-up", "step-down", "step-left", "step-right"};
@@ -114,9 +121,58 @@ std::string DescribeGestureCall(int gestureIndex, const INT32* arguments) {
 
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls) {
   if (result) return " -> TRUE";
-  const std::string name = lastError == kErrorCancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError);
-  return " -> FALSE, last error " + std::to_string(lastError) + " (" + name + ")" +
-         (exportCalls ? "" : ", no call made");
+  const bool cancelled = lastError == kErrorCancelled;
+  return " -> FALSE, last error " + std::to_string(lastError) + " (" +
+         (cancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError)) + ")" +
+         (cancelled ? ", cancelled" : !exportCalls ? ", no call made" : "");
+}
+
+bool GestureCounts::Count(BOOL result, DWORD lastError, int exportCalls) {
+  ++gestures;
+  if (result) return false;
+  if (lastError == kErrorCancelled) {
+    ++cancelled;  // even before its first frame: the host asked for it
+    return false;
+  }
+  if (!exportCalls) {
+    ++beforeAnyFrame;
+    return true;
+  }
+  ++refusedByPlatform;
+  return false;
+}
+
+std::string GestureSummary(const GestureCounts& c) {
+  std::string text = Count(size_t(c.gestures), "gesture", "gestures") + ", " + std::to_string(c.failed()) + " failed";
+  std::string why;
+  const auto add = [&why](int n, const char* what) {
+    if (n) why += (why.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+  };
+  add(c.beforeAnyFrame, "before any frame");
+  add(c.refusedByPlatform, "refused by the platform");
+  add(c.cancelled, "cancelled");
+  return why.empty() ? text : text + " (" + why + ")";
+}
+
+std::string GestureProblemLine(const std::string& rule, const std::string& text) {
+  return "  warning: " + rule + " (checked before any call): " + text + "\n";
+}
+
+std::string DescribeSettingCall(const char* name, const INT32* arguments, int argumentCount) {
+  const char* argumentName = nullptr;
+  for (const SettingInfo& setting : kSettings)
+    if (std::string(name) == setting.name && argumentCount == 1) argumentName = setting.argumentName;
+  std::string text = std::string(name) + "(";
+  for (int a = 0; a < argumentCount; ++a)
+    text += std::string(a ? ", " : "") + (argumentName ? std::string(argumentName) + "=" : "") +
+            std::to_string(arguments[a]);
+  return text + ")";
+}
+
+std::string SettingResult(INT32 value, DWORD lastError) {
+  std::string text = " -> " + std::to_string(value);
+  if (lastError) text += ", last error " + Code(lastError);
+  return text;
 }
 
 std::string Result(BOOL result, DWORD lastError, bool frameSubmitted) {
@@ -232,8 +288,10 @@ std::string Count(size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
-std::string Summary(int frames, int refused, int warnings, double largestGapMs, int expected) {
-  std::string text = Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
+std::string Summary(int frames, int refused, int warnings, double largestGapMs, int expected,
+                    const GestureCounts& gestures) {
+  std::string text = (gestures.gestures ? GestureSummary(gestures) + "; " : std::string()) +
+                     Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
                      Count(size_t(warnings), "warning", "warnings");
   if (expected) text += " (" + std::to_string(expected) + " expected)";
   if (largestGapMs >= 0) text += "; largest gap while contacts were active " + touch_model::Milliseconds(largestGapMs);

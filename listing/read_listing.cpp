@@ -225,6 +225,10 @@ void ListingReader::Count(const CallEntry& call) {
   totals_.timeMs = call.frames.empty() ? call.timeMs : call.frames.back().timeMs;
 }
 
+void ListingReader::CountGesture(const GestureEntry& gesture) {
+  if (totals_.gestures.Count(gesture.result, gesture.lastError, gesture.exportCalls)) ++totals_.warningCount;
+}
+
 void ListingReader::Finish(bool listed, EndEntry end) {
   if (finished_) return;
   finished_ = true;
@@ -330,9 +334,20 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines) {
     if (interval != std::string::npos) {
       e.kind = ListedEvent::Kind::GestureBegin;
       e.gesture.intervalMs = std::atoi(head.c_str() + interval);
+      callsAtGestureBegin_ = totals_.calls;
     } else {
       e.kind = ListedEvent::Kind::GestureEnd;
       ReadResult(head, e.gesture.result, e.gesture.lastError);
+      e.gesture.exportCalls = totals_.calls - callsAtGestureBegin_;
+      // "  warning: gesture-off-desktop (checked before any call): TEXT"
+      constexpr char kChecked[] = " (checked before any call): ";
+      for (size_t i = 1; i < lines.size(); ++i) {
+        const size_t rule = After(lines[i], "  warning: "), checked = lines[i].find(kChecked);
+        if (rule != 11 || checked == std::string::npos) continue;
+        e.gesture.problemRule = lines[i].substr(rule, checked - rule);
+        e.gesture.problemText = lines[i].substr(checked + sizeof kChecked - 1);
+      }
+      CountGesture(e.gesture);
     }
     Emit(std::move(e));
     return;
@@ -587,6 +602,11 @@ void ListingReader::JsonLine(const std::string& line, int number) {
     g.result = o["result"].boolean;
     g.lastError = DWORD(o["lastError"].Integer());
     g.exportCalls = int(o["exportCalls"].Integer());
+    if (!o["problemRule"].IsNull()) {
+      g.problemRule = o["problemRule"].text;
+      g.problemText = o["problemText"].text;
+    }
+    CountGesture(g);
     begin.described = DescribeGestureCall(g.gestureIndex, g.arguments);
     ListedEvent end = begin;
     end.kind = ListedEvent::Kind::GestureEnd;

@@ -50,6 +50,7 @@ class ListingReader {
   // The process an entry of the listing names: true when it is the one wanted.
   bool Wanted(long process, bool starts);
   void Count(const CallEntry& call);
+  void CountGesture(const GestureEntry& gesture);
   void Finish(bool listed, EndEntry end);
 
   LineReader lines_;
@@ -65,6 +66,7 @@ class ListingReader {
   std::vector<std::string> displayLines_;  // text: a display change before the next call
   // JSON: the calls of the gesture call being played, until its object.
   std::vector<CallEntry> gestureCalls_;
+  int callsAtGestureBegin_ = 0;  // text: the calls counted when the gesture call began
   EndEntry totals_;
   std::deque<ListedEvent> ready_;
 };

@@ -82,6 +82,8 @@ struct GestureEntry {
   DWORD lastError = 0;
   int exportCalls = 0;
   Expectation expectation;
+  // The library's check that refused it before any call (gesture_rules.h), and its text; empty: none.
+  std::string problemRule, problemText;
 };
 
 struct EndEntry {
@@ -93,6 +95,7 @@ struct EndEntry {
   double timeMs = 0;  // the run's clock at its end
   Expectation expectation;  // an expect as the script's last line
   int expectedCount = 0;    // warnings that met an expectation (not counted by --strict)
+  GestureCounts gestures;
 };
 
 // The call's InitializeTouchInjection and frame lines, in the order it made them.

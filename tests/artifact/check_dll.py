@@ -77,8 +77,8 @@ def check_exports(pe, dry_run):
     directory = pe.DIRECTORY_ENTRY_EXPORT
     check(directory.name == b"Morvana.dll", f"export directory names {directory.name!r}")
     found = {symbol.ordinal: (symbol.name or b"").decode() for symbol in directory.symbols}
-    # The dry run has one more, after the five: the gesture library lists its calls through it.
-    expected = {**EXPORTS, 6: "MorvanaDryRunGestureCall"} if dry_run else EXPORTS
+    # The dry run has two more, after the five: the gesture library lists its calls through them.
+    expected = {**EXPORTS, 6: "MorvanaDryRunGestureCall", 7: "MorvanaDryRunGesture"} if dry_run else EXPORTS
     check(found == expected, f"exports {found}")
 
 

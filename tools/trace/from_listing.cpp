@@ -53,6 +53,8 @@ bool DrawListing(const Options& options, const std::vector<Writer*>& writers, En
         done.result = e.gesture.result;
         done.lastError = e.gesture.lastError;
         done.exportCalls = e.gesture.exportCalls;
+        done.problemRule = e.gesture.problemRule;
+        done.problemText = e.gesture.problemText;
         for (Writer* w : writers) w->GestureEnd(done);
         break;
       }

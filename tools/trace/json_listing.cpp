@@ -53,6 +53,8 @@ class JsonListingWriter : public Writer {
     gesture_.lastError = end.lastError;
     gesture_.exportCalls = end.exportCalls;
     gesture_.expectation = end.expectation;
+    gesture_.problemRule = end.problemRule;
+    gesture_.problemText = end.problemText;
     Put(listing::JsonGesture(process_, gesture_));
   }
 

@@ -36,6 +36,14 @@ class Player : public GestureHost {
 
   double* Timeline() override { return inject_ ? nullptr : &clockMs_; }
 
+  // The end of the gesture being played: the check that refused it, if any.
+  void Told(const MorvanaDryRunGesture& call) override {
+    if (call.stage != 1 || !call.problemRule) return;
+    problemRule_ = call.problemRule;
+    problemText_.clear();
+    for (const WCHAR* p = call.problemText; p && *p; ++p) problemText_ += *p < 0x80 ? char(*p) : '?';
+  }
+
   bool ScreenMetric(int index, int* value) override {
     if (!layout_.dryRun) return false;
     const RECT& d = layout_.desktop;
@@ -147,13 +155,13 @@ class Player : public GestureHost {
         intervalMs_ = a[0];
         break;
       case CommandKind::Expect:
-        setting.text = std::string("expect ") + touch_model::Info(touch_model::Rule(a[0])).keyword;
+        setting.text = "expect " + command.keyword;
         if (!pending_.keyword.empty()) {
           // The expect before it applied to no call: unmet.
           setting.text += " (the expect of line " + std::to_string(pending_.line) + " applied to no call: not met)";
           ++warnings_;
         }
-        pending_ = {touch_model::Info(touch_model::Rule(a[0])).keyword, command.line, false};
+        pending_ = {command.keyword, command.line, false};
         break;
       case CommandKind::Call:
         PlayCall(command);
@@ -181,6 +189,7 @@ class Player : public GestureHost {
     end.frames = frames_;
     end.refused = refused_;
     end.warningCount = warnings_;
+    end.gestures = gestureCounts_;
     end.timeMs = recorder::NowMs();
   }
 
@@ -301,9 +310,13 @@ class Player : public GestureHost {
     gestureExpectation_ = std::exchange(pending_, {});
     gestureMatching_ = 0;
     SetLastError(0);
+    problemRule_.clear();
+    problemText_.clear();
     GestureEndEvent end;
     end.result = CallGesture(*gestures_, command.gestureIndex, command.arguments);
     end.lastError = GetLastError();
+    end.problemRule = std::move(problemRule_);
+    end.problemText = std::move(problemText_);
     gestureNumber_ = 0;
     end.number = gesture.number;
     end.line = command.line;
@@ -311,6 +324,11 @@ class Player : public GestureHost {
     end.described = gesture.described;
     end.exportCalls = gestureCalls_;
     end.expectation = std::exchange(gestureExpectation_, {});
+    // A refusal before any frame is the gesture's own warning.
+    if (gestureCounts_.Count(end.result, end.lastError, end.exportCalls)) {
+      ++warnings_;
+      gestureMatching_ += !end.expectation.keyword.empty() && end.expectation.keyword == end.problemRule;
+    }
     Judge(end.expectation, gestureMatching_);
     for (Writer* w : writers_) w->GestureEnd(end);
   }
@@ -371,6 +389,8 @@ class Player : public GestureHost {
   listing::Expectation pending_;             // an expect line waiting for its call
   listing::Expectation gestureExpectation_;  // the gesture being played's
   int gestureMatching_ = 0;                  // its export calls' warnings of that rule
+  std::string problemRule_, problemText_;    // what the library told of the gesture being played
+  listing::GestureCounts gestureCounts_;
   int expectedWarnings_ = 0;  // explains a dropped move
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
   // The gesture being played: its number, line and export calls so far.

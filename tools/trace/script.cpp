@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "gesture_rules.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -239,13 +241,14 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
   } else if (name == "expect") {
     ExpectCount(words, 1, "rule keyword");
     command.kind = CommandKind::Expect;
-    const touch_model::RuleInfo* rule = touch_model::FindRule(words[1]);
-    if (!rule) {
+    // The platform's rules, then the gesture library's checks before any call.
+    if (!touch_model::FindRule(words[1]) && !gesture_rules::FindGestureRule(words[1].data(), words[1].size())) {
       std::vector<std::string> keywords;
       for (const touch_model::RuleInfo& r : touch_model::Rules()) keywords.push_back(r.keyword);
+      for (const gesture_rules::GestureRuleInfo& r : gesture_rules::kGestureRules) keywords.push_back(r.keyword);
       throw Failure{"expected a rule keyword for expect, got \"" + Shown(words[1]) + "\"" + NearestOf(words[1], keywords)};
     }
-    command.arguments[0] = INT32(rule->rule);
+    command.keyword = words[1];
   } else if (name == "expiry") {
     ExpectCount(words, 1, "milliseconds");
     command.kind = CommandKind::Expiry;

@@ -24,7 +24,8 @@ struct Command {
   int exportIndex = -1;    // Call
   int gestureIndex = -1;   // Gesture (listing::Gesture)
   // Call and Gesture; Cursor and Screen use the first two, Pause, Pace, Expiry and Interval the first
-  INT32 arguments[6] = {};  // Expect: the touch_model::Rule expected
+  INT32 arguments[6] = {};
+  std::string keyword;       // Expect: the rule expected, of the rule model or of the gesture library's checks
   std::wstring windowClass;  // Window
   RECT rect{};               // Window, Monitor
 };

@@ -45,6 +45,7 @@ class TextListingWriter : public Writer {
     std::string text = (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " +
                        end.described +
                        listing::GestureResult(end.result, end.lastError, end.exportCalls) + "\n";
+    if (!end.problemRule.empty()) text += listing::GestureProblemLine(end.problemRule, end.problemText);
     if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "this gesture");
     Put(text);
   }
@@ -56,7 +57,8 @@ class TextListingWriter : public Writer {
     if (!end.warnings.empty() || !end.expectation.keyword.empty())
       text = "end of script:\n" + WarningLines(end.warnings);
     if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "the end of the run");
-    Put(text + listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount) +
+    Put(text +
+        listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount, end.gestures) +
         "\n");
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
       *error = "cannot write the listing to standard output";

@@ -59,6 +59,8 @@ struct GestureEndEvent {
   DWORD lastError = 0;
   int exportCalls = 0;  // the export calls it made
   listing::Expectation expectation;  // an expect line before the gesture
+  // The library's check that refused it before any call (gesture_rules.h), and its text; empty: none.
+  std::string problemRule, problemText;
 };
 
 using EndEvent = listing::EndEntry;
