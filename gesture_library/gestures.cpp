@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <limits>
-
+#include "cancel.h"
 #include "dry_run_gesture.h"
 #include "morvana_gestures.h"
 #include "path.h"
@@ -65,14 +64,6 @@ void ListSetting(const char* name, INT32 argument, INT32 interval, INT32 value, 
 
 SRWLOCK gestureLock = SRWLOCK_INIT;
 LONG intervalMs = 10;
-LONG gestureSerial = 0;     // under the lock
-LONG runningGesture = 0;    // the serial of the gesture that holds the lock; 0: none
-LONG cancelledGesture = 0;  // the serial MorvanaCancelGesture last asked to stop
-
-LONG Load(const LONG& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
-void Store(LONG& value, LONG to) { __atomic_store_n(&value, to, __ATOMIC_RELEASE); }
-
-bool RunningGestureCancelled() { return Load(cancelledGesture) == Load(runningGesture); }
 
 gestures::Screen CurrentScreen() {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -89,11 +80,7 @@ class GestureCall {
   GestureCall(GestureIndex gesture, const INT32 (&arguments)[N])
       : gesture_(gesture), arguments_(arguments), argumentCount_(N) {
     AcquireSRWLockExclusive(&gestureLock);
-    // Serials stay positive (0: none), wrapping back to 1.
-    const LONG serial = gestureSerial == std::numeric_limits<LONG>::max() ? 1 : gestureSerial + 1;
-    gestureSerial = serial;
-    Store(runningGesture, serial);
-    interval_ = int(Load(intervalMs));
+    interval_ = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
     listGesture_ = DryRunGestureList();
     if (!listGesture_)
       list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
@@ -108,11 +95,12 @@ class GestureCall {
     path.moves = gestures::MoveCount(durationMs, interval_);
     if (const Problem problem = gestures::CheckFrames(path, CurrentScreen())) return Refuse(problem);
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
-    gestures::Player player(interval_, durationMs, &RunningGestureCancelled);
+    gestures::Player player(interval_, durationMs);
     double startMs = player.NowMs(), upDueMs = startMs;
     Outcome outcome{TRUE, 0};
+    gestures::AllowCancel();
     for (int stroke = 0; stroke < strokes && outcome.result; ++stroke) {
-      outcome = player.Play(path, startMs, &upDueMs);
+      outcome = player.Play(path, startMs, stroke == strokes - 1, &upDueMs);
       startMs = upDueMs + interval_;
     }
     timeEndPeriod(1);
@@ -147,9 +135,10 @@ class GestureCall {
   }
 
   BOOL Finish(Outcome outcome, const Problem& problem) {
+    // The player answers ERROR_CANCELLED for every cancel that came; this keeps it so for any return.
+    if (gestures::EndCancel()) outcome = {FALSE, ERROR_CANCELLED};
     gestures::KeepProblem(problem);
     Tell(1, outcome, &problem);
-    Store(runningGesture, 0);
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
     return outcome.result;
@@ -255,7 +244,8 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
   }
   gestures::KeepProblem(problem);
   if (problem) {
-    ListSetting("MorvanaSetGestureInterval", interval, Load(intervalMs), 0, ERROR_INVALID_PARAMETER, &problem);
+    ListSetting("MorvanaSetGestureInterval", interval, int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE)), 0,
+                ERROR_INVALID_PARAMETER, &problem);
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -266,11 +256,6 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
 
 INT32 WINAPI MorvanaGetGestureProblem(WCHAR* text, INT32 capacity) { return gestures::CopyProblem(text, capacity); }
 
-BOOL WINAPI MorvanaCancelGesture(void) {
-  const LONG running = Load(runningGesture);
-  if (!running) return FALSE;
-  Store(cancelledGesture, running);
-  return TRUE;
-}
+BOOL WINAPI MorvanaCancelGesture(void) { return gestures::Cancel(); }
 
 }  // extern "C"

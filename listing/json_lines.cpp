@@ -4,15 +4,31 @@
 #include <cstdio>
 
 #include "json_value.h"
+#include "shown_text.h"
 
 namespace listing {
 namespace {
 
 // Each piece is appended to the line being built (which also keeps GCC 12's
 // false -Wrestrict on chains of string additions away).
+// Any bytes come out as valid UTF-8: U+FFFD for each invalid sequence,
+// and U+FFFE and U+FFFF escaped, so that the page can hold the string too.
 void AppendString(std::string& out, const std::string& text) {
   out += '"';
-  for (unsigned char c : text) {
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80) {
+      const size_t start = at;
+      const std::uint32_t code = NextCodePoint(text, at);
+      if (code == kInvalidUtf8)
+        out += "\xEF\xBF\xBD";
+      else if (code >= 0xFFFE && code <= 0xFFFF)
+        out += code == 0xFFFE ? "\\ufffe" : "\\uffff";
+      else
+        out.append(text, start, at - start);
+      continue;
+    }
+    ++at;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -181,21 +197,11 @@ void AppendInitialization(std::string& out, const InitializationEntry& i) {
 
 // A platform call with the arguments it was recorded with, by name.
 void AppendPlatformCall(std::string& out, const platform_calls::Call& c) {
-  using platform_calls::Api;
   Object o(out);
   o.String("function", platform_calls::ApiName(c.api));
-  switch (c.api) {
-    case Api::InitializeTouchInjection: o.Number("maxCount", c.a); o.Number("feedback", c.b); break;
-    case Api::InjectTouchInput: o.Number("count", c.a); break;
-    case Api::WindowFromPoint: o.Number("x", c.a); o.Number("y", c.b); break;
-    case Api::GetAncestor: o.Number("window", c.a); o.Number("flags", c.b); break;
-    case Api::GetClassNameW: o.Number("window", c.a); o.Number("capacity", c.b); break;
-    case Api::GetWindowRect: o.Number("window", c.a); break;
-    case Api::GetSystemMetrics: o.Number("index", c.a); break;
-    case Api::Sleep: o.Number("milliseconds", c.a); break;
-    case Api::GetCursorPos:
-    case Api::lstrcmpW: break;
-  }
+  const platform_calls::ArgumentNames names = platform_calls::ArgumentsOf(c.api);
+  if (names.a) o.Number(names.a, c.a);
+  if (names.b) o.Number(names.b, c.b);
 }
 
 void AppendArguments(std::string& out, const char* const* names, int count, const INT32* values) {

@@ -9,7 +9,8 @@
 
 namespace trace {
 
-bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error) {
+bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
+                 std::string* note) {
   FILE* in = std::fopen(options.fromPath.c_str(), "rb");
   if (!in) {
     *error = "cannot read " + options.fromPath;
@@ -75,6 +76,7 @@ bool DrawListing(const Options& options, const std::vector<Writer*>& writers, En
     *error = options.fromPath + ": " + (failed ? "cannot read it" : reader.error());
     return false;
   }
+  *note = reader.cut().empty() ? "" : options.fromPath + ": " + reader.cut();
   if (processes > 1)
     std::fprintf(stderr,
                  "morvana-trace: %s has %d processes (one per start); drew the first (%s%s%s); --process N draws "
