@@ -348,6 +348,7 @@ BOOL WINAPI AnswerInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* conta
   POINT cursor{0, 0};  // the cursor the module read a moment ago
   GetCursorPos(&cursor);
   listing::NoteClampShift(frame, s.clampShifts.Shift(call.exportIndex, call.arguments, cursor, frame.contacts));
+  if (s.gesture.number) listing::AdviseGestureExpiry(frame, s.gesture.intervalMs, s.model.ExpiryMs());
   s.warnings += int(frame.predicted.warnings.size());
   if (!frame.predicted.result) ++s.refused;
   call.submitted = true;

@@ -124,6 +124,7 @@ void AppendFinding(std::string& out, const touch_model::Finding& f) {
   o.Number("code", f.error);
   o.Number("record", f.record);
   o.String("text", f.text);
+  if (!f.advice.empty()) o.String("advice", f.advice);
   o.String("message", touch_model::Describe(f));
 }
 

@@ -288,6 +288,20 @@ std::string Count(size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
+void AdviseGestureExpiry(FrameEntry& frame, int intervalMs, int expiryMs) {
+  for (touch_model::Finding& f : frame.predicted.warnings) {
+    if (f.rule != touch_model::Rule::FramesWithinTimeout || f.note || f.gapMs < 0 || intervalMs <= 0) continue;
+    const std::string interval = std::to_string(intervalMs) + " ms";
+    if (f.gapMs > 2.0 * intervalMs)
+      f.advice = "a gap of " + touch_model::Milliseconds(f.gapMs) + ", more than twice the gesture's interval of " +
+                 interval + ", is a late step: a loaded machine kept the gesture library from its pace (run it on a "
+                 "machine with time to spare, or allow for it with a longer expiry limit)";
+    else
+      f.advice = "the gesture plays at an interval of " + interval + ": lower it (MorvanaSetGestureInterval) so that "
+                 "its frames stay under the expiry limit of " + std::to_string(expiryMs) + " ms";
+  }
+}
+
 std::string Summary(int frames, int refused, int warnings, double largestGapMs, int expected,
                     const GestureCounts& gestures) {
   std::string text = (gestures.gestures ? GestureSummary(gestures) + "; " : std::string()) +

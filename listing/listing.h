@@ -135,6 +135,11 @@ class ClampShifts {
   Pair pairs_[2];  // TwoFingerInjection, TwoFingerInjectionAbsolute
 };
 
+// A frame the gesture library made (at `intervalMs`) that expired: its
+// advice is the interval's, not a step loop's. A gap above twice the
+// interval is a late step: the machine kept the library from its pace.
+void AdviseGestureExpiry(FrameEntry& frame, int intervalMs, int expiryMs);
+
 // Sets the frame's clampShiftX and adds its note: "shifted 76 px left to keep
 // the pair on the screen" (nothing for a shift of 0).
 void NoteClampShift(FrameEntry& frame, int shift);

@@ -163,7 +163,15 @@ bool ReadFinding(const std::string& text, bool note, touch_model::Finding& f) {
     if (at != std::string::npos && (at += 2, ReadNumber(rest, at, code, 0, UINT32_MAX))) {
       f.error = code;
       f.text = rest.substr(0, refused);
-      if (touch_model::Describe(f) != (note ? "note: " : "warning: ") + text) f.error = 0;
+      // Advice of its own (the limit in force, a gesture's interval) after the refusal's ")".
+      const size_t close = rest.find(")", at);
+      if (!note && close != std::string::npos && rest.compare(close, 3, "). ") == 0 && rest.back() == '.' &&
+          close + 3 < rest.size() - 1)
+        f.advice = rest.substr(close + 3, rest.size() - 1 - close - 3);
+      if (touch_model::Describe(f) != (note ? "note: " : "warning: ") + text) {
+        f.error = 0;
+        f.advice.clear();
+      }
     }
   }
   if (!f.error) f.text = rest;
@@ -224,6 +232,7 @@ class Fields {
     f.text = Text(v["text"], "text");
     f.error = Unsigned(v["code"], "code");
     f.note = note;
+    if (!v["advice"].IsNull()) f.advice = Text(v["advice"], "advice");
     return f;
   }
 

@@ -309,7 +309,7 @@ std::string Describe(const Finding& finding) {
   }
   if (!finding.note) {
     // What to do, as a sentence of its own.
-    std::string advice = entry.info.advice;
+    std::string advice = finding.advice.empty() ? std::string(entry.info.advice) : finding.advice;
     if (!advice.empty() && advice[0] >= 'a' && advice[0] <= 'z') advice[0] = char(advice[0] - 'a' + 'A');
     text += ". " + advice + ".";
   }
@@ -471,6 +471,11 @@ void FrameCheck::FramesWithinTimeout(FrameCheck& f) {
             Verb(expired, "it", "them") + " (the older reference gives 100 ms; current systems are reported to "
                                           "wait about 1 s; the expiry setting chooses)",
         kErrorTimeout);
+  // The advice names the limit in force; a gesture's listing may give its own (listing::AdviseGestureExpiry).
+  Finding& warning = f.found.back().finding;
+  warning.advice = "hold a press with moves at the same point less than " + std::to_string(m.expiryMs_) +
+                   " ms apart, then start again with a down";
+  warning.gapMs = f.gapMs;
 }
 
 void FrameCheck::EveryActiveContactPresent(FrameCheck& f) {

@@ -305,6 +305,7 @@ class Player : public GestureHost {
     gesture.intervalMs = intervalMs_;
     for (Writer* w : writers_) w->Gesture(gesture);
     gestureNumber_ = gesture.number;
+    gestureInterval_ = gesture.intervalMs;
     gestureLine_ = command.line;
     gestureCalls_ = 0;
     gestureExpectation_ = std::exchange(pending_, {});
@@ -359,6 +360,7 @@ class Player : public GestureHost {
       entry.explanations = listing::ExplainFrame(call.exportIndex, call.arguments, entry.contacts,
                                                  anyFrame_ ? &previousFrame_ : nullptr);
       listing::NoteClampShift(entry, clampShifts_.Shift(call.exportIndex, call.arguments, Cursor(), entry.contacts));
+      if (call.gesture) listing::AdviseGestureExpiry(entry, gestureInterval_, model_.ExpiryMs());
       warnings_ += int(entry.predicted.warnings.size());
       if (!injected.result) ++refused_;
       previousFrame_ = entry.contacts;
@@ -390,6 +392,7 @@ class Player : public GestureHost {
   listing::Expectation gestureExpectation_;  // the gesture being played's
   int gestureMatching_ = 0;                  // its export calls' warnings of that rule
   std::string problemRule_, problemText_;    // what the library told of the gesture being played
+  int gestureInterval_ = 0;                  // the interval it plays at
   listing::GestureCounts gestureCounts_;
   int expectedWarnings_ = 0;  // explains a dropped move
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
