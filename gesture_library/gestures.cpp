@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "cancel.h"
+#include "coordinates.h"
 #include "dry_run_gesture.h"
 #include "morvana_gestures.h"
 #include "path.h"
@@ -85,6 +86,7 @@ class GestureCall {
     if (!listGesture_)
       list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
     Tell(0, {FALSE, 0});
+    coordinates_.Enter(gestures::CurrentCoordinateSpace());
   }
 
   // Spreads the path's moves over the duration at this call's interval and
@@ -93,6 +95,7 @@ class GestureCall {
   BOOL Play(Path path, int durationMs, int strokes = 1) {
     if (const Problem problem = gestures::CheckDuration(durationMs)) return Refuse(problem);
     path.moves = gestures::MoveCount(durationMs, interval_);
+    path.toPhysical = coordinates_.map();
     if (const Problem problem = gestures::CheckFrames(path, CurrentScreen())) return Refuse(problem);
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
     gestures::Player player(interval_, durationMs);
@@ -139,6 +142,7 @@ class GestureCall {
     if (gestures::EndCancel()) outcome = {FALSE, ERROR_CANCELLED};
     gestures::KeepProblem(problem);
     Tell(1, outcome, &problem);
+    coordinates_.Leave();
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
     return outcome.result;
@@ -150,6 +154,7 @@ class GestureCall {
   int interval_ = 0;
   ListDryRunGestureFn listGesture_ = nullptr;
   ListGestureCallFn list_ = nullptr;
+  gestures::CoordinateScope coordinates_;  // per-monitor aware from the checks to the answer
 };
 
 Path StayAt(INT32 x, INT32 y) {
@@ -255,6 +260,26 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
 }
 
 INT32 WINAPI MorvanaGetGestureProblem(WCHAR* text, INT32 capacity) { return gestures::CopyProblem(text, capacity); }
+
+INT32 WINAPI MorvanaSetCoordinates(INT32 space) {
+  const int interval = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
+  Problem problem;
+  if (space != gestures::kCallerCoordinates && space != gestures::kPhysicalCoordinates) {
+    problem.rule = gesture_rules::GestureRule::Coordinates;
+    problem.Add("space ").Add(space).Add(" is neither MORVANA_COORDINATES_CALLER (")
+        .Add(static_cast<long long>(gestures::kCallerCoordinates)).Add(") nor MORVANA_COORDINATES_PHYSICAL (")
+        .Add(static_cast<long long>(gestures::kPhysicalCoordinates)).Add("); the setting stays as it was");
+  }
+  gestures::KeepProblem(problem);
+  if (problem) {
+    ListSetting("MorvanaSetCoordinates", space, interval, -1, ERROR_INVALID_PARAMETER, &problem);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  const INT32 previous = gestures::ExchangeCoordinateSpace(gestures::CoordinateSpace(space));
+  ListSetting("MorvanaSetCoordinates", space, interval, previous, 0);
+  return previous;
+}
 
 BOOL WINAPI MorvanaCancelGesture(void) { return gestures::Cancel(); }
 

@@ -1,5 +1,6 @@
 #include "path.h"
 
+#include "coordinates.h"
 #include "trigonometry.h"
 
 namespace gestures {
@@ -36,6 +37,13 @@ Contacts PairAt(Point64 centre, long long distance, double angleDegrees) {
 }
 
 Contacts FrameAt(const Path& path, int k) {
+  if (path.toPhysical) {
+    Path caller = path;
+    caller.toPhysical = nullptr;
+    Contacts frame = FrameAt(caller, k);
+    for (int c = 0; c < ContactCount(path); ++c) frame.at[c] = path.toPhysical->Map(frame.at[c]);
+    return frame;
+  }
   const int n = path.moves;
   switch (path.shape) {
     case Shape::Drag:
@@ -79,6 +87,24 @@ Problem CheckDuration(int durationMs) {
 
 namespace {
 
+// The point as the host gave it and, where the path's map moves it, the physical point:
+// "(960, 540) [physical (1440, 810)]".
+void AddPoint(Problem& problem, const Path& path, int k, int c, Point64 physical) {
+  if (!path.toPhysical) {
+    problem.Add(physical);
+    return;
+  }
+  Path caller = path;
+  caller.toPhysical = nullptr;
+  const Point64 given = FrameAt(caller, k).at[c];
+  problem.Add(given);
+  if (physical.x == given.x && physical.y == given.y) return;
+  // The map puts a point that lies on no monitor far off any desktop: then there is none to show.
+  const bool mapped = physical.x > -kOffDesktop && physical.x < kOffDesktop && physical.y > -kOffDesktop &&
+                      physical.y < kOffDesktop;
+  if (mapped) problem.Add(" [physical ").Add(physical).Add("]");
+}
+
 // "move 3 of 10 would put contact 0 at (2500, 540), right of the virtual desktop's last column x = 1919 (...)"
 void DescribeOffDesktop(Problem& problem, const Path& path, int k, int c, Point64 p, const RECT& d) {
   problem.rule = gesture_rules::GestureRule::OffDesktop;
@@ -86,7 +112,9 @@ void DescribeOffDesktop(Problem& problem, const Path& path, int k, int c, Point6
     problem.Add("the down");
   else
     problem.Add("move ").Add(k).Add(" of ").Add(path.moves);
-  problem.Add(" would put contact ").Add(c).Add(" at ").Add(p).Add(", ");
+  problem.Add(" would put contact ").Add(c).Add(" at ");
+  AddPoint(problem, path, k, c, p);
+  problem.Add(", ");
   if (p.x < d.left)
     problem.Add("left of the virtual desktop's first column x = ").Add(d.left);
   else if (p.x >= d.right)
@@ -122,7 +150,9 @@ Problem CheckFrames(const Path& path, const Screen& screen) {
       if (p.x >= 0 && p.x <= rightLimit) continue;
       const bool left = p.x < 0;
       problem.rule = gesture_rules::GestureRule::ClampRange;
-      problem.Add("contact ").Add(c).Add(" would start at ").Add(p).Add(left ? ", left of" : ", right of")
+      problem.Add("contact ").Add(c).Add(" would start at ");
+      AddPoint(problem, path, 0, c, p);
+      problem.Add(left ? ", left of" : ", right of")
           .Add(" the two-finger down's exact range 0 to ").Add(rightLimit).Add(" on a ")
           .Add(static_cast<long long>(screen.width)).Add("-pixel screen; move the centre ").Add(left ? "right" : "left")
           .Add(" or start the pair upright");

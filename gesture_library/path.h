@@ -20,6 +20,8 @@ struct Contacts {
   Point64 at[2];  // contact 0, contact 1 (two-finger gestures only)
 };
 
+class PhysicalMap;  // coordinates.h
+
 enum class Shape {
   Drag,    // one finger from `from` to `to` (a hold and a tap stay in place)
   Pinch,   // a pair around `centre` at `fromAngle`, its distance from `fromDistance` to `toDistance`
@@ -33,6 +35,9 @@ struct Path {
   long long fromDistance = 0, toDistance = 0;
   double fromAngle = 0, toAngle = 0;
   int moves = 1;  // n
+  // Null: the contacts are played where the frames put them; else each
+  // contact of every frame is mapped to physical pixels.
+  const PhysicalMap* toPhysical = nullptr;
 };
 
 constexpr bool TwoFingers(Shape shape) { return shape != Shape::Drag; }
@@ -48,7 +53,7 @@ long long Interpolate(long long p0, long long p1, int k, int n);
 // Contact 1 at centre + round(d/2 * (cos, sin) of the angle), contact 0 its mirror image through the centre.
 Contacts PairAt(Point64 centre, long long distance, double angleDegrees);
 
-// The contacts of frame k (0: the down).
+// The contacts of frame k (0: the down), each mapped by the path's map.
 Contacts FrameAt(const Path& path, int k);
 
 // n = max(1, ceil(durationMs / intervalMs)).

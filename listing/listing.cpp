@@ -34,6 +34,7 @@ struct SettingInfo {
 };
 const SettingInfo kSettings[] = {
     {"MorvanaSetGestureInterval", "intervalMs"},
+    {"MorvanaSetCoordinates", "space"},
 };
 
 const char* const kPhaseNames[] = {"down", "move", "up"};

@@ -51,6 +51,10 @@ ERROR_INVALID_PARAMETER = 87
 ERROR_TIMEOUT = 1460
 ERROR_CANCELLED = 1223  # a gesture stopped by MorvanaCancelGesture
 
+# Values of MorvanaSetCoordinates: the calling thread's coordinates (the
+# default), or physical pixels for a host that converts its points itself.
+MORVANA_COORDINATES_CALLER, MORVANA_COORDINATES_PHYSICAL = 1, 2
+
 # Each export's arguments, all 32-bit signed integers, in order.
 EXPORTS = {
     "TwoFingerInjection": ("x0", "y0", "x1", "y1", "phase", "mode"),
@@ -61,8 +65,8 @@ EXPORTS = {
 }
 
 # Each gesture function's arguments, all 32-bit signed integers, in order.
-# Every one returns a BOOL but MorvanaSetGestureInterval, which returns the
-# previous interval (an INT32).
+# Every one returns a BOOL but the settings, which return the previous value
+# (an INT32).
 GESTURES = {
     "MorvanaTap": ("x", "y"),
     "MorvanaDoubleTap": ("x", "y"),
@@ -75,13 +79,15 @@ GESTURES = {
     "MorvanaSetGestureInterval": ("intervalMs",),
     "MorvanaCancelGesture": (),
     "MorvanaGetGestureProblem": ("text", "capacity"),
+    "MorvanaSetCoordinates": ("space",),
 }
+SETTINGS = {"MorvanaSetGestureInterval", "MorvanaSetCoordinates"}
 
 # What is not a 32-bit integer.
 _ARGUMENT_TYPES = {"MorvanaGetGestureProblem": (c_wchar_p, c_int32)}
-# The functions that return an INT32 rather than a BOOL.
-_SETTERS = {"MorvanaSetGestureInterval"}
-_INT32_RESULTS = _SETTERS | {"MorvanaGetGestureProblem"}
+# The functions that return an INT32 rather than a BOOL, and what each setting returns when refused.
+_INT32_RESULTS = SETTINGS | {"MorvanaGetGestureProblem"}
+_REFUSED = {"MorvanaSetGestureInterval": 0, "MorvanaSetCoordinates": -1}
 
 
 def _declare(dll, functions):
@@ -138,13 +144,16 @@ class Refused(Exception):
 
 def call(export, *arguments):
     """Calls one export or gesture function; raises Refused when it returns
-    FALSE (a setter: 0). Returns a setter's value (the previous setting), and
+    FALSE (a setting: its refused value, 0 or -1). Returns a setting's value (the previous setting), and
     MorvanaCancelGesture's answer as a bool: False is no failure, only that
     no gesture was running."""
     ctypes.set_last_error(0)  # so that a call which sets no reason reads 0
     result = export(*arguments)
-    if export.__name__ == "MorvanaCancelGesture":
+    name = export.__name__
+    if name == "MorvanaCancelGesture":
         return bool(result)
-    if result:
-        return result if export.__name__ in _SETTERS else None
-    raise Refused(export.__name__, arguments, ctypes.get_last_error())
+    if name in SETTINGS and result != _REFUSED[name]:
+        return result
+    if name not in SETTINGS and result:
+        return None
+    raise Refused(name, arguments, ctypes.get_last_error())

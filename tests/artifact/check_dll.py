@@ -57,6 +57,7 @@ GESTURE_EXPORTS = {
     9: "MorvanaSetGestureInterval",
     10: "MorvanaCancelGesture",
     15: "MorvanaGetGestureProblem",
+    16: "MorvanaSetCoordinates",
 }
 GESTURE_IMPORTS = {
     "Morvana.dll": {"OneFingerInjectionRelative", "TwoFingerInjectionAbsolute"},
@@ -64,7 +65,8 @@ GESTURE_IMPORTS = {
                      "GetModuleHandleW", "GetProcAddress", "QueryPerformanceCounter", "QueryPerformanceFrequency",
                      "Sleep", "TlsAlloc", "TlsFree", "TlsGetValue", "TlsSetValue", "GetProcessHeap", "HeapAlloc",
                      "HeapFree"},
-    "USER32.dll": {"GetSystemMetrics"},
+    # SetThreadDpiAwarenessContext is looked up at run time: Windows 8 lacks it.
+    "USER32.dll": {"GetSystemMetrics", "EnumDisplayMonitors", "GetMonitorInfoW"},
     "WINMM.DLL": {"timeBeginPeriod", "timeEndPeriod"},
 }
 # The loader matches DLL names without regard to case, and the import libraries differ in it.

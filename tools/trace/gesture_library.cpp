@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "morvana_gestures.h"
 #include "redirect.h"
 
 namespace trace {
@@ -123,6 +124,11 @@ bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::s
                  reinterpret_cast<void*>(&TimelineFrequency));
   RedirectImport(library.handle, "USER32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&ScriptedMetrics));
   RedirectImport(library.handle, "KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&ListingGetProcAddress));
+  // A script's points are physical pixels, for export and gesture commands
+  // alike: the library plays them as given (a library older than the setting
+  // does so anyway).
+  if (FARPROC setCoordinates = GetProcAddress(library.handle, "MorvanaSetCoordinates"))
+    Function<INT32(WINAPI*)(INT32)>(setCoordinates)(MORVANA_COORDINATES_PHYSICAL);
   return true;
 }
 

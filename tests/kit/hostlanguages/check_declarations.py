@@ -28,7 +28,7 @@ def fail(message):
 
 
 # Each header, the macro its declarations carry, the DLL they come from and how many there are.
-HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 11))
+HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 12))
 
 
 def read_header(path, macro, dll, count):
@@ -123,11 +123,14 @@ def python_declarations(path):
             exports[name] = (os.path.basename(library.path), ctype_name(function.restype), library.convention,
                              [(ctype_name(t), n) for t, n in zip(argtypes, names)])
     # The header's CamelCase names, as Python constants: PhaseDown is PHASE_DOWN.
-    constants = {}
+    # The gesture header's values keep their names.
+    constants, gesture_constants = {}, {}
     for name, value in vars(morvana).items():
         if re.fullmatch(r"(PHASE|MODE)_[A-Z_]+", name):
             constants["".join(word.capitalize() for word in name.split("_"))] = value
-    return exports, constants
+        elif name.startswith("MORVANA_COORDINATES_"):
+            gesture_constants[name] = value
+    return exports, constants, gesture_constants
 
 
 if __name__ == "__main__":
@@ -135,12 +138,21 @@ if __name__ == "__main__":
     exports, constants = read_header(header_path, *HEADERS[0])
     if not constants:
         fail(f"read no phase or mode values from {header_path}")
-    exports.update(read_header(gestures_header_path, *HEADERS[1])[0])
+    gesture_exports, gesture_constants = read_header(gestures_header_path, *HEADERS[1])
+    exports.update(gesture_exports)
+    if not gesture_constants:
+        fail(f"read no coordinate values from {gestures_header_path}")
+    # MORVANA_COORDINATES_CALLER is MorvanaCoordinatesCaller in C#, the same name in Python.
+    camel = lambda name: "".join(word.capitalize() for word in name.split("_"))
     csharp_exports, csharp_constants = csharp_declarations(mono, lister, assembly)
     compare("C#", csharp_exports, expected(exports, CSHARP))
     compare("C# constants", {n: v for n, v in csharp_constants.items() if re.match("Phase|Mode", n)}, constants)
-    python_exports, python_constants = python_declarations(python_path)
+    python_exports, python_constants, python_gesture_constants = python_declarations(python_path)
     compare("Python", python_exports, expected(exports, PYTHON))
     compare("Python constants", python_constants, constants)
-    print(f"declarations: {'FAILED' if failures else 'passed'} ({len(exports)} exports, {len(constants)} constants)")
+    compare("C# gesture constants", {n: v for n, v in csharp_constants.items() if n.startswith("MorvanaCoordinates")},
+            {camel(n): v for n, v in gesture_constants.items()})
+    compare("Python gesture constants", python_gesture_constants, gesture_constants)
+    print(f"declarations: {'FAILED' if failures else 'passed'} ({len(exports)} exports, "
+          f"{len(constants) + len(gesture_constants)} constants)")
     sys.exit(1 if failures else 0)

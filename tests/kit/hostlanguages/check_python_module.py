@@ -70,6 +70,8 @@ def check_call(path):
             ("MorvanaCancelGesture", (), 1, 0, True),
             ("MorvanaSetGestureInterval", (20,), 10, 0, 10),  # the previous interval
             ("MorvanaSetGestureInterval", (200,), 0, 87, ("raises", 87)),
+            ("MorvanaSetCoordinates", (2,), 1, 0, 1),
+            ("MorvanaSetCoordinates", (7,), -1, 87, ("raises", 87)),  # refused with -1: 0 is no refusal there
         )
         for name, arguments, result, error, expected in rows:
             windows.result, windows.error = result, error

@@ -53,7 +53,7 @@ string(REGEX MATCHALL "Symbol: [^ \n]+" symbols "${block}")
 list(TRANSFORM symbols REPLACE "Symbol: " "")
 list(SORT symbols)
 set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaGetGestureProblem MorvanaHold MorvanaPan
-    MorvanaPinch MorvanaRotate MorvanaSetGestureInterval MorvanaTap MorvanaTwoFingerTap)
+    MorvanaPinch MorvanaRotate MorvanaSetCoordinates MorvanaSetGestureInterval MorvanaTap MorvanaTwoFingerTap)
 if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "consumer.exe imports from MorvanaGestures.dll: [${symbols}], expected [${expected}]\n${output}")
 endif()
