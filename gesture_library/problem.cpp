@@ -69,10 +69,17 @@ Problem& Problem::Add(long long number) {
 Problem& Problem::Add(Point64 point) { return Add("(").Add(point.x).Add(", ").Add(point.y).Add(")"); }
 
 void KeepProblem(const Problem& problem) {
-  // An empty text needs no block: a thread without one reads length 0.
-  Stored* stored = ThreadStored(bool(problem));
+  // An empty text needs no block: a thread without one reads length 0, and
+  // only a thread that ends on a refusal leaves one for DllMain to free.
+  if (!problem) {
+    const DWORD lastError = GetLastError();
+    ForgetThreadProblem();
+    SetLastError(lastError);
+    return;
+  }
+  Stored* stored = ThreadStored(true);
   if (!stored) return;
-  stored->length = problem ? problem.length : 0;
+  stored->length = problem.length;
   for (int i = 0; i < stored->length; ++i) stored->text[i] = problem.text[i];
 }
 

@@ -563,7 +563,12 @@ TEST_F(GestureTest, EveryGestureAndSettingCallReplacesTheThreadsProblem) {
   EXPECT_EQ(MorvanaSetGestureInterval(200), 0);
   EXPECT_EQ(text().rfind(L"intervalMs 200 is outside 1 to 50 ms", 0), 0u) << std::string(text().begin(), text().end());
   // Another thread's refusal is its own.
-  std::thread([] { EXPECT_EQ(MorvanaPinch(500, 500, 1, 100, 0, 10), FALSE); }).join();
+  std::thread([] {
+    EXPECT_EQ(MorvanaPinch(500, 500, 1, 100, 0, 10), FALSE);
+    EXPECT_GT(MorvanaGetGestureProblem(nullptr, 0), 0);
+    // A call without a refusal frees the thread's text (here, where no DllMain frees it at the thread's end).
+    EXPECT_EQ(MorvanaSetGestureInterval(10), 10);
+  }).join();
   EXPECT_EQ(text().rfind(L"intervalMs 200", 0), 0u);
   EXPECT_EQ(MorvanaSetGestureInterval(10), 10);
   EXPECT_EQ(MorvanaGetGestureProblem(nullptr, 0), 0);

@@ -1,6 +1,9 @@
 #include "options.h"
 
 #include <cstdio>
+#include <vector>
+
+#include "script.h"
 
 namespace trace {
 namespace {
@@ -68,7 +71,12 @@ int ParseOptions(int argc, char** argv, Options& options) {
     } else if ((arg == "-" || arg.rfind("--", 0) != 0) && options.scriptPath.empty()) {
       options.scriptPath = arg;
     } else {
-      std::fprintf(stderr, "morvana-trace: unexpected argument %s\n%s", arg.c_str(), kUsage);
+      // A misspelt option gets the nearest one; the usage follows either way.
+      const std::vector<std::string> known = {"--dll",     "--gestures", "--svg",    "--html",   "--json",
+                                              "--from",    "--process",  "--strict", "--pace",   "--expiry",
+                                              "--inject",  "--help"};
+      const std::string nearest = arg.rfind("--", 0) == 0 ? NearestOf(arg, known) : std::string();
+      std::fprintf(stderr, "morvana-trace: unexpected argument %s%s\n%s", arg.c_str(), nearest.c_str(), kUsage);
       return kExitUsage;
     }
   }
