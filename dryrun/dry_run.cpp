@@ -91,7 +91,7 @@ BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM monitors) {
 // The layout as the platform reports it: the primary screen, every monitor, the virtual desktop.
 listing::Layout RealLayout() {
   listing::Layout layout;
-  layout.dryRun = false;
+  layout.scriptedDesktop = false;
   layout.screenWidth = GetSystemMetrics(SM_CXSCREEN);
   layout.screenHeight = GetSystemMetrics(SM_CYSCREEN);
   layout.desktop = VirtualDesktop();
@@ -127,7 +127,8 @@ struct Session {
   int calls = 0;
   // The gesture call being played: its number, and the export calls before it.
   int gestures = 0;
-  int callsBeforeGesture = 0;
+  DWORD gestureThread = 0;  // the thread playing it
+  int gestureCalls = 0;     // the export calls that thread has made in it
   listing::GestureEntry gesture;  // number 0: none being played
   // The call being played, with everything it made.
   listing::CallEntry call;
@@ -253,7 +254,8 @@ void ListGesture(const MorvanaDryRunGesture& c) {
   // The library plays one gesture at a time per process, so a begin is followed by its own end.
   if (c.stage == 0) {
     ++s.gestures;
-    s.callsBeforeGesture = s.calls;
+    s.gestureThread = GetCurrentThreadId();
+    s.gestureCalls = 0;
     s.gesture = {};
     s.gesture.number = s.gestures;
     s.gesture.gestureIndex = gesture;
@@ -264,21 +266,21 @@ void ListGesture(const MorvanaDryRunGesture& c) {
   if (c.stage != 0) {
     s.gesture.problemRule = c.problemRule ? c.problemRule : "";
     s.gesture.problemText = ProblemText(c);
-    if (s.gestureCounts.Count(c.result, c.lastError, s.calls - s.callsBeforeGesture)) ++s.warnings;
+    if (s.gestureCounts.Count(c.result, c.lastError, s.gestureCalls)) ++s.warnings;
   }
   if (s.json) {
     if (c.stage != 0) {
       s.gesture.endMs = s.NowMs();
       s.gesture.result = c.result;
       s.gesture.lastError = c.lastError;
-      s.gesture.exportCalls = s.calls - s.callsBeforeGesture;
+      s.gesture.exportCalls = s.gestureCalls;
       s.listing.Write(listing::JsonGesture(s.processId, s.gesture));
     }
   } else {
     std::string entry = "gesture " + std::to_string(s.gestures) + " (" + s.process + "): " +
                         listing::DescribeGestureCall(gesture, arguments);
     entry += c.stage == 0 ? " begins, interval " + std::to_string(c.intervalMs) + " ms\n"
-                          : listing::GestureResult(c.result, c.lastError, s.calls - s.callsBeforeGesture) + "\n";
+                          : listing::GestureResult(c.result, c.lastError, s.gestureCalls) + "\n";
     if (c.stage != 0 && !s.gesture.problemRule.empty())
       entry += listing::GestureProblemLine(s.gesture.problemRule, s.gesture.problemText);
     s.listing.Write(entry);
@@ -297,7 +299,14 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
   listing::CallEntry& call = s.call;
   call = {};
   call.number = ++s.calls;
-  call.gesture = s.gesture.number;
+  // Another thread's call while a gesture plays is not one of the gesture's.
+  if (s.gesture.number && GetCurrentThreadId() != s.gestureThread) {
+    call.overlappedGesture = s.gesture.number;
+    ++s.warnings;
+  } else if (s.gesture.number) {
+    call.gesture = s.gesture.number;
+    ++s.gestureCalls;
+  }
   call.timeMs = s.NowMs();
   call.exportIndex = exportIndex;
   std::copy(arguments, arguments + listing::Export(exportIndex).argumentCount, call.arguments);

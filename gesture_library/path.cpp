@@ -1,12 +1,12 @@
 #include "path.h"
 
 #include "coordinates.h"
+#include "rounding.h"
 #include "trigonometry.h"
 
 namespace gestures {
 namespace {
 
-constexpr long long kOffDesktop = 1LL << 40;
 constexpr int kShortestDistance = 2;
 
 bool OnDesktop(Point64 p, const RECT& desktop) {
@@ -14,15 +14,6 @@ bool OnDesktop(Point64 p, const RECT& desktop) {
 }
 
 }  // namespace
-
-long long RoundHalfAway(double value) {
-  if (!(value < 2147483647.0 && value > -2147483647.0)) return value < 0 ? -kOffDesktop : kOffDesktop;
-  const int truncated = static_cast<int>(value);
-  const double rest = value - truncated;
-  if (rest >= 0.5) return truncated + 1LL;
-  if (rest <= -0.5) return truncated - 1LL;
-  return truncated;
-}
 
 long long Interpolate(long long p0, long long p1, int k, int n) {
   // Exact in double for every span a desktop has: (p1 - p0) * k stays below 2^53.

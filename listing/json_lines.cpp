@@ -211,7 +211,7 @@ void AppendArguments(std::string& out, const char* const* names, int count, cons
 }
 
 void AppendLayout(Object& o, const Layout& layout) {
-  o.Bool("scriptedDesktop", layout.dryRun);
+  o.Bool("scriptedDesktop", layout.scriptedDesktop);
   std::string& out = o.Name("primaryScreen");
   out += '[';
   out += std::to_string(layout.screenWidth);
@@ -293,6 +293,10 @@ std::string JsonCall(long process, const CallEntry& call) {
       o.Number("gesture", call.gesture);
     else
       o.Null("gesture");
+    if (call.overlappedGesture)
+      o.Number("overlappedGesture", call.overlappedGesture);
+    else
+      o.Null("overlappedGesture");
     o.Time("timeMs", call.timeMs);
     o.String("export", e.name);
     AppendArguments(o.Name("arguments"), e.argumentNames, e.argumentCount, call.arguments);

@@ -291,7 +291,7 @@ std::string Count(size_t n, const char* singular, const char* plural) {
 
 void AdviseGestureExpiry(FrameEntry& frame, int intervalMs, int expiryMs) {
   for (touch_model::Finding& f : frame.predicted.warnings) {
-    if (f.rule != touch_model::Rule::FramesWithinTimeout || f.note || f.gapMs < 0 || intervalMs <= 0) continue;
+    if (f.rule != touch_model::Rule::Expiry || f.note || f.gapMs < 0 || intervalMs <= 0) continue;
     const std::string interval = std::to_string(intervalMs) + " ms";
     if (f.gapMs > 2.0 * intervalMs)
       f.advice = "a gap of " + touch_model::Milliseconds(f.gapMs) + ", more than twice the gesture's interval of " +
@@ -319,8 +319,16 @@ std::string ExpectationLine(const Expectation& e, const char* what) {
   return "  warning: expected " + at + ", but " + what + " drew no " + e.keyword + " warning\n";
 }
 
+std::string GestureOverlapWarning(int gesture) {
+  return std::string("warning: ") + kGestureOverlap + ": another thread made this call while gesture " +
+         std::to_string(gesture) +
+         " was playing, so it is not one of that gesture's calls. Make export calls only when no gesture is "
+         "playing: after the gesture call has returned";
+}
+
 std::string CallBodyLines(const CallEntry& call) {
   std::string text;
+  if (call.overlappedGesture) text += "  " + GestureOverlapWarning(call.overlappedGesture) + "\n";
   size_t init = 0, frame = 0;
   for (const platform_calls::Call& c : call.platformCalls) {
     if (c.api == platform_calls::Api::InitializeTouchInjection && init < call.initializations.size()) {

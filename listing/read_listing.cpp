@@ -247,7 +247,7 @@ class Fields {
 
   Layout LayoutOf(const JsonValue& o) {
     Layout layout;
-    layout.dryRun = Bool(o["scriptedDesktop"], "scriptedDesktop");
+    layout.scriptedDesktop = Bool(o["scriptedDesktop"], "scriptedDesktop");
     const JsonValue& screen = o["primaryScreen"];
     if (screen.items.size() == 2) {
       layout.screenWidth = Int32(screen.items[0], "primaryScreen");
@@ -344,6 +344,7 @@ bool ListingReader::Wanted(long process, bool starts) {
 
 void ListingReader::Count(const CallEntry& call) {
   ++totals_.calls;
+  if (call.overlappedGesture) ++totals_.warningCount;
   for (const InitializationEntry& i : call.initializations) totals_.warningCount += int(i.answer.warnings.size());
   for (const FrameEntry& f : call.frames) {
     ++totals_.frames;
@@ -414,6 +415,12 @@ bool ListingReader::TextCall(const std::vector<std::string>& lines, int first, l
       }
       init->timeMs = call.timeMs;
       call.platformCalls.push_back({platform_calls::Api::InitializeTouchInjection, init->maxCount, init->mode});
+    } else if (Starts(line, 0, "  warning: ") && Starts(line, 11, kGestureOverlap)) {
+      size_t at = After(line, " while gesture ");
+      if (at == std::string::npos || !ReadNumber(line, at, call.overlappedGesture, 1, INT32_MAX)) {
+        Incomplete(number, "not a gesture-overlap warning");
+        return false;
+      }
     } else if (Skip(line, p, "  frame ")) {
       call.frames.emplace_back();
       frame = &call.frames.back();
@@ -543,7 +550,7 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines, int first, 
     if (!single()) return;
     nextFrame_[process] = 0;
     Layout layout;
-    layout.dryRun = false;
+    layout.scriptedDesktop = false;
     size_t at = After(head, "virtual desktop ");
     if (at != std::string::npos) ReadRect(head, at, layout.desktop);
     layout.screenWidth = layout.desktop.right - layout.desktop.left;
@@ -758,6 +765,7 @@ void ListingReader::JsonLine(const std::string& line, int number) {
     call.number = fields.Int32(o["call"], "call");
     call.line = fields.Int32(o["line"], "line");
     call.gesture = fields.Int32(o["gesture"], "gesture");
+    call.overlappedGesture = fields.Int32(o["overlappedGesture"], "overlappedGesture");
     call.timeMs = fields.Time(o["timeMs"], "timeMs");
     call.exportIndex = FindExport(fields.Text(o["export"], "export"));
     if (call.exportIndex < 0) {

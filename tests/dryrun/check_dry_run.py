@@ -16,6 +16,9 @@ usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
   gestures TRACE LIBRARY SCRIPT
                             a host's gestures through MorvanaGestures.dll beside the dry run, on the
                             real clock: listed beneath each gesture call, accepted, no warning
+  overlap TRACE LIBRARY SCRIPT
+                            a host thread's export calls during another thread's gesture: listed on
+                            their own with gesture-overlap, in both formats and by --from
 """
 import difflib
 import json
@@ -29,18 +32,15 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "trace"))
 import listing_formats  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checking import fail, failures, normal, run_windows  # noqa: E402
+
 HOST_ERROR = 4242  # the player's last error before each call
 NO_DESKTOP_QUERIES = ("OneFingerInjectionRelative(", "TwoFingerInjectionAbsolute(")
 PACE = "10"
 # On the real clock a loaded machine may pause a process for longer than the
 # platform's 100 ms: those runs expire nothing.
 GENEROUS_EXPIRY = "60000"
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
 
 
 def wine_path(path):
@@ -58,16 +58,13 @@ def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None, ex
         env.pop(name, None)
         if value is not None:
             env[name] = value
-    done = subprocess.run([EMULATOR, PLAYER, DRY_RUN, script, *args], capture_output=True, text=True,
-                          timeout=120, env=env, cwd=cwd)
-    normal = lambda text: text.replace("\r\n", "\n")
+    done = run_windows([EMULATOR, PLAYER, DRY_RUN, script, *args], timeout=120, env=env, cwd=cwd)
     return done.returncode, normal(done.stdout), normal(done.stderr)
 
 
 def read(path):
     with open(path, newline="") as f:
         return f.read()
-
 
 CALL = re.compile(r"^(?:line \d+|call \d+ \(process (\d+)\)): (\w+\(.*\)) -> (.*)$")
 TIME = re.compile(r" at t=[\d.]+ ms")
@@ -97,7 +94,6 @@ def calls_and_frames(listing):
 def answers(listing):
     """(call, result) of each call line: the result as the host gets it."""
     return [(m[2], m[3]) for line in listing.splitlines() if (m := CALL.match(line))]
-
 
 PLAYED = re.compile(r"^call \d+: (\w+\(.*\)) -> (TRUE|FALSE), last error (\d+)$", re.M)
 
@@ -131,7 +127,7 @@ def check_answers(played, listing):
 
 
 def check_same_frames(trace, script):
-    done = subprocess.run([EMULATOR, trace, script], capture_output=True, text=True, timeout=120)
+    done = run_windows([EMULATOR, trace, script], timeout=120)
     traced = done.stdout.replace("\r\n", "\n")
     if done.returncode != 0:
         fail(f"morvana-trace exited {done.returncode}: {done.stderr}")
@@ -172,16 +168,15 @@ def check_from(trace, script):
     and --strict status."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         traced_svg = os.path.join(scratch, "script.svg")
-        done = subprocess.run([EMULATOR, trace, "--strict", "--svg", traced_svg, script], capture_output=True,
-                              text=True, timeout=120)
+        done = run_windows([EMULATOR, trace, "--strict", "--svg", traced_svg, script], timeout=120)
         totals = [m[1] for m in map(SUMMARY.match, done.stdout.replace("\r", "").splitlines()) if m]
         expected = marks(traced_svg)
         for name in ("listing.txt", "listing.jsonl"):
             listing, svg = os.path.join(scratch, name), os.path.join(scratch, name + ".svg")
             code, played, err = play(script, listing=wine_path(listing))
             json_out = os.path.join(scratch, name + ".out.jsonl")
-            drawn = subprocess.run([EMULATOR, trace, "--strict", "--from", listing, "--svg", svg, "--json", json_out],
-                                   capture_output=True, text=True, timeout=120)
+            drawn = run_windows([EMULATOR, trace, "--strict", "--from", listing, "--svg", svg, "--json", json_out],
+                                timeout=120)
             start = {}
             if os.path.exists(json_out):
                 with open(json_out, encoding="utf-8") as f:
@@ -237,8 +232,8 @@ def check_processes(trace, script):
             per_run = len(answers(text)) // 2 if name.endswith(".txt") else None
             for n in (1, 2):
                 out = os.path.join(scratch, f"drawn{n}.jsonl")
-                drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", str(n), "--json", out],
-                                       capture_output=True, text=True, timeout=120)
+                drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", str(n), "--json", out],
+                                    timeout=120)
                 calls = len(re.findall(r"^call \d+: ", drawn.stdout.replace("\r", ""), re.M))
                 if drawn.returncode != 0 or (per_run is not None and calls != per_run) or not calls:
                     fail(f"{name} --process {n}: exit {drawn.returncode}, {calls} calls; {drawn.stderr.strip()}")
@@ -248,11 +243,10 @@ def check_processes(trace, script):
                     fail(f"{name} --process {n} drew the wrong run: its process object {start}")
                 if drawn.stderr.strip():
                     fail(f"{name} --process {n} says {drawn.stderr.strip()!r}")
-            drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", "3"], capture_output=True,
-                                   text=True, timeout=120)
+            drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", "3"], timeout=120)
             if drawn.returncode != 2 or "has 2 processes, not 3" not in drawn.stderr:
                 fail(f"{name} --process 3: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
-            drawn = subprocess.run([EMULATOR, trace, "--from", listing], capture_output=True, text=True, timeout=120)
+            drawn = run_windows([EMULATOR, trace, "--from", listing], timeout=120)
             if drawn.returncode != 0 or "has 2 processes (one per start); drew the first" not in drawn.stderr:
                 fail(f"{name} without --process: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
 
@@ -400,7 +394,6 @@ def check_settings(script):
             if code != 0 or refused[:1] != ([first_code] if first_code else []) or bool(found) != notes:
                 fail(f"pace 150, expiry {expiry}: refused {refused}, {found} expiry notes:\n{listing}")
 
-
 ENTRY_LINES = [re.compile(p) for p in [
     r"^Morvana dry run \(injects nothing\) in process \d+ \(.*\): virtual desktop .*, clock: .*$",
     r"^call \d+ \(process \d+\): \w+\(.*\) -> (TRUE|FALSE, .*)$",
@@ -447,7 +440,6 @@ def check_concurrent(script):
     print(f"{processes} processes x {threads} threads: {len(lines)} lines, "
           f"{sum(len(n) for n in calls.values())} calls")
 
-
 GESTURE_LINE = re.compile(r"^(?:line \d+|gesture \d+ \(process \d+\)): (Morvana\w+\(.*\)) (begins, .*|-> .*)$")
 
 
@@ -475,7 +467,7 @@ def check_gestures(trace, library, script):
     latest move: so the dry run's calls of each gesture are morvana-trace's
     (whose timeline is exact) or a part of them, with the same down, last
     move and up."""
-    done = subprocess.run([EMULATOR, trace, "--strict", script], capture_output=True, text=True, timeout=120)
+    done = run_windows([EMULATOR, trace, "--strict", script], timeout=120)
     if done.returncode != 0:
         fail(f"morvana-trace --strict exited {done.returncode}: {done.stdout}{done.stderr}")
     expected = gesture_calls(done.stdout.replace("\r\n", "\n"))
@@ -486,9 +478,9 @@ def check_gestures(trace, library, script):
         path = os.path.join(scratch, "listing.txt")
         env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
         env.pop("MORVANA_DRY_RUN_PACE", None)
-        played = subprocess.run([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
-                                 "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
-                                capture_output=True, text=True, timeout=120, env=env)
+        played = run_windows([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
+                              "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
+                             timeout=120, env=env)
         if played.returncode != 0:
             fail(f"player exited {played.returncode}: {played.stdout}{played.stderr}")
         listing = read(path)
@@ -545,8 +537,8 @@ def check_refusals(trace, library, host):
             path = os.path.join(scratch, name)
             env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
             env.pop("MORVANA_DRY_RUN_PACE", None)
-            ran = subprocess.run([EMULATOR, host_copy, wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
-                                 capture_output=True, text=True, timeout=120, env=env)
+            ran = run_windows([EMULATOR, host_copy, wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
+                              timeout=120, env=env)
             got = ran.stdout.replace("\r\n", "\n").splitlines()
             want = [f"{call} -> {answer}: {text}" for call, answer, _, text in REFUSALS]
             if ran.returncode != 0 or got != want:
@@ -574,8 +566,7 @@ def check_refusals(trace, library, host):
                 if [s.get("problemRule") for s in settings] != ["gesture-interval"]:
                     fail(f"the setting objects: {settings}")
             out = os.path.join(scratch, "drawn.jsonl")
-            drawn = subprocess.run([EMULATOR, trace, "--strict", "--from", path, "--json", out], capture_output=True,
-                                   text=True, timeout=120)
+            drawn = run_windows([EMULATOR, trace, "--strict", "--from", path, "--json", out], timeout=120)
             totals = drawn.stdout.replace("\r\n", "\n").strip().splitlines()[-1:]
             if drawn.returncode != 1 or not totals or not totals[0].startswith(GESTURE_TOTALS + "; ") \
                     or ", 3 warnings;" not in totals[0]:
@@ -589,11 +580,73 @@ def check_refusals(trace, library, host):
                     fail(f"--from {name} lists no {rule} warning")
 
 
+def json_objects(text):
+    return [json.loads(line) for line in text.splitlines() if line.strip()]
+
+
+def check_overlap(trace, library, script):
+    """A host thread's export calls made while another thread's gesture plays
+    are listed on their own with a gesture-overlap warning, in both formats:
+    the gesture's export calls are those of its own thread; --from counts the
+    warnings (--strict exits 1) and keeps those calls apart from the gesture."""
+    own_calls = sum(1 for line in open(script) if re.match(r"^[A-Z]\w+Injection", line))
+    shown = ""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        shutil.copy(DRY_RUN, os.path.join(scratch, "Morvana.dll"))
+        shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
+        for name in ("listing.txt", "listing.jsonl"):
+            path = os.path.join(scratch, name)
+            env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY=GENEROUS_EXPIRY)
+            env.pop("MORVANA_DRY_RUN_PACE", None)
+            played = subprocess.run([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
+                                     "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll")),
+                                     "--overlap"], capture_output=True, text=True, timeout=120, env=env)
+            if played.returncode != 0:
+                fail(f"player exited {played.returncode}: {played.stdout}{played.stderr}")
+                continue
+            listing = read(path)
+            shown = shown or listing
+            if name.endswith(".jsonl"):
+                objects = json_objects(listing)
+                calls = [o for o in objects if o["type"] == "call"]
+                gesture = next(o for o in objects if o["type"] == "gesture")
+                overlapping = [c for c in calls if c["overlappedGesture"] == gesture["gesture"]]
+                if len(overlapping) != own_calls or any(c["gesture"] is not None for c in overlapping):
+                    fail(f"{name}: {len(overlapping)} calls overlap the gesture, expected {own_calls}, "
+                         f"none of them its own:\n{listing}")
+                ours = sum(1 for c in calls if c["gesture"] == gesture["gesture"])
+                if gesture["exportCalls"] != ours or ours < 3:
+                    fail(f"{name}: the gesture's exportCalls is {gesture['exportCalls']}, its own thread made {ours}")
+                if objects[-1]["warningCount"] < own_calls:
+                    fail(f"{name}: the end counts {objects[-1]['warningCount']} warnings, fewer than the overlaps")
+            else:
+                warnings = re.findall(r"^  warning: gesture-overlap: another thread made this call while gesture 1 "
+                                      r"was playing", listing, re.M)
+                begins = listing.find(" begins, interval ")
+                end = re.search(r"^gesture 1 \(process \d+\): MorvanaHold\(.*\) -> ", listing, re.M)
+                if len(warnings) != own_calls or not end or not 0 <= begins < listing.find("gesture-overlap") < end.start():
+                    fail(f"{name}: {len(warnings)} gesture-overlap warnings, expected {own_calls} "
+                         f"within the gesture:\n{listing}")
+            out = os.path.join(scratch, name + ".out.jsonl")
+            strict = subprocess.run([EMULATOR, trace, "--strict", "--from", path, "--json", out],
+                                    capture_output=True, text=True, timeout=120)
+            if strict.returncode != 1 or strict.stdout.count("warning: gesture-overlap:") != own_calls:
+                fail(f"--strict --from {name}: exit {strict.returncode}, expected 1 with {own_calls} "
+                     f"gesture-overlap warnings:\n{strict.stdout}{strict.stderr}")
+            drawn = json_objects(read(out)) if os.path.exists(out) else []
+            if sum(1 for o in drawn if o["type"] == "call" and o.get("overlappedGesture")) != own_calls:
+                fail(f"--from {name} --json: the overlapping calls are not marked:\n{read(out) if drawn else ''}")
+            plain = subprocess.run([EMULATOR, trace, "--from", path], capture_output=True, text=True, timeout=120)
+            if plain.returncode != 0:
+                fail(f"--from {name} without --strict: exit {plain.returncode}")
+    print(shown, end="")
+
+
 if __name__ == "__main__":
     EMULATOR, PLAYER, DRY_RUN, check, *rest = sys.argv[1:]
     {"same-frames": check_same_frames, "listing": check_listing, "json": check_json, "from": check_from,
      "processes": check_processes, "unwritable": check_unwritable,
      "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures,
-     "refusals": check_refusals}[check](*rest)
+     "overlap": check_overlap, "refusals": check_refusals}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)

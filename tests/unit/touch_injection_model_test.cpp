@@ -184,31 +184,31 @@ const Row kRows[] = {
     // Row 10: the gap to the last accepted frame, at the default 100 ms.
     {"HundredMillisecondsIsStillInTime", {kInit, kPressDown, {110, {{0, kMove}}}}, TRUE, 0, {}},
     {"MoreThanHundredMillisecondsExpires", {kInit, kPressDown, {110.5, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Every later frame of the expired gesture: 1460 again, with a note.
     {"TheLaterFramesOfAnExpiredGesture", {kInit, kPressDown, {160, {{0, kMove}}}, {170, {{0, kMove}}}}, FALSE,
-     k1460, {}, {Rule::FramesWithinTimeout}},
+     k1460, {}, {Rule::Expiry}},
     {"TheUpOfAnExpiredGesture", {kInit, kPressDown, {160, {{0, kMove}}}, {170, {{0, kUp}}}}, FALSE, k1460, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Refused frames keep nothing alive: a frame too close does not, nor one off the desktop.
     {"ARefusedFrameKeepsNothingAlive",
-     {kInit, kPressDown, {60, {{0, kMove, -5}}}, {115, {{0, kMove}}}}, FALSE, k1460, {Rule::FramesWithinTimeout}},
+     {kInit, kPressDown, {60, {{0, kMove, -5}}}, {115, {{0, kMove}}}}, FALSE, k1460, {Rule::Expiry}},
     // An earlier row decides the code; the expiry still warns, without one.
     {"ExpiredAndOffTheDesktop", {kInit, kPressDown, {200, {{0, kMove, -5}}}}, FALSE, k87,
-     {Rule::LocationOnDesktop, Rule::FramesWithinTimeout}},
+     {Rule::LocationOnDesktop, Rule::Expiry}},
     {"AFrameThatOnlyStartsContactsIsJudgedOnItsOwn", {kInit, kPressDown, {300, {{1, kDown, 200}}}}, TRUE, 0, {}},
     {"AFreshDownOfTheExpiredContact", {kInit, kPressDown, {300, {{0, kDown}}}}, TRUE, 0, {}},
     {"NoContactsActiveNoExpiry", {kInit, kPressDown, {20, {{0, kUp}}}, {900, {{0, kDown}}}}, TRUE, 0, {}},
     // A longer limit: a gap above 100 ms is accepted with a note citing the older reference.
     {"ALongerLimitAllowsTheGapWithANote", {Expiry(1000), kInit, kPressDown, {160, {{0, kMove}}}}, TRUE, 0, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     {"ALongerLimitStillExpires", {Expiry(1000), kInit, kPressDown, {1011, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     {"AShorterLimit", {Expiry(30), kInit, kPressDown, {50, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // The limit applies to gaps measured after it is set.
     {"TheLimitSetDuringAGap", {kInit, kPressDown, Expiry(1000), {500, {{0, kMove}}}}, TRUE, 0, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Row 11: a gesture that expired unlifted is closed by the next initialisation or the end.
     {"AnAbandonedGestureThenAnInitialisation", {kInit, kPressDown, Init(600)}, TRUE, 0,
      {Rule::ExpiredContactsEnd}},
@@ -275,9 +275,9 @@ const Row kRows[] = {
      {Rule::LocationOnDesktop, Rule::UpAtPreviousLocation}},
 };
 
-class ModelRule : public testing::TestWithParam<Row> {};
+class TouchInjectionModelRuleTest : public testing::TestWithParam<Row> {};
 
-TEST_P(ModelRule, AnswersTheLastStepAsTheTableSays) {
+TEST_P(TouchInjectionModelRuleTest, AnswersTheLastStepAsTheTableSays) {
   const Row& row = GetParam();
   touch_model::Model model({0, 0, 1920, 1080});
   touch_model::Answer answer;
@@ -300,10 +300,10 @@ TEST_P(ModelRule, AnswersTheLastStepAsTheTableSays) {
   EXPECT_EQ(coded, answer.result ? 0 : 1) << Texts(answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crafted, ModelRule, testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Crafted, TouchInjectionModelRuleTest, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
-TEST(Model, ARefusedFrameMovesNothing) {
+TEST(TouchInjectionModelTest, ARefusedFrameMovesNothing) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   Play(model, {10, {{0, kDown, 100, 100}}});
@@ -315,7 +315,7 @@ TEST(Model, ARefusedFrameMovesNothing) {
   EXPECT_TRUE(Play(model, {30, {{0, kUp, 100, 100}}}).result);
 }
 
-TEST(Model, AnInitialisationWhileTouchingEndsTheContacts) {
+TEST(TouchInjectionModelTest, AnInitialisationWhileTouchingEndsTheContacts) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   Play(model, {10, {{0, kDown}}});
@@ -327,7 +327,7 @@ TEST(Model, AnInitialisationWhileTouchingEndsTheContacts) {
   EXPECT_EQ(Play(model, {30, {{0, kUp}}}).error, k87);
 }
 
-TEST(Model, TheWarningsSayTheKeywordTheEvidenceAndTheCodeOnce) {
+TEST(TouchInjectionModelTest, TheWarningsSayTheKeywordTheEvidenceAndTheCodeOnce) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   Play(model, {10, {{0, kDown}}});
@@ -346,7 +346,7 @@ TEST(Model, TheWarningsSayTheKeywordTheEvidenceAndTheCodeOnce) {
 }
 
 // The table as data: what the listings print and the refusals the model may give.
-TEST(Model, OnlyTheDocumentedRowsRefuse) {
+TEST(TouchInjectionModelTest, OnlyTheDocumentedRowsRefuse) {
   std::set<std::string> keywords;
   std::set<int> refusing;
   const std::set<std::string> evidence = {"documented", "older reference", "reported", "inferred", "input"};
@@ -367,7 +367,7 @@ TEST(Model, OnlyTheDocumentedRowsRefuse) {
 }
 
 // A time that is no number is the caller's mistake: refused, and nothing changes.
-TEST(Model, AFrameAtATimeThatIsNotFiniteChangesNothing) {
+TEST(TouchInjectionModelTest, AFrameAtATimeThatIsNotFiniteChangesNothing) {
   for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity()}) {
     touch_model::Model model;
@@ -388,7 +388,7 @@ TEST(Model, AFrameAtATimeThatIsNotFiniteChangesNothing) {
 }
 
 // A run with a fresh pointer id per tap keeps nothing of the taps that ended.
-TEST(Model, EndedContactsAreForgotten) {
+TEST(TouchInjectionModelTest, EndedContactsAreForgotten) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   double t = 10;
@@ -406,7 +406,7 @@ TEST(Model, EndedContactsAreForgotten) {
   EXPECT_EQ(model.Remembered(), 0u);
 }
 
-TEST(Model, TheLargestGapWhileContactsWereActive) {
+TEST(TouchInjectionModelTest, TheLargestGapWhileContactsWereActive) {
   touch_model::Model model;
   EXPECT_LT(model.LargestGapMs(), 0);
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
@@ -417,7 +417,7 @@ TEST(Model, TheLargestGapWhileContactsWereActive) {
   EXPECT_DOUBLE_EQ(model.LargestGapMs(), 150);
 }
 
-TEST(Model, TextsKeepTheirUnitsAtAnyNumber) {
+TEST(TouchInjectionModelTest, TextsKeepTheirUnitsAtAnyNumber) {
   for (const double ms : {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0.0, 12.25}) {
     const std::string text = touch_model::Milliseconds(ms);
     EXPECT_EQ(text.substr(text.size() - 3), " ms") << text;
@@ -425,7 +425,7 @@ TEST(Model, TextsKeepTheirUnitsAtAnyNumber) {
   EXPECT_EQ(touch_model::Milliseconds(12.25, 2), "12.25 ms");
 }
 
-TEST(Model, MillisecondSettings) {
+TEST(TouchInjectionModelTest, MillisecondSettings) {
   const struct {
     const char* text;
     bool valid;

@@ -16,7 +16,7 @@ std::u16string Utf16(const std::wstring& wide) {
   return units;
 }
 
-TEST(TraceScript, ANulByteInAWordIsAnError) {
+TEST(TraceScriptTest, ANulByteInAWordIsAnError) {
   struct Case {
     const char* what;
     std::string text;
@@ -42,7 +42,7 @@ TEST(TraceScript, ANulByteInAWordIsAnError) {
   }
 }
 
-TEST(TraceScript, WindowClassIsReadAsUtf8) {
+TEST(TraceScriptTest, WindowClassIsReadAsUtf8) {
   struct Case {
     const char* what;
     std::string word;
@@ -61,7 +61,7 @@ TEST(TraceScript, WindowClassIsReadAsUtf8) {
   }
 }
 
-TEST(TraceScript, WindowClassThatIsNotUtf8IsAnError) {
+TEST(TraceScriptTest, WindowClassThatIsNotUtf8IsAnError) {
   // The message shows the bytes as U+FFFD: it is UTF-8 whatever the script holds.
   struct Case {
     const char* word;
@@ -89,7 +89,7 @@ TEST(TraceScript, WindowClassThatIsNotUtf8IsAnError) {
 }
 
 // A class a real window cannot have, which no listing could show as it is.
-TEST(TraceScript, WindowClassWithAControlCharacterIsAnError) {
+TEST(TraceScriptTest, WindowClassWithAControlCharacterIsAnError) {
   struct Case {
     const char* word;
     const char* shown;  // empty: accepted

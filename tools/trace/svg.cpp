@@ -122,7 +122,7 @@ void Picture::UseLayout(const Layout& layout) {
     if (!touch_model::SameRect(m, primary) && !Contains(monitors_, m) && monitors_.size() < kMonitors)
       monitors_.push_back(m);
   // The desktop window stands in for a window when the run scripts none.
-  if (layout.dryRun && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
+  if (layout.scriptedDesktop && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
     const std::string windowClass = Narrow(layout.windowClass);
     const bool known = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
       return w.first == windowClass && Contains({w.second}, layout.window);
@@ -306,7 +306,7 @@ void Picture::Frame(const FrameInput& frame) {
       Stroke stroke;
       stroke.pointerId = id;
       stroke.source = frame.source;
-      stroke.call = frame.maker;
+      stroke.call = frame.strokeName;
       stroke.order = strokesSeen_;
       stroke.merged = strokesSeen_++ >= kDrawnStrokes;
       stroke.down = flags & POINTER_FLAG_DOWN;
@@ -396,9 +396,7 @@ void Picture::GestureEnd(const GestureEndEvent& end) {
 
 void Picture::Call(const CallEvent& call) {
   lastCallMs_ = call.timeMs;
-  // A gesture's export calls come between its begin and its end (a listing
-  // read back may not number them).
-  const bool ofGesture = gesture_ && (call.gesture == gesture_ || !call.gesture);
+  const bool ofGesture = listing::OfGesture(call, gesture_);
   const std::string described = ofGesture ? gestureText_ + ", " + call.described : call.described;
   const std::string source = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
   const std::string where = source + ": " + described;
@@ -418,7 +416,7 @@ void Picture::Call(const CallEvent& call) {
     frame.shiftedPx = entry.clampShiftX;
     frame.source = source;
     frame.call = described;
-    frame.maker = ofGesture ? gestureText_ : call.described;
+    frame.strokeName = ofGesture ? gestureText_ : call.described;
     Frame(frame);
   }
   Expect(call.expectation, firstWarning, 0, call.timeMs, where, "this call");
