@@ -11,10 +11,12 @@ the checks on the arguments: FALSE, 87, and no call at all.
 
 usage: check_gestures.py EMULATOR TOOL
 """
+import json
 import math
 import os
 import re
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_trace  # noqa: E402
@@ -234,9 +236,45 @@ def check_loading():
         fail(f"a script without gestures: exit {code}")
 
 
+def check_drawn():
+    """A gesture refused before any frame is drawn as the path it asked for,
+    dashed and numbered with its warning; a tap's three frames are labelled a
+    tap; the page names the script, counts the gestures and lists the refused
+    gesture at its time, and the answer of a gesture that played in its last
+    call's entry."""
+    script = "drag 100 540 2500 540 100\ntap 300 300\n"
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        svg, page = os.path.join(scratch, "run.svg"), os.path.join(scratch, "run.html")
+        code, out, err = check_trace.run(script, args=["--svg", svg, "--html", page])
+        if code != 0:
+            fail(f"drawing a refused gesture: exit {code}: {err}")
+            return
+        with open(svg, encoding="utf-8") as f:
+            picture = f.read()
+        with open(page, encoding="utf-8") as f:
+            html = f.read()
+    refused = re.search(r'<g class="refused-gesture" data-number="1">.*?</g>', picture, re.S)
+    if not refused or 'stroke-dasharray' not in refused[0] or "M100 540 L2500 540" not in refused[0]:
+        fail(f"the refused drag is not drawn dashed from (100, 540) to (2500, 540):\n{picture[:3000]}")
+    if not re.search(r'<g class="warning"[^>]*data-numbers="1"', picture) or "gesture-off-desktop" not in picture:
+        fail("the refused drag's warning is not numbered in the picture")
+    if not re.search(r'<text class="held"[^>]*>tap<', picture):
+        fail("the tap is not labelled a tap")
+    if not re.search(r'<p id="run-of">script [^<]*script\.gesture</p>', html) \
+            or "2 gestures, 1 failed (1 before any frame)" not in html:
+        fail("the page's header does not name the script or count the gestures:\n" + html[:1500])
+    run_json = json.loads(re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)[1])
+    frameless = [c for c in run_json["calls"] if not c["frames"]]
+    if len(frameless) != 1 or "gesture-off-desktop (checked before any call)" not in frameless[0]["text"]:
+        fail(f"the page does not list the refused drag on its own: {frameless}")
+    if not run_json["calls"][-1]["text"].rstrip().endswith("MorvanaTap(x=300, y=300) -> TRUE"):
+        fail(f"the tap's answer does not end its last call's entry: {run_json['calls'][-1]['text']!r}")
+
+
 if __name__ == "__main__":
     check_trace.EMULATOR, check_trace.TOOL = sys.argv[1:]
     check_loading()
+    check_drawn()
     for case in CASES:
         check_case(*case)
     rules = {rule for *_, rule in CASES}

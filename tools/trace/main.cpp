@@ -63,7 +63,7 @@ struct Outputs {
   bool Open(const trace::Options& options, std::string* error) {
     owned.push_back(trace::TextListing(stdout));
     if (!options.svgPath.empty()) owned.push_back(trace::SvgPicture(options.svgPath));
-    if (!options.htmlPath.empty()) owned.push_back(trace::HtmlPage(options.htmlPath));
+    if (!options.htmlPath.empty()) owned.push_back(trace::HtmlPage(options.htmlPath, options));
     if (!options.jsonPath.empty()) owned.push_back(trace::JsonListing(options.jsonPath, options));
     for (const auto& output : owned) {
       if (!output->Open(error)) return false;

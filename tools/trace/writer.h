@@ -82,7 +82,7 @@ class Writer {
 // The outputs, one source each.
 std::unique_ptr<Writer> TextListing(FILE* out);          // text_listing.cpp
 std::unique_ptr<Writer> SvgPicture(const std::string& path);  // svg.cpp
-std::unique_ptr<Writer> HtmlPage(const std::string& path);    // page.cpp
+std::unique_ptr<Writer> HtmlPage(const std::string& path, const Options& options);  // page.cpp
 std::unique_ptr<Writer> JsonListing(const std::string& path, const Options& options);  // json_listing.cpp
 
 // A call's entry as the text listing has it: the call with its result, its
