@@ -907,14 +907,7 @@ bool ListingReader::Next(ListedEvent& event) {
     int number = 0;
     bool ended = true;
     if (!ReadLine(line, number, ended)) {
-      if (!error_.empty()) break;
-      if (!started_) {
-        error_ = processCount_ ? "the listing has " + std::to_string(processCount_) + " process" +
-                                     (processCount_ == 1 ? "" : "es") + ", not " + std::to_string(wanted_)
-                               : "no process in the listing";
-        break;
-      }
-      Cut(lineNumber_);  // no end of the process: the host stopped before it
+      if (error_.empty() && started_) Cut(lineNumber_);  // no end of the process: the host stopped before it
       break;
     }
     if (!formatKnown_) {  // the first line that is not blank says which format
@@ -957,6 +950,11 @@ bool ListingReader::Next(ListedEvent& event) {
       havePending_ = true;
     }
     TextEntry(lines, number, !more);
+  }
+  if (ready_.empty() && error_.empty() && !started_) {
+    error_ = processCount_ ? "the listing has " + std::to_string(processCount_) + " process" +
+                                 (processCount_ == 1 ? "" : "es") + ", not " + std::to_string(wanted_)
+                           : "no process in the listing";
   }
   // Cut short: what the listing has of a gesture call is drawn all the same.
   if (!cut_.empty() && error_.empty() && started_ && !finished_) {

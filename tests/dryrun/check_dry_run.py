@@ -627,9 +627,13 @@ def check_overlap(trace, library, script):
                 if len(warnings) != own_calls or not end or not 0 <= begins < listing.find("gesture-overlap") < end.start():
                     fail(f"{name}: {len(warnings)} gesture-overlap warnings, expected {own_calls} "
                          f"within the gesture:\n{listing}")
-            out = os.path.join(scratch, name + ".out.jsonl")
-            strict = subprocess.run([EMULATOR, trace, "--strict", "--from", path, "--json", out],
+            out, svg = os.path.join(scratch, name + ".out.jsonl"), os.path.join(scratch, name + ".svg")
+            strict = subprocess.run([EMULATOR, trace, "--strict", "--from", path, "--json", out, "--svg", svg],
                                     capture_output=True, text=True, timeout=120)
+            drawn_warnings = len(re.findall(r"<title>\d+\. [^<]*: gesture-overlap: another thread",
+                                            read(svg))) if os.path.exists(svg) else 0
+            if drawn_warnings != own_calls:
+                fail(f"--from {name} --svg: {drawn_warnings} gesture-overlap warnings drawn, expected {own_calls}")
             if strict.returncode != 1 or strict.stdout.count("warning: gesture-overlap:") != own_calls:
                 fail(f"--strict --from {name}: exit {strict.returncode}, expected 1 with {own_calls} "
                      f"gesture-overlap warnings:\n{strict.stdout}{strict.stderr}")

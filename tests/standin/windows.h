@@ -210,6 +210,7 @@ void WINAPI AcquireSRWLockExclusive(SRWLOCK* lock);
 void WINAPI ReleaseSRWLockExclusive(SRWLOCK* lock);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR name);
 FARPROC WINAPI GetProcAddress(HMODULE module, const char* name);
+DWORD WINAPI GetCurrentProcessId();  // the trace tool's JSON Lines name their process
 // Thread-local storage and the process heap: the gesture library's per-thread problem text.
 DWORD WINAPI TlsAlloc();
 BOOL WINAPI TlsFree(DWORD index);

@@ -41,10 +41,11 @@ struct Contact {
   UINT32 pointerType = PT_TOUCH;
   UINT32 orientation = 90;
   UINT32 pressure = 32000;
+  UINT32 touchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
 };
 
 // One call on the model. A frame by default; `init` an InitializeTouchInjection.
-enum class Kind { Frame, Init, Display, End, Expiry };
+enum class Kind { Frame, Init, Display, SameDisplay, End, Expiry };
 struct Step {
   double timeMs;
   std::vector<Contact> contacts;
@@ -57,6 +58,8 @@ Step Init(double timeMs, UINT32 maxCount = 2, DWORD mode = TOUCH_FEEDBACK_NONE) 
   return {timeMs, {}, Kind::Init, maxCount, mode};
 }
 Step Display(double timeMs) { return {timeMs, {}, Kind::Display}; }
+// A display "change" that leaves the desktop as it was.
+Step SameDisplay(double timeMs) { return {timeMs, {}, Kind::SameDisplay}; }
 Step End(double timeMs) { return {timeMs, {}, Kind::End}; }
 Step Expiry(UINT32 ms) { return {0, {}, Kind::Expiry, ms}; }
 
@@ -84,7 +87,7 @@ std::vector<POINTER_TOUCH_INFO> Records(const std::vector<Contact>& contacts) {
     r.pointerInfo.ptPixelLocation = {contacts[i].x, contacts[i].y};
     r.pointerInfo.dwTime = contacts[i].dwTime;
     r.pointerInfo.PerformanceCount = contacts[i].performanceCount;
-    r.touchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
+    r.touchMask = contacts[i].touchMask;
     r.orientation = contacts[i].orientation;
     r.pressure = contacts[i].pressure;
   }
@@ -100,6 +103,7 @@ touch_model::Answer Play(touch_model::Model& model, const Step& step) {
     }
     case Kind::Init: return model.Initialize(step.maxCount, step.mode, step.timeMs);
     case Kind::Display: answer.warnings = model.ChangeDisplay({0, 0, 1280, 720}, step.timeMs); break;
+    case Kind::SameDisplay: answer.warnings = model.ChangeDisplay({0, 0, 1920, 1080}, step.timeMs); break;
     case Kind::End: answer.warnings = model.Finish(step.timeMs); break;
     case Kind::Expiry: model.SetExpiryMs(int(step.maxCount)); break;
   }
@@ -150,6 +154,9 @@ const Row kRows[] = {
     // Row 6.
     {"HoverThenTouchThenHoverThenGone",
      {kInit, {10, {{0, kHover}}}, {20, {{0, kDown}}}, {30, {{0, kUpToHover}}}, {40, {{0, kHoverEnd}}}}, TRUE, 0, {}},
+    {"HoverThenHover", {kInit, {10, {{0, kHover}}}, {20, {{0, kHover}}}}, TRUE, 0, {}},
+    {"HoverThenDown", {kInit, {10, {{0, kHover}}}, {20, {{0, kDown}}}}, TRUE, 0, {}},
+    {"HoverThenUp", {kInit, {10, {{0, kHover}}}, {20, {{0, kUp}}}}, FALSE, k87, {Rule::StateTransition}},
     {"HoverCannotMoveAsTouching", {kInit, {10, {{0, kHover}}}, {20, {{0, kMove}}}}, FALSE, k87,
      {Rule::StateTransition}},
     {"TouchingCannotEndHoverWithoutLifting", {kInit, kPressDown, {20, {{0, kHoverEnd}}}}, FALSE, k87,
@@ -198,6 +205,7 @@ const Row kRows[] = {
      {Rule::LocationOnDesktop, Rule::Expiry}},
     {"AFrameThatOnlyStartsContactsIsJudgedOnItsOwn", {kInit, kPressDown, {300, {{1, kDown, 200}}}}, TRUE, 0, {}},
     {"AFreshDownOfTheExpiredContact", {kInit, kPressDown, {300, {{0, kDown}}}}, TRUE, 0, {}},
+    {"AFreshDownAfterTheExpiryThenAMove", {kInit, kPressDown, {300, {{0, kDown}}}, {310, {{0, kMove}}}}, TRUE, 0, {}},
     {"NoContactsActiveNoExpiry", {kInit, kPressDown, {20, {{0, kUp}}}, {900, {{0, kDown}}}}, TRUE, 0, {}},
     // A longer limit: a gap above 100 ms is accepted with a note citing the older reference.
     {"ALongerLimitAllowsTheGapWithANote", {Expiry(1000), kInit, kPressDown, {160, {{0, kMove}}}}, TRUE, 0, {},
@@ -238,12 +246,24 @@ const Row kRows[] = {
      {kInit, {10, {{0, kDown, 100, 100, 500}, {1, kDown, 200, 100, 500}}},
       {20, {{0, kMove, 100, 100, 501}, {1, kMove, 200, 100, 3}}}},
      TRUE, 0, {}},
+    {"PerformanceCountATenthOfAMillisecondLater",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 51000}}}}, TRUE, 0, {}},
+    {"PerformanceCountWellLater",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 900000}}}}, TRUE, 0, {}},
+    {"PerformanceCountTwentiethOfAMillisecondLater",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 50500}}}}, FALSE, k21,
+     {Rule::TimestampsIncrease}},
     {"PerformanceCountMustGrowByATenthOfAMillisecond",
      {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 50999}}}}, FALSE, k21,
      {Rule::TimestampsIncrease}},
     {"NotBothTimestamps", {kInit, {10, {{0, kDown, 100, 100, 500, 50000}}}}, FALSE, k87, {Rule::TimestampsIncrease}},
     {"OnceUsedEveryFrameHasOne", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kMove}}}}, FALSE, k87,
      {Rule::TimestampsIncrease}},
+    // Too close is judged before the missing timestamp: its code, 21, is the frame's.
+    {"TooCloseAndMissingItsTimestamp", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {10.05, {{0, kMove}}}}, FALSE, k21,
+     {Rule::FramesNotTooClose, Rule::TimestampsIncrease}},
+    {"AnUntimedDownAfterATimedGestureExpired", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {300, {{0, kDown}}}}, TRUE,
+     0, {}},
     {"AllUpEndsTheTimestamps",
      {kInit, {10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kUp, 100, 100, 501}}}, {30, {{0, kDown}}}}, TRUE, 0, {}},
     // The largest values: an equal timestamp is never later, whatever the arithmetic.
@@ -258,6 +278,9 @@ const Row kRows[] = {
     {"AfterADisplayChangeANote", {kInit, kPressDown, Display(15), {20, {{0, kMove}}}}, FALSE, k87, {},
      {Rule::StateTransition}},
     {"ADisplayChangeWithNothingActive", {kInit, Display(15)}, TRUE, 0, {}},
+    {"ADisplayChangeToTheSameDesktopCancelsNothing", {kInit, kPressDown, SameDisplay(15), {20, {{0, kMove}}}}, TRUE, 0,
+     {}},
+    {"ADisplayChangeAfterAnExpiry", {kInit, kPressDown, Display(300)}, TRUE, 0, {}},
     // Row 17: warned and accepted.
     {"APenRecord", {kInit, {10, {{0, kDown, 100, 100, 0, 0, 3}}}}, TRUE, 0, {Rule::RecordFields}},
     {"AnIdTwiceInOneFrame", {kInit, {10, {{0, kDown}, {0, kDown, 200}}}}, TRUE, 0, {Rule::RecordFields}},
@@ -267,6 +290,9 @@ const Row kRows[] = {
     {"OrientationOf360", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 360}}}}, TRUE, 0, {Rule::ValueRanges}},
     {"PressureOf1025", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 90, 1025}}}}, TRUE, 0,
      {Rule::ValueRanges}},
+    {"PressureOf1025WithoutItsMaskBit",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 90, 1025, TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION}}}},
+     TRUE, 0, {}},
     {"TheRangesEnds", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 359, 1024}}}}, TRUE, 0, {}},
     // Several rules at once: one finding each, in the table's order.
     {"BeforeInitialisationOffTheDesktopWithNoFlags", {{10, {{0, 0, -1, 5}}}}, FALSE, k5,
@@ -432,7 +458,8 @@ TEST(TouchInjectionModelTest, MillisecondSettings) {
     int value;
   } cases[] = {{"1", true, 1},      {"60000", true, 60000}, {"100", true, 100}, {"0", false, 0},
                {"60001", false, 0}, {"", false, 0},         {"10ms", false, 0}, {"-5", false, 0},
-               {"abc", false, 0},   {" 5", false, 0},       {"+5", false, 0},   {"99999999999", false, 0}};
+               {"abc", false, 0},   {" 5", false, 0},       {"+5", false, 0},   {"99999999999", false, 0},
+               {"4294967396", false, 0}};  // 100 past 2^32: no wrap to 100
   for (const auto& c : cases) {
     int value = -1;
     EXPECT_EQ(touch_model::ParseMilliseconds(c.text, 1, 60000, &value), c.valid) << '"' << c.text << '"';

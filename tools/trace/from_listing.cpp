@@ -9,14 +9,9 @@
 
 namespace trace {
 
-bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
-                 std::string* note) {
-  FILE* in = std::fopen(options.fromPath.c_str(), "rb");
-  if (!in) {
-    *error = "cannot read " + options.fromPath;
-    return false;
-  }
-  listing::ListingReader reader(in, options.process);
+bool DrawListingFrom(FILE* in, int process, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
+                     std::string* note, ListedRun* listed) {
+  listing::ListingReader reader(in, process);
   listing::ListedEvent e;
   Layout layout, start;
   GestureEvent gesture;
@@ -68,22 +63,39 @@ bool DrawListing(const Options& options, const std::vector<Writer*>& writers, En
         break;
     }
   }
-  // Runs appended to one listing: say which was drawn, unless --process chose it.
-  const int processes = reader.error().empty() && !options.processGiven ? reader.CountProcesses() : 0;
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (!reader.error().empty() || failed) {
-    *error = options.fromPath + ": " + (failed ? "cannot read it" : reader.error());
+  if (std::ferror(in) || !reader.error().empty()) {
+    *error = std::ferror(in) ? "cannot read it" : reader.error();
     return false;
   }
-  *note = reader.cut().empty() ? "" : options.fromPath + ": " + reader.cut();
-  if (processes > 1)
-    std::fprintf(stderr,
-                 "morvana-trace: %s has %d processes (one per start); drew the first (%s%s%s); --process N draws "
-                 "the N-th\n",
-                 options.fromPath.c_str(), processes, start.program.empty() ? "its program unnamed" : start.program.c_str(),
-                 start.startedAt.empty() ? "" : ", started ", start.startedAt.c_str());
+  *note = reader.cut();
+  if (listed) {
+    listed->program = start.program;
+    listed->startedAt = start.startedAt;
+    // The rest of the listing, for its starts: runs appended to one file.
+    listed->processes = reader.CountProcesses();
+  }
   return true;
+}
+
+bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
+                 std::string* note) {
+  FILE* in = std::fopen(options.fromPath.c_str(), "rb");
+  if (!in) {
+    *error = "cannot read " + options.fromPath;
+    return false;
+  }
+  ListedRun listed;
+  const bool drawn = DrawListingFrom(in, options.process, writers, end, error, note, &listed);
+  std::fclose(in);
+  const std::string& said = drawn ? *note : *error;
+  if (!said.empty()) (drawn ? *note : *error) = options.fromPath + ": " + said;
+  // Runs appended to one listing: which was drawn, unless --process chose it.
+  if (drawn && !options.processGiven && listed.processes > 1)
+    *note += (note->empty() ? "" : "\nmorvana-trace: ") + options.fromPath + " has " +
+             std::to_string(listed.processes) + " processes (one per start); drew the first (" +
+             (listed.program.empty() ? std::string("its program unnamed") : listed.program) +
+             (listed.startedAt.empty() ? "" : ", started " + listed.startedAt) + "); --process N draws the N-th";
+  return drawn;
 }
 
 }  // namespace trace

@@ -469,6 +469,11 @@ void Picture::Call(const CallEvent& call) {
   const std::string source = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
   const std::string where = source + ": " + described;
   const size_t firstWarning = numbered_.size();
+  if (call.overlappedGesture) {
+    const std::string warning = listing::GestureOverlapWarning(call.overlappedGesture);
+    Number({0, -1, call.timeMs, false, 0, 0, 0, where, warning.substr(warning.find(' ') + 1), listing::kGestureOverlap,
+            0, ""});
+  }
   for (const InitializationEvent& init : call.initializations)
     for (const touch_model::Finding& w : init.answer.warnings) Warning(init.timeMs, where + ", InitializeTouchInjection", w);
   for (const listing::FrameEntry& entry : call.frames) {
