@@ -121,6 +121,9 @@ MALFORMED = [
     ("screen 0 600", "expected a screen of at least 1 x 1 pixels, got 0 x 600"),
     ("window Notepad 0 0 10", "window takes 5 arguments (class left top right bottom), got 4"),
     ('window "My Class 0 0 10 10', 'expected a closing " after "My Class'),
+    # A class no real window has, which no listing or picture could show as it is.
+    ('window "a\x01b" 0 0 10 10', 'expected a window class without control characters or U+FFFE/U+FFFF, got "a\\x01b"'),
+    ("window a\ufffe 0 0 10 10", 'expected a window class without control characters or U+FFFE/U+FFFF, got "a\\u{FFFE}"'),
     ("desktop fake", 'expected "desktop real"'),
 ]
 

@@ -437,6 +437,15 @@ TEST(ListingReader, ALineLongerThanTheLimitIsAnError) {
   ASSERT_EQ(longest.size(), listing::kLongestLine);
   EXPECT_EQ(ReadText(process + longest + "\n").error, "");
   EXPECT_EQ(ReadText(process + longest + " \n").error, "line 2: longer than 4194304 bytes (4 MiB)");
+  // A text entry likewise, however many lines it has: 64-byte notes under one frame.
+  std::string entry = Lines({1, 2, 3, 4, 5});
+  const std::string note = "    note: " + std::string(53, 'x') + "\n";
+  for (size_t bytes = 0; bytes <= listing::kLongestLine; bytes += note.size()) entry += note;
+  // The note that takes the entry (from line 2) past 4 MiB.
+  const std::string head = Lines({2, 3, 4, 5});
+  const size_t line = 6 + (listing::kLongestLine - head.size()) / note.size();
+  EXPECT_EQ(ReadText(entry + Lines({6, 7, 8, 9, 10})).error,
+            "line " + std::to_string(line) + ": damaged: an entry longer than 4194304 bytes (4 MiB)");
 }
 
 // What --from writes besides the positions and the totals: the JSON Lines
