@@ -1,6 +1,7 @@
 #include "listing.h"
 
 #include "run_entries.h"
+#include "text_phrases.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -145,7 +146,7 @@ std::string DescribeGestureCall(int gestureIndex, const INT32* arguments) {
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls) {
   if (result) return " -> TRUE";
   const bool cancelled = lastError == kErrorCancelled;
-  return " -> FALSE, last error " + std::to_string(lastError) + " (" +
+  return " -> FALSE" + std::string(phrase::kLastError) + std::to_string(lastError) + " (" +
          (cancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError)) + ")" +
          (cancelled ? ", cancelled" : !exportCalls ? ", no call made" : "");
 }
@@ -178,7 +179,7 @@ std::string GestureSummary(const GestureCounts& c) {
 }
 
 std::string GestureProblemLine(const std::string& rule, const std::string& text) {
-  return "  warning: " + rule + " (checked before any call): " + text + "\n";
+  return "  warning: " + rule + phrase::kCheckedBeforeAnyCall + text + "\n";
 }
 
 std::string DescribeSettingCall(const char* name, const INT32* arguments, int argumentCount) {
@@ -194,7 +195,7 @@ std::string DescribeSettingCall(const char* name, const INT32* arguments, int ar
 
 std::string SettingResult(INT32 value, DWORD lastError) {
   std::string text = " -> " + std::to_string(value);
-  if (lastError) text += ", last error " + Code(lastError);
+  if (lastError) text += phrase::kLastError + Code(lastError);
   return text;
 }
 
@@ -210,7 +211,8 @@ void AppendResult(std::string& out, BOOL result, DWORD lastError, bool frameSubm
   } else if (!frameSubmitted) {
     out += " -> FALSE, no frame submitted (no error of its own)";
   } else {
-    out += " -> FALSE, last error ";
+    out += " -> FALSE";
+    out += phrase::kLastError;
     touch_model::AppendNumber(out, lastError);
     out += " (";
     touch_model::AppendErrorName(out, lastError);
@@ -238,9 +240,9 @@ void AppendFindingLines(std::string& out, const char* indent, const std::vector<
 }  // namespace
 
 void AppendInitializeLines(std::string& out, UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer) {
-  out += "  InitializeTouchInjection(maxCount=";
+  out += phrase::kInitialize;
   touch_model::AppendNumber(out, maxCount);
-  out += ", feedback=";
+  out += phrase::kFeedback;
   if (feedbackMode == TOUCH_FEEDBACK_NONE)
     out += "NONE";
   else
@@ -261,18 +263,20 @@ std::string FrameLines(const FrameEntry& frame) {
 }
 
 void AppendFrameLines(std::string& out, const FrameEntry& frame) {
-  out += "  frame ";
+  out += phrase::kFrame;
   touch_model::AppendNumber(out, frame.index);
-  out += " at t=";
+  out += phrase::kAtTime;
   touch_model::AppendMilliseconds(out, frame.timeMs);
   out += ": ";
   AppendCount(out, frame.contacts.size(), "contact", "contacts");
   out += ", ";
   if (frame.platformAnswered) {
     if (frame.platformResult) {
-      out += "the platform accepted it";
+      out += phrase::kPlatform;
+      out += "accepted it";
     } else {
-      out += "the platform refused it: last error ";
+      out += phrase::kPlatform;
+      out += "refused it: last error ";
       AppendCode(out, frame.platformError);
     }
     if (bool(frame.predicted.result) != bool(frame.platformResult)) {
@@ -287,12 +291,12 @@ void AppendFrameLines(std::string& out, const FrameEntry& frame) {
   } else if (frame.predicted.result) {
     out += "accepted";
   } else {
-    out += "refused: ";
+    out += phrase::kRefused;
     AppendCode(out, frame.predicted.error);
   }
   out += '\n';
   for (const POINTER_TOUCH_INFO& c : frame.contacts) {
-    out += "    contact ";
+    out += phrase::kContact;
     touch_model::AppendNumber(out, c.pointerInfo.pointerId);
     out += "  ";
     size_t start = out.size();
@@ -307,7 +311,7 @@ void AppendFrameLines(std::string& out, const FrameEntry& frame) {
       out += "rect ";
       touch_model::AppendRect(out, c.rcContact);
     } else {
-      out += "no contact area";
+      out += phrase::kNoContactArea;
     }
     out += '\n';
   }
@@ -379,7 +383,7 @@ void NoteClampShift(FrameEntry& frame, int shift, std::string storage) {
   if (!shift) return;
   const long long pixels = shift < 0 ? -(long long)shift : shift;
   storage.clear();
-  storage += "shifted ";
+  storage += phrase::kShifted;
   touch_model::AppendNumber(storage, pixels);
   storage += shift < 0 ? " px left" : " px right";
   storage += " to keep the pair on the screen";
@@ -424,7 +428,7 @@ std::string Summary(int frames, int refused, int warnings, double largestGapMs, 
                      Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
                      Count(size_t(warnings), "warning", "warnings");
   if (expected) text += " (" + std::to_string(expected) + " expected)";
-  if (largestGapMs >= 0) text += "; largest gap while contacts were active " + touch_model::Milliseconds(largestGapMs);
+  if (largestGapMs >= 0) text += phrase::kLargestGap + touch_model::Milliseconds(largestGapMs);
   return text;
 }
 
