@@ -85,8 +85,9 @@ class GestureCall {
     listGesture_ = DryRunGestureList();
     if (!listGesture_)
       list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
-    Tell(0, {FALSE, 0});
+    // Before the dry run hears of the gesture: it then reads the desktop as the gesture's frames do.
     coordinates_.Enter(gestures::CurrentCoordinateSpace());
+    Tell(0, {FALSE, 0});
   }
 
   // Spreads the path's moves over the duration at this call's interval and
