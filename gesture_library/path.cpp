@@ -106,6 +106,11 @@ void DescribeOffDesktop(Problem& problem, const Path& path, int k, int c, Point6
   problem.Add(" would put contact ").Add(c).Add(" at ");
   AddPoint(problem, path, k, c, p);
   problem.Add(", ");
+  // The map's mark of a point that no monitor holds, as the caller reads the monitors.
+  if (path.toPhysical && (p.x <= -kOffDesktop || p.x >= kOffDesktop)) {
+    problem.Add("on none of the monitors as the calling thread reads them");
+    return;
+  }
   if (p.x < d.left)
     problem.Add("left of the virtual desktop's first column x = ").Add(d.left);
   else if (p.x >= d.right)
