@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "problem.h"
+
 namespace gestures {
 
 // Coordinates wide enough that no argument overflows them; a frame whose
@@ -60,8 +62,13 @@ struct Screen {
   unsigned width;
 };
 
-// True when every frame lies on the desktop and, for a pair, the down is
-// where the edge clamp leaves it: both contacts at x from 0 to W - W/20.
-bool Playable(const Path& path, const Screen& screen);
+// The checks before any call, each naming what failed; an empty Problem
+// when the check passes. `argument` names the distance checked ("distance").
+Problem CheckDistance(const char* argument, long long distance);
+Problem CheckDuration(int durationMs);
+// Every frame on the desktop, in frame order (gesture-off-desktop), then,
+// for a pair, the down where the edge clamp leaves it: both contacts at x
+// from 0 to W - W/20 (gesture-clamp-range).
+Problem CheckFrames(const Path& path, const Screen& screen);
 
 }  // namespace gestures

@@ -60,13 +60,15 @@ GESTURE_EXPORTS = {
     8: "MorvanaPan",
     9: "MorvanaSetGestureInterval",
     10: "MorvanaCancelGesture",
+    15: "MorvanaGetGestureProblem",
     16: "MorvanaSetCoordinates",
 }
 GESTURE_IMPORTS = {
     "Morvana.dll": {"OneFingerInjectionRelative", "TwoFingerInjectionAbsolute"},
     "KERNEL32.dll": {"AcquireSRWLockExclusive", "ReleaseSRWLockExclusive", "GetLastError", "SetLastError",
                      "GetModuleHandleW", "GetProcAddress", "QueryPerformanceCounter", "QueryPerformanceFrequency",
-                     "Sleep"},
+                     "Sleep", "TlsAlloc", "TlsFree", "TlsGetValue", "TlsSetValue", "GetProcessHeap", "HeapAlloc",
+                     "HeapFree"},
     # SetThreadDpiAwarenessContext is looked up at run time: Windows 8 lacks it.
     "USER32.dll": {"GetSystemMetrics", "EnumDisplayMonitors", "GetMonitorInfoW"},
     "WINMM.DLL": {"timeBeginPeriod", "timeEndPeriod"},

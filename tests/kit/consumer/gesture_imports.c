@@ -17,5 +17,6 @@ int MorvanaGestureImportsResolved(void) {
          MorvanaImportMatches(library, "MorvanaPan", (AnyFunction)MorvanaPan) &&
          MorvanaImportMatches(library, "MorvanaSetGestureInterval", (AnyFunction)MorvanaSetGestureInterval) &&
          MorvanaImportMatches(library, "MorvanaCancelGesture", (AnyFunction)MorvanaCancelGesture) &&
+         MorvanaImportMatches(library, "MorvanaGetGestureProblem", (AnyFunction)MorvanaGetGestureProblem) &&
          MorvanaImportMatches(library, "MorvanaSetCoordinates", (AnyFunction)MorvanaSetCoordinates);
 }

@@ -17,6 +17,7 @@ int main(void) {
                   MorvanaDrag(1, 2, 3, 4, 5) && MorvanaTwoFingerTap(1, 2, 3) && pinch(1, 2, 3, 4, 5, 6) &&
                   MorvanaRotate(1, 2, 3, 4, 5, 6) && MorvanaPan(1, 2, 3, 4, 5, 6) &&
                   MorvanaSetGestureInterval(10) != 0 && MorvanaCancelGesture() &&
+                  MorvanaGetGestureProblem(0, 0) >= 0 &&
                   MorvanaSetCoordinates(MORVANA_COORDINATES_PHYSICAL) == MORVANA_COORDINATES_CALLER;
   return ok && gestures ? 0 : 1;
 }
