@@ -1,5 +1,6 @@
 #include "listing.h"
 
+#include "gesture_rules.h"
 #include "run_entries.h"
 #include "text_phrases.h"
 
@@ -7,6 +8,9 @@
 #include <cstdio>
 
 namespace listing {
+
+constinit const char* const kGestureOverlap = gesture_rules::Keyword(gesture_rules::GestureRule::Overlap);
+
 namespace {
 
 const ExportInfo kExports[kExportCount] = {
