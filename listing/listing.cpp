@@ -382,6 +382,10 @@ int ClampShifts::Shift(int exportIndex, const INT32* a, POINT cursor,
   return int(Wrap(std::int64_t(at0) - before));
 }
 
+bool ClampShifts::NeedsCursor(int exportIndex, const INT32* a) {
+  return exportIndex == kTwoFingerInjection && a[kExports[exportIndex].phaseIndex] == kPhaseDown;
+}
+
 void NoteClampShift(FrameEntry& frame, int shift, std::string storage) {
   frame.clampShiftX = shift;
   if (!shift) return;

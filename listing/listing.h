@@ -138,6 +138,9 @@ class ClampShifts {
   // Pixels the clamp moved the frame `contacts` that the call submitted
   // (negative: left), 0 when it did not; `cursor`: what the cursor query answered.
   int Shift(int exportIndex, const INT32* arguments, POINT cursor, const std::vector<POINTER_TOUCH_INFO>& contacts);
+  // Whether Shift reads `cursor` for this call (TwoFingerInjection's down):
+  // a caller may skip the query otherwise.
+  static bool NeedsCursor(int exportIndex, const INT32* arguments);
 
  private:
   struct Pair {
