@@ -594,7 +594,7 @@ namespace {
 // The expiry warning's advice names the limit in force; a frame of the
 // gesture library gets the interval's advice instead, and a gap above twice
 // the interval is called a late step.
-TEST(Model, TheExpiryAdviceFitsTheLimitAndWhoMadeTheFrame) {
+TEST(TouchInjectionModelTest, TheExpiryAdviceFitsTheLimitAndWhoMadeTheFrame) {
   const auto expired = [](int expiryMs, double gapMs) {
     touch_model::Model model;
     model.SetExpiryMs(expiryMs);
