@@ -20,11 +20,21 @@ constexpr int kShortestIntervalMs = 1;
 // Well under the platform's 100 ms expiry, with room for timer jitter.
 constexpr int kLongestIntervalMs = 50;
 constexpr int kShortestDistance = 2;
+constexpr int kLongestRestMs = 1000;
 
 // The gesture calls, in the order of the header (listing::Gesture).
-enum GestureIndex { kTap, kDoubleTap, kHold, kDrag, kTwoFingerTap, kPinch, kRotate, kPan };
-const char* const kGestureNames[] = {"MorvanaTap",          "MorvanaDoubleTap", "MorvanaHold",   "MorvanaDrag",
-                                     "MorvanaTwoFingerTap", "MorvanaPinch",     "MorvanaRotate", "MorvanaPan"};
+enum GestureIndex { kTap, kDoubleTap, kHold, kDrag, kTwoFingerTap, kPinch, kRotate, kPan, kFlick, kPath, kPairPath };
+struct GestureKind {
+  const char* name;
+  bool rests;  // keeps its contacts still for the rest time before the up
+};
+const GestureKind kGestures[] = {
+    {"MorvanaTap", false},  {"MorvanaDoubleTap", false}, {"MorvanaHold", false},  {"MorvanaDrag", true},
+    {"MorvanaTwoFingerTap", false}, {"MorvanaPinch", true}, {"MorvanaRotate", true}, {"MorvanaPan", true},
+    {"MorvanaFlick", false}, {"MorvanaPath", false}, {"MorvanaPairPath", false},
+};
+// Ordinal 6 of older dry runs numbers only the first eight.
+constexpr int kFirstGestures = 8;
 
 // Only the dry-run Morvana.dll exports these: it lists each gesture call
 // around the export calls that the gesture makes, and each setting call.
@@ -60,6 +70,9 @@ void ListSetting(const char* name, INT32 argument, INT32 interval, INT32 value, 
 
 SRWLOCK gestureLock = SRWLOCK_INIT;
 LONG intervalMs = 10;
+// Before the up of a drag, pinch, rotate or pan: the contacts still, so that
+// an application takes the lift as a stop, not a fling.
+LONG restMs = 100;
 LONG gestureSerial = 0;     // under the lock
 LONG runningGesture = 0;    // the serial of the gesture that holds the lock; 0: none
 LONG cancelledGesture = 0;  // the serial MorvanaCancelGesture last asked to stop
@@ -83,24 +96,27 @@ class GestureCall {
   template <int N>
   GestureCall(GestureIndex gesture, const INT32 (&arguments)[N])
       : gesture_(gesture), arguments_(arguments), argumentCount_(N) {
-    AcquireSRWLockExclusive(&gestureLock);
-    // Serials stay positive (0: none), wrapping back to 1.
-    const LONG serial = gestureSerial == std::numeric_limits<LONG>::max() ? 1 : gestureSerial + 1;
-    gestureSerial = serial;
-    Store(runningGesture, serial);
-    interval_ = int(Load(intervalMs));
-    listGesture_ = DryRunGestureList();
-    if (!listGesture_)
-      list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
-    Tell(0, {FALSE, 0});
+    Begin();
   }
 
-  // Spreads the path's moves over the duration at this call's interval and
-  // plays the strokes (two for a double tap, the second down one interval
-  // after the first up) once the checks pass; returns the answer.
+  // A path: its waypoints, `stride` INT32s each, as the host passed them.
+  GestureCall(GestureIndex gesture, const INT32* points, INT32 count, int stride)
+      // A count out of range is listed, its array never read.
+      : gesture_(gesture),
+        points_(count >= 2 && count <= gestures::kMostWaypoints ? points : nullptr),
+        pointCount_(count),
+        pointStride_(stride) {
+    Begin();
+  }
+
+  // Spreads the path's moves over the duration at this call's interval,
+  // adds the rest's moves for a gesture that rests, and plays the strokes
+  // (two for a double tap, the second down one interval after the first
+  // up) once the checks pass; returns the answer.
   BOOL Play(Path path, int durationMs, int strokes = 1) {
     if (durationMs < 0) return Refuse();
     path.moves = gestures::MoveCount(durationMs, interval_);
+    path.restMoves = gestures::RestMoveCount(rest_, interval_);
     if (!gestures::Playable(path, CurrentScreen())) return Refuse();
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
     gestures::Player player(interval_, durationMs, &RunningGestureCancelled);
@@ -117,16 +133,34 @@ class GestureCall {
   BOOL Refuse() { return Finish({FALSE, ERROR_INVALID_PARAMETER}); }
 
  private:
+  void Begin() {
+    AcquireSRWLockExclusive(&gestureLock);
+    // Serials stay positive (0: none), wrapping back to 1.
+    const LONG serial = gestureSerial == std::numeric_limits<LONG>::max() ? 1 : gestureSerial + 1;
+    gestureSerial = serial;
+    Store(runningGesture, serial);
+    interval_ = int(Load(intervalMs));
+    rest_ = kGestures[gesture_].rests ? int(Load(restMs)) : 0;
+    listGesture_ = DryRunGestureList();
+    if (!listGesture_ && gesture_ < kFirstGestures)
+      list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
+    Tell(0, {FALSE, 0});
+  }
+
   // Tells the dry run, if it is the Morvana.dll beside us, that the gesture begins (0) or has ended (1).
   void Tell(INT32 stage, Outcome outcome) const {
     if (listGesture_) {
       MorvanaDryRunGesture call{};
       call.size = sizeof call;
       call.stage = stage;
-      call.name = kGestureNames[gesture_];
+      call.name = kGestures[gesture_].name;
       call.arguments = arguments_;
       call.argumentCount = argumentCount_;
       call.intervalMs = interval_;
+      call.restMs = rest_;
+      call.points = points_;
+      call.pointCount = pointCount_;
+      call.pointStride = points_ ? pointStride_ : 0;
       call.result = outcome.result;
       call.lastError = outcome.error;
       listGesture_(&call);
@@ -144,9 +178,13 @@ class GestureCall {
   }
 
   GestureIndex gesture_;
-  const INT32* arguments_;
-  int argumentCount_;
+  const INT32* arguments_ = nullptr;
+  int argumentCount_ = 0;
+  const INT32* points_ = nullptr;
+  int pointCount_ = 0;
+  int pointStride_ = 0;
   int interval_ = 0;
+  int rest_ = 0;  // 0 for a gesture that does not rest
   ListDryRunGestureFn listGesture_ = nullptr;
   ListGestureCallFn list_ = nullptr;
 };
@@ -164,6 +202,29 @@ Path Pair(Shape shape, INT32 x, INT32 y, INT32 distance) {
   path.fromDistance = path.toDistance = distance;
   return path;
 }
+
+// One finger along a straight line: a drag (which rests) or a flick (which does not).
+BOOL PlayLine(GestureIndex gesture, INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs) {
+  const INT32 arguments[] = {x0, y0, x1, y1, durationMs};
+  GestureCall call(gesture, arguments);
+  Path path = StayAt(x0, y0);
+  path.to = {x1, y1};
+  return call.Play(path, durationMs);
+}
+
+// A path's waypoints, checked whole, then played at the interval with no rest.
+BOOL PlayWaypoints(GestureIndex gesture, Shape shape, const INT32* points, INT32 count) {
+  GestureCall call(gesture, points, count, gestures::WaypointStride(shape));
+  if (!gestures::WaypointsInOrder(points, count, shape)) return call.Refuse();
+  Path path;
+  path.shape = shape;
+  path.waypoints = points;
+  path.waypointCount = count;
+  return call.Play(path, gestures::WaypointsDurationMs(path));
+}
+
+static_assert(sizeof(MORVANA_WAYPOINT) == 12 && sizeof(MORVANA_PAIR_WAYPOINT) == 20,
+              "waypoints are packed INT32s on every architecture");
 
 }  // namespace
 
@@ -188,11 +249,19 @@ BOOL WINAPI MorvanaHold(INT32 x, INT32 y, INT32 durationMs) {
 }
 
 BOOL WINAPI MorvanaDrag(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs) {
-  const INT32 arguments[] = {x0, y0, x1, y1, durationMs};
-  GestureCall call(kDrag, arguments);
-  Path path = StayAt(x0, y0);
-  path.to = {x1, y1};
-  return call.Play(path, durationMs);
+  return PlayLine(kDrag, x0, y0, x1, y1, durationMs);
+}
+
+BOOL WINAPI MorvanaFlick(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs) {
+  return PlayLine(kFlick, x0, y0, x1, y1, durationMs);
+}
+
+BOOL WINAPI MorvanaPath(const MORVANA_WAYPOINT* points, INT32 count) {
+  return PlayWaypoints(kPath, Shape::Waypoints, reinterpret_cast<const INT32*>(points), count);
+}
+
+BOOL WINAPI MorvanaPairPath(const MORVANA_PAIR_WAYPOINT* points, INT32 count) {
+  return PlayWaypoints(kPairPath, Shape::PairWaypoints, reinterpret_cast<const INT32*>(points), count);
 }
 
 BOOL WINAPI MorvanaTwoFingerTap(INT32 x, INT32 y, INT32 distance) {
@@ -240,6 +309,17 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
   }
   const INT32 previous = __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL);
   ListSetting("MorvanaSetGestureInterval", interval, interval, previous, 0);
+  return previous;
+}
+
+INT32 WINAPI MorvanaSetRestTime(INT32 ms) {
+  if (ms < 0 || ms > kLongestRestMs) {
+    ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), -1, ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  const INT32 previous = __atomic_exchange_n(&restMs, ms, __ATOMIC_ACQ_REL);
+  ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), previous, 0);
   return previous;
 }
 

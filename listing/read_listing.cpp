@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "json_value.h"
 
@@ -181,6 +182,22 @@ Layout LayoutOf(const JsonValue& o) {
   return layout;
 }
 
+// "MorvanaPath(count=2: 500,500@0 900,700@500)": the count, and the waypoints that read whole.
+void ReadWaypoints(const std::string& described, int stride, GestureEntry& gesture) {
+  const size_t count = After(described, "(count=");
+  if (count == std::string::npos) return;
+  gesture.pointCount = std::atoi(described.c_str() + count);
+  const size_t colon = described.find(": ", count);
+  const size_t close = described.rfind(')');
+  if (colon == std::string::npos || close == std::string::npos || close < colon) return;
+  std::istringstream words(described.substr(colon + 2, close - colon - 2));
+  INT32 point[5];
+  for (std::string word; words >> word;) {
+    if (!ParseWaypoint(word, stride, point)) break;
+    gesture.points.insert(gesture.points.end(), point, point + stride);
+  }
+}
+
 void ArgumentsOf(const JsonValue& v, const char* const* names, int count, INT32* arguments) {
   for (int a = 0; a < count; ++a) arguments[a] = INT32(v[names[a]].Integer());
 }
@@ -317,11 +334,14 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines) {
       if (name == Gesture(g).name) e.gesture.gestureIndex = g;
     const GestureInfo& info = Gesture(e.gesture.gestureIndex);
     ReadArguments(e.described, info.argumentNames, info.argumentCount, nullptr, e.gesture.arguments);
+    if (info.pointStride) ReadWaypoints(e.described, info.pointStride, e.gesture);
     e.gesture.beginMs = e.gesture.endMs = totals_.timeMs;
     const size_t interval = After(head, " begins, interval ");
     if (interval != std::string::npos) {
       e.kind = ListedEvent::Kind::GestureBegin;
       e.gesture.intervalMs = std::atoi(head.c_str() + interval);
+      const size_t rest = After(head, " ms, rest ");
+      if (rest != std::string::npos) e.gesture.restMs = std::atoi(head.c_str() + rest);
     } else {
       e.kind = ListedEvent::Kind::GestureEnd;
       ReadResult(head, e.gesture.result, e.gesture.lastError);
@@ -569,13 +589,22 @@ void ListingReader::JsonLine(const std::string& line, int number) {
       if (o["name"].text == Gesture(i).name) g.gestureIndex = i;
     const GestureInfo& info = Gesture(g.gestureIndex);
     ArgumentsOf(o["arguments"], info.argumentNames, info.argumentCount, g.arguments);
+    if (info.pointStride) {
+      g.pointCount = int(o["count"].Integer());
+      for (const JsonValue& point : o["points"].items) {
+        if (point.items.size() != size_t(info.pointStride)) break;
+        for (const JsonValue& value : point.items) g.points.push_back(INT32(value.Integer()));
+      }
+    }
     g.intervalMs = int(o["intervalMs"].Integer());
+    g.restMs = int(o["restMs"].Integer());
     g.beginMs = o["beginMs"].number;
     g.endMs = o["endMs"].number;
     g.result = o["result"].boolean;
     g.lastError = DWORD(o["lastError"].Integer());
     g.exportCalls = int(o["exportCalls"].Integer());
-    begin.described = DescribeGestureCall(g.gestureIndex, g.arguments);
+    begin.described = DescribeGestureCall(g.gestureIndex, g.arguments, g.points.empty() ? nullptr : g.points.data(),
+                                          int(g.points.size()) / (info.pointStride ? info.pointStride : 1));
     ListedEvent end = begin;
     end.kind = ListedEvent::Kind::GestureEnd;
     Emit(std::move(begin));

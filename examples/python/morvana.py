@@ -18,7 +18,12 @@ also be called directly (`dll.OneFingerInjection(...)`); read
 Whole gestures, each played through the Morvana.dll beside the library:
 
     gestures = morvana.load_gestures(r"C:\\path\\to\\MorvanaGestures.dll")
-    morvana.call(gestures.MorvanaHold, 960, 540, 600)
+    morvana.call(gestures.MorvanaHold, 960, 540, 1000)
+
+A path, here a press of one second and then a drag (touch drag and drop):
+
+    points = morvana.waypoints([(500, 500, 0), (500, 500, 1000), (900, 700, 1500), (900, 700, 1600)])
+    morvana.call(gestures.MorvanaPath, points, len(points))
 
 A gesture returns nonzero when every frame was accepted; Refused carries
 ERROR_INVALID_PARAMETER for a gesture that cannot be played exactly
@@ -52,9 +57,21 @@ EXPORTS = {
     "TwoFingerInjectionTovi": ("x0", "y0", "x1", "y1", "phase", "ignored"),
 }
 
-# Each gesture function's arguments, all 32-bit signed integers, in order.
-# Every one returns a BOOL but MorvanaSetGestureInterval, which returns the
-# previous interval (an INT32).
+
+class MORVANA_WAYPOINT(ctypes.Structure):
+    """The contact at (x, y) atMs after the down (12 bytes)."""
+    _fields_ = [("x", c_int32), ("y", c_int32), ("atMs", c_int32)]
+
+
+class MORVANA_PAIR_WAYPOINT(ctypes.Structure):
+    """The contacts at (x0, y0) and (x1, y1) atMs after the down (20 bytes)."""
+    _fields_ = [("x0", c_int32), ("y0", c_int32), ("x1", c_int32), ("y1", c_int32), ("atMs", c_int32)]
+
+
+# Each gesture function's arguments, in order: 32-bit signed integers, but
+# for a path's waypoints, a pointer to the structure named beside them.
+# Every one returns a BOOL but the settings MorvanaSetGestureInterval and
+# MorvanaSetRestTime, which return the previous value (an INT32).
 GESTURES = {
     "MorvanaTap": ("x", "y"),
     "MorvanaDoubleTap": ("x", "y"),
@@ -66,14 +83,30 @@ GESTURES = {
     "MorvanaPan": ("x", "y", "distance", "dx", "dy", "durationMs"),
     "MorvanaSetGestureInterval": ("intervalMs",),
     "MorvanaCancelGesture": (),
+    "MorvanaSetRestTime": ("ms",),
+    "MorvanaFlick": ("x0", "y0", "x1", "y1", "durationMs"),
+    "MorvanaPath": ("points", "count"),
+    "MorvanaPairPath": ("points", "count"),
 }
+_WAYPOINTS = {"MorvanaPath": MORVANA_WAYPOINT, "MorvanaPairPath": MORVANA_PAIR_WAYPOINT}
+_SETTINGS = ("MorvanaSetGestureInterval", "MorvanaSetRestTime")
+
+
+def waypoints(points):
+    """An array for MorvanaPath from (x, y, atMs) tuples, or for MorvanaPairPath
+    from (x0, y0, x1, y1, atMs) ones."""
+    kind = MORVANA_PAIR_WAYPOINT if points and len(points[0]) == 5 else MORVANA_WAYPOINT
+    return (kind * len(points))(*(kind(*p) for p in points))
 
 
 def _declare(dll, functions):
     for name, arguments in functions.items():
         function = getattr(dll, name)
-        function.argtypes = [c_int32] * len(arguments)
-        function.restype = c_int32 if name == "MorvanaSetGestureInterval" else c_int
+        if name in _WAYPOINTS:
+            function.argtypes = [ctypes.POINTER(_WAYPOINTS[name]), c_int32]
+        else:
+            function.argtypes = [c_int32] * len(arguments)
+        function.restype = c_int32 if name in _SETTINGS else c_int
     return dll
 
 

@@ -51,6 +51,10 @@ GESTURE_EXPORTS = {
     8: "MorvanaPan",
     9: "MorvanaSetGestureInterval",
     10: "MorvanaCancelGesture",
+    11: "MorvanaSetRestTime",
+    12: "MorvanaFlick",
+    13: "MorvanaPath",
+    14: "MorvanaPairPath",
 }
 GESTURE_IMPORTS = {
     "Morvana.dll": {"OneFingerInjectionRelative", "TwoFingerInjectionAbsolute"},

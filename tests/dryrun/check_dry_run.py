@@ -468,8 +468,9 @@ def check_gestures(trace, library, script):
     if "warning:" in listing or not re.search(r"^  \d+ frames, 0 refused, 0 warnings", listing, re.M):
         fail("the dry run warned or refused:\n" + listing)
     # The script's interval line: a setting call, listed with the value it returned.
-    if not re.search(r"^setting \(process \d+\): MorvanaSetGestureInterval\(intervalMs=20\) -> 10$", listing, re.M):
-        fail("the interval setting is not listed:\n" + listing)
+    for setting in (r"MorvanaSetRestTime\(ms=50\) -> 100", r"MorvanaSetGestureInterval\(intervalMs=20\) -> 10"):
+        if not re.search(r"^setting \(process \d+\): " + setting + "$", listing, re.M):
+            fail(f"the setting {setting} is not listed:\n" + listing)
     print(listing, end="")
 
 

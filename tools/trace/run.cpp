@@ -146,6 +146,12 @@ class Player : public GestureHost {
         SetGestureInterval(*gestures_, a[0]);
         intervalMs_ = a[0];
         break;
+      case CommandKind::Rest:
+        RequireGestures(command);
+        setting.text = "rest " + std::to_string(a[0]) + " ms";
+        SetRestTime(*gestures_, a[0]);
+        restMs_ = a[0];
+        break;
       case CommandKind::Expect:
         setting.text = std::string("expect ") + touch_model::Info(touch_model::Rule(a[0])).keyword;
         if (!pending_.keyword.empty()) {
@@ -292,8 +298,13 @@ class Player : public GestureHost {
     gesture.timeMs = recorder::NowMs();
     gesture.gestureIndex = command.gestureIndex;
     std::copy(std::begin(command.arguments), std::end(command.arguments), gesture.arguments);
-    gesture.described = listing::DescribeGestureCall(command.gestureIndex, command.arguments);
+    const listing::GestureInfo& info = listing::Gesture(command.gestureIndex);
+    gesture.points = command.points;
+    gesture.pointCount = info.pointStride ? int(command.points.size()) / info.pointStride : 0;
+    gesture.described = listing::DescribeGestureCall(command.gestureIndex, command.arguments, command.points.data(),
+                                                     gesture.pointCount);
     gesture.intervalMs = intervalMs_;
+    gesture.restMs = info.rests ? restMs_ : 0;
     for (Writer* w : writers_) w->Gesture(gesture);
     gestureNumber_ = gesture.number;
     gestureLine_ = command.line;
@@ -302,7 +313,7 @@ class Player : public GestureHost {
     gestureMatching_ = 0;
     SetLastError(0);
     GestureEndEvent end;
-    end.result = CallGesture(*gestures_, command.gestureIndex, command.arguments);
+    end.result = CallGesture(*gestures_, command.gestureIndex, command.arguments, command.points);
     end.lastError = GetLastError();
     gestureNumber_ = 0;
     end.number = gesture.number;
@@ -375,7 +386,8 @@ class Player : public GestureHost {
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
   // The gesture being played: its number, line and export calls so far.
   int gestureCount_ = 0, gestureNumber_ = 0, gestureLine_ = 0, gestureCalls_ = 0;
-  int intervalMs_ = 10;  // the library's default
+  int intervalMs_ = 10;  // the library's defaults
+  int restMs_ = 100;
 };
 
 Run::Run(const Options& options, const Module& module, const std::vector<Writer*>& writers,

@@ -37,8 +37,7 @@ class TextListingWriter : public Writer {
 
   void Gesture(const GestureEvent& gesture) override {
     Put((gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) + ": " +
-        gesture.described + " begins, interval " +
-        std::to_string(gesture.intervalMs) + " ms\n");
+        gesture.described + listing::GestureBegins(gesture.intervalMs, gesture.restMs) + "\n");
   }
 
   void GestureEnd(const GestureEndEvent& end) override {

@@ -16,5 +16,9 @@ int MorvanaGestureImportsResolved(void) {
          MorvanaImportMatches(library, "MorvanaRotate", (AnyFunction)MorvanaRotate) &&
          MorvanaImportMatches(library, "MorvanaPan", (AnyFunction)MorvanaPan) &&
          MorvanaImportMatches(library, "MorvanaSetGestureInterval", (AnyFunction)MorvanaSetGestureInterval) &&
-         MorvanaImportMatches(library, "MorvanaCancelGesture", (AnyFunction)MorvanaCancelGesture);
+         MorvanaImportMatches(library, "MorvanaCancelGesture", (AnyFunction)MorvanaCancelGesture) &&
+         MorvanaImportMatches(library, "MorvanaSetRestTime", (AnyFunction)MorvanaSetRestTime) &&
+         MorvanaImportMatches(library, "MorvanaFlick", (AnyFunction)MorvanaFlick) &&
+         MorvanaImportMatches(library, "MorvanaPath", (AnyFunction)MorvanaPath) &&
+         MorvanaImportMatches(library, "MorvanaPairPath", (AnyFunction)MorvanaPairPath);
 }

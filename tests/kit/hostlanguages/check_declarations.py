@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Holds the C# and Python declarations of Morvana.dll and MorvanaGestures.dll
 against the public headers: the same functions, each from its own DLL with
-the same argument names and count, 32-bit signed arguments, a 4-byte BOOL
-result (or an INT32 one), stdcall, the platform's last error kept for the
-host; and the header's phase and mode values.
+the same argument names and count, 32-bit signed arguments (a path's
+waypoints: an array of the header's structure, its fields and size the
+same), a 4-byte BOOL result (or an INT32 one), stdcall, the platform's last
+error kept for the host; and the header's phase and mode values.
 
 usage: check_declarations.py HEADER GESTURES_HEADER MONO LISTER ASSEMBLY PYTHON_FILE
   LISTER    ListDeclarations.exe, which prints what ASSEMBLY declares
@@ -28,7 +29,7 @@ def fail(message):
 
 
 # Each header, the macro its declarations carry, the DLL they come from and how many there are.
-HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 10))
+HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 14))
 
 
 def read_header(path, macro, dll, count):
@@ -38,7 +39,8 @@ def read_header(path, macro, dll, count):
     exports = {}
     for returns, convention, name, arguments in re.findall(
             macro + r"\s+(\w+)\s+(\w+)\s+(\w+)\s*\(([^)]*)\)\s*;", text):
-        listed = [tuple(a.split()) for a in arguments.split(",") if a.strip() != "void"]
+        # "const MORVANA_WAYPOINT* points": the type is everything before the name.
+        listed = [(" ".join(a.split()[:-1]), a.split()[-1]) for a in arguments.split(",") if a.strip() != "void"]
         exports[name] = (dll, returns, convention, listed)
     constants = {}
     for body in re.findall(r"enum\s+\w+\s*\{([^}]*)\}", text):
@@ -48,6 +50,23 @@ def read_header(path, macro, dll, count):
     if len(exports) != count:
         fail(f"read {len(exports)} functions from {path}")
     return exports, constants
+
+
+def read_structs(path):
+    """The header's structures {name: [field]}, each field an INT32."""
+    with open(path) as f:
+        text = re.sub(r"/\*.*?\*/", "", f.read(), flags=re.S)
+    structs = {}
+    for name, body in re.findall(r"typedef\s+struct\s+(\w+)\s*\{([^}]*)\}\s*\1\s*;", text):
+        fields = []
+        for declaration in body.split(";"):
+            if declaration.strip():
+                kind, names = declaration.split(None, 1)
+                if kind != "INT32":
+                    fail(f"{name}: a field of type {kind}")
+                fields += [n.strip() for n in names.split(",")]
+        structs[name] = fields
+    return structs
 
 
 def compare(language, declared, header):
@@ -62,8 +81,13 @@ def compare(language, declared, header):
 
 
 # What each header type and convention must become; a result type may differ from an argument's.
-CSHARP = {"INT32": "System.Int32", "BOOL": "System.Boolean:Bool", "WINAPI": "StdCall", "INT32 result": "System.Int32:-"}
-PYTHON = {"INT32": "32-bit signed", "BOOL": "32-bit signed", "WINAPI": "stdcall"}
+CSHARP = {"INT32": "System.Int32", "BOOL": "System.Boolean:Bool", "WINAPI": "StdCall", "INT32 result": "System.Int32:-",
+          "const MORVANA_WAYPOINT*": "MorvanaWaypoint[]", "const MORVANA_PAIR_WAYPOINT*": "MorvanaPairWaypoint[]"}
+PYTHON = {"INT32": "32-bit signed", "BOOL": "32-bit signed", "WINAPI": "stdcall",
+          "const MORVANA_WAYPOINT*": "pointer to MORVANA_WAYPOINT",
+          "const MORVANA_PAIR_WAYPOINT*": "pointer to MORVANA_PAIR_WAYPOINT"}
+# The header's structures as each language names them.
+CSHARP_STRUCTS = {"MORVANA_WAYPOINT": "MorvanaWaypoint", "MORVANA_PAIR_WAYPOINT": "MorvanaPairWaypoint"}
 
 
 def expected(exports, types):
@@ -74,20 +98,25 @@ def expected(exports, types):
 
 def csharp_declarations(mono, lister, assembly):
     listed = subprocess.run([mono, lister, assembly], capture_output=True, text=True, check=True).stdout
-    exports, constants = {}, {}
+    exports, constants, structs = {}, {}, {}
     for line in listed.splitlines():
         kind, name, *rest = line.split()
         if kind == "const":
             constants[name] = int(rest[0])
             continue
+        if kind == "struct":
+            structs[name] = (int(rest[0]), [tuple(f.split(":")) for f in rest[1:]])
+            continue
         module, entry, convention, set_last_error, returns, marshal, *arguments = rest
         if (entry, set_last_error) != (name, "True"):
             fail(f"C#: {name} imports {entry} with SetLastError {set_last_error}")
         exports[name] = (module, f"{returns}:{marshal}", convention, [tuple(a.split(":")) for a in arguments])
-    return exports, constants
+    return exports, constants, structs
 
 
 def ctype_name(ctype):
+    if isinstance(ctype, type) and issubclass(ctype, ctypes._Pointer):
+        return f"pointer to {ctype._type_.__name__}"
     if ctype is None or not issubclass(ctype, ctypes._SimpleCData) or ctype._type_ not in "bBhHiIlLqQ":
         return repr(ctype)
     signed = ctype(-1).value == -1
@@ -120,7 +149,16 @@ def python_declarations(path):
     for name, value in vars(morvana).items():
         if re.fullmatch(r"(PHASE|MODE)_[A-Z_]+", name):
             constants["".join(word.capitalize() for word in name.split("_"))] = value
-    return exports, constants
+    structs = {name: (ctypes.sizeof(kind), [(ctype_name(t), field) for field, t in kind._fields_])
+               for name, kind in vars(morvana).items()
+               if isinstance(kind, type) and issubclass(kind, ctypes.Structure)}
+    return exports, constants, structs
+
+
+def expected_structs(structs, int_type, names=None):
+    """Each structure of INT32 fields as a language lays it out: (size, [(type, field)])."""
+    return {(names or {}).get(name, name): (4 * len(fields), [(int_type, f) for f in fields])
+            for name, fields in structs.items()}
 
 
 if __name__ == "__main__":
@@ -129,11 +167,16 @@ if __name__ == "__main__":
     if not constants:
         fail(f"read no phase or mode values from {header_path}")
     exports.update(read_header(gestures_header_path, *HEADERS[1])[0])
-    csharp_exports, csharp_constants = csharp_declarations(mono, lister, assembly)
+    structs = read_structs(gestures_header_path)
+    if set(structs) != {"MORVANA_WAYPOINT", "MORVANA_PAIR_WAYPOINT"}:
+        fail(f"read the structures {sorted(structs)} from {gestures_header_path}")
+    csharp_exports, csharp_constants, csharp_structs = csharp_declarations(mono, lister, assembly)
     compare("C#", csharp_exports, expected(exports, CSHARP))
     compare("C# constants", {n: v for n, v in csharp_constants.items() if re.match("Phase|Mode", n)}, constants)
-    python_exports, python_constants = python_declarations(python_path)
+    compare("C# structures", csharp_structs, expected_structs(structs, "System.Int32", CSHARP_STRUCTS))
+    python_exports, python_constants, python_structs = python_declarations(python_path)
     compare("Python", python_exports, expected(exports, PYTHON))
     compare("Python constants", python_constants, constants)
+    compare("Python structures", python_structs, expected_structs(structs, "32-bit signed"))
     print(f"declarations: {'FAILED' if failures else 'passed'} ({len(exports)} exports, {len(constants)} constants)")
     sys.exit(1 if failures else 0)

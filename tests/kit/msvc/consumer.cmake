@@ -52,8 +52,8 @@ string(REGEX MATCH "Name: MorvanaGestures\\.dll[^}]*" block "${output}")
 string(REGEX MATCHALL "Symbol: [^ \n]+" symbols "${block}")
 list(TRANSFORM symbols REPLACE "Symbol: " "")
 list(SORT symbols)
-set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaHold MorvanaPan MorvanaPinch MorvanaRotate
-    MorvanaSetGestureInterval MorvanaTap MorvanaTwoFingerTap)
+set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaFlick MorvanaHold MorvanaPairPath MorvanaPan
+    MorvanaPath MorvanaPinch MorvanaRotate MorvanaSetGestureInterval MorvanaSetRestTime MorvanaTap MorvanaTwoFingerTap)
 if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "consumer.exe imports from MorvanaGestures.dll: [${symbols}], expected [${expected}]\n${output}")
 endif()
