@@ -1,19 +1,15 @@
-// The platform functions the module imports, doing nothing, for timing the
-// module's own work. The screen has a size so that TwoFingerInjectionTovi
-// reaches its submission; every other query delivers nothing.
+// The platform functions the module imports (module_imports.h), doing
+// nothing, for timing the module's own work: each answers its row's no-op
+// value.
 #include <windows.h>
+
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 
 extern "C" {
 
-BOOL WINAPI InitializeTouchInjection(UINT32, DWORD) { return TRUE; }
-BOOL WINAPI InjectTouchInput(UINT32, const POINTER_TOUCH_INFO*) { return TRUE; }
-BOOL WINAPI GetCursorPos(LPPOINT) { return TRUE; }
-HWND WINAPI WindowFromPoint(POINT) { return nullptr; }
-HWND WINAPI GetAncestor(HWND, UINT) { return nullptr; }
-int WINAPI GetClassNameW(HWND, LPWSTR, int) { return 0; }
-BOOL WINAPI GetWindowRect(HWND, LPRECT) { return FALSE; }
-int WINAPI GetSystemMetrics(int index) { return index == SM_CXSCREEN ? 1920 : 1080; }
-void WINAPI Sleep(DWORD) {}
-int WINAPI lstrcmpW(LPCWSTR, LPCWSTR) { return 1; }
+#define MORVANA_NOOP_IMPORT(library, result, function, parameters, required, first, second, noOp) \
+  result WINAPI function parameters { return noOp; }
+MORVANA_MODULE_IMPORTS(MORVANA_NOOP_IMPORT)
+#undef MORVANA_NOOP_IMPORT
 
 }

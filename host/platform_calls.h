@@ -6,35 +6,42 @@
 #include <cstdio>
 #include <string>
 
+#include "module_imports.h"
+
 namespace platform_calls {
 
 enum class Api {
-  InitializeTouchInjection,
-  InjectTouchInput,
-  GetCursorPos,
-  WindowFromPoint,
-  GetAncestor,
-  GetClassNameW,
-  GetWindowRect,
-  GetSystemMetrics,
-  Sleep,
-  lstrcmpW,
+#define MORVANA_API_ENUM(library, result, function, ...) function,
+  MORVANA_MODULE_IMPORTS(MORVANA_API_ENUM)
+#undef MORVANA_API_ENUM
 };
 
 constexpr const char* ApiName(Api api) {
   switch (api) {
-    case Api::InitializeTouchInjection: return "InitializeTouchInjection";
-    case Api::InjectTouchInput: return "InjectTouchInput";
-    case Api::GetCursorPos: return "GetCursorPos";
-    case Api::WindowFromPoint: return "WindowFromPoint";
-    case Api::GetAncestor: return "GetAncestor";
-    case Api::GetClassNameW: return "GetClassNameW";
-    case Api::GetWindowRect: return "GetWindowRect";
-    case Api::GetSystemMetrics: return "GetSystemMetrics";
-    case Api::Sleep: return "Sleep";
-    case Api::lstrcmpW: return "lstrcmpW";
+#define MORVANA_API_NAME(library, result, function, ...) \
+  case Api::function:                                    \
+    return #function;
+    MORVANA_MODULE_IMPORTS(MORVANA_API_NAME)
+#undef MORVANA_API_NAME
   }
   return "?";
+}
+
+// The listing's names for a call's two numbers, a and b (nullptr: not kept).
+struct ArgumentNames {
+  const char* a;
+  const char* b;
+};
+
+constexpr ArgumentNames ArgumentsOf(Api api) {
+  switch (api) {
+#define MORVANA_API_ARGUMENTS(library, result, function, parameters, required, first, second, ...) \
+  case Api::function:                                                                               \
+    return {first, second};
+    MORVANA_MODULE_IMPORTS(MORVANA_API_ARGUMENTS)
+#undef MORVANA_API_ARGUMENTS
+  }
+  return {nullptr, nullptr};
 }
 
 // A call with the arguments that matter: handles as numbers, points and

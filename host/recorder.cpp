@@ -120,7 +120,7 @@ void WINAPI RecordSleep(DWORD milliseconds) {
   if (currentOptions.clockMs) *currentOptions.clockMs += milliseconds;
 }
 
-int WINAPI RecordLstrcmpW(LPCWSTR a, LPCWSTR b) {
+int WINAPI RecordlstrcmpW(LPCWSTR a, LPCWSTR b) {
   Record(Api::lstrcmpW);
   return lstrcmpW(a, b);
 }
@@ -157,16 +157,10 @@ bool Attach(HMODULE module, std::string* error) {
     void* replacement;
     bool required;
   } hooks[] = {
-      {"USER32.dll", "InitializeTouchInjection", reinterpret_cast<void*>(&RecordInitializeTouchInjection), true},
-      {"USER32.dll", "InjectTouchInput", reinterpret_cast<void*>(&RecordInjectTouchInput), true},
-      {"USER32.dll", "GetCursorPos", reinterpret_cast<void*>(&RecordGetCursorPos), false},
-      {"USER32.dll", "WindowFromPoint", reinterpret_cast<void*>(&RecordWindowFromPoint), false},
-      {"USER32.dll", "GetAncestor", reinterpret_cast<void*>(&RecordGetAncestor), false},
-      {"USER32.dll", "GetClassNameW", reinterpret_cast<void*>(&RecordGetClassNameW), false},
-      {"USER32.dll", "GetWindowRect", reinterpret_cast<void*>(&RecordGetWindowRect), false},
-      {"USER32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&RecordGetSystemMetrics), false},
-      {"KERNEL32.dll", "Sleep", reinterpret_cast<void*>(&RecordSleep), false},
-      {"KERNEL32.dll", "lstrcmpW", reinterpret_cast<void*>(&RecordLstrcmpW), false},
+#define MORVANA_RECORDER_HOOK(library, result, function, parameters, required, ...) \
+  {#library ".dll", #function, reinterpret_cast<void*>(&Record##function), required},
+      MORVANA_MODULE_IMPORTS(MORVANA_RECORDER_HOOK)
+#undef MORVANA_RECORDER_HOOK
   };
   for (const Hook& hook : hooks) {
     if (!RedirectImport(module, hook.dll, hook.name, hook.replacement) && hook.required) {

@@ -181,21 +181,11 @@ void AppendInitialization(std::string& out, const InitializationEntry& i) {
 
 // A platform call with the arguments it was recorded with, by name.
 void AppendPlatformCall(std::string& out, const platform_calls::Call& c) {
-  using platform_calls::Api;
   Object o(out);
   o.String("function", platform_calls::ApiName(c.api));
-  switch (c.api) {
-    case Api::InitializeTouchInjection: o.Number("maxCount", c.a); o.Number("feedback", c.b); break;
-    case Api::InjectTouchInput: o.Number("count", c.a); break;
-    case Api::WindowFromPoint: o.Number("x", c.a); o.Number("y", c.b); break;
-    case Api::GetAncestor: o.Number("window", c.a); o.Number("flags", c.b); break;
-    case Api::GetClassNameW: o.Number("window", c.a); o.Number("capacity", c.b); break;
-    case Api::GetWindowRect: o.Number("window", c.a); break;
-    case Api::GetSystemMetrics: o.Number("index", c.a); break;
-    case Api::Sleep: o.Number("milliseconds", c.a); break;
-    case Api::GetCursorPos:
-    case Api::lstrcmpW: break;
-  }
+  const platform_calls::ArgumentNames names = platform_calls::ArgumentsOf(c.api);
+  if (names.a) o.Number(names.a, c.a);
+  if (names.b) o.Number(names.b, c.b);
 }
 
 void AppendArguments(std::string& out, const char* const* names, int count, const INT32* values) {

@@ -12,20 +12,19 @@
 
 #include "cases.h"
 #include "median.h"
+#include "module_imports.h"
 #include "redirect.h"
 
 namespace {
 
-BOOL WINAPI FakeInitializeTouchInjection(UINT32, DWORD) { return TRUE; }
-BOOL WINAPI FakeInjectTouchInput(UINT32, const POINTER_TOUCH_INFO*) { return TRUE; }
-BOOL WINAPI FakeGetCursorPos(LPPOINT) { return TRUE; }
-HWND WINAPI FakeWindowFromPoint(POINT) { return nullptr; }
-HWND WINAPI FakeGetAncestor(HWND, UINT) { return nullptr; }
-int WINAPI FakeGetClassNameW(HWND, LPWSTR, int) { return 0; }
-BOOL WINAPI FakeGetWindowRect(HWND, LPRECT) { return FALSE; }
-int WINAPI FakeGetSystemMetrics(int index) { return index == SM_CXSCREEN ? 1920 : 1080; }
-void WINAPI FakeSleep(DWORD) {}
-int WINAPI FakeLstrcmpW(LPCWSTR, LPCWSTR) { return 1; }
+// Every import of the module (module_imports.h) answering its row's no-op value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define MORVANA_FAKE_IMPORT(library, result, function, parameters, required, first, second, noOp) \
+  result WINAPI Fake##function parameters { return noOp; }
+MORVANA_MODULE_IMPORTS(MORVANA_FAKE_IMPORT)
+#undef MORVANA_FAKE_IMPORT
+#pragma GCC diagnostic pop
 
 struct Fake {
   const char* dll;
@@ -34,16 +33,9 @@ struct Fake {
 };
 
 const Fake kFakes[] = {
-    {"user32.dll", "InitializeTouchInjection", reinterpret_cast<void*>(FakeInitializeTouchInjection)},
-    {"user32.dll", "InjectTouchInput", reinterpret_cast<void*>(FakeInjectTouchInput)},
-    {"user32.dll", "GetCursorPos", reinterpret_cast<void*>(FakeGetCursorPos)},
-    {"user32.dll", "WindowFromPoint", reinterpret_cast<void*>(FakeWindowFromPoint)},
-    {"user32.dll", "GetAncestor", reinterpret_cast<void*>(FakeGetAncestor)},
-    {"user32.dll", "GetClassNameW", reinterpret_cast<void*>(FakeGetClassNameW)},
-    {"user32.dll", "GetWindowRect", reinterpret_cast<void*>(FakeGetWindowRect)},
-    {"user32.dll", "GetSystemMetrics", reinterpret_cast<void*>(FakeGetSystemMetrics)},
-    {"kernel32.dll", "Sleep", reinterpret_cast<void*>(FakeSleep)},
-    {"kernel32.dll", "lstrcmpW", reinterpret_cast<void*>(FakeLstrcmpW)},
+#define MORVANA_FAKE_ROW(library, result, function, ...) {#library ".dll", #function, reinterpret_cast<void*>(Fake##function)},
+    MORVANA_MODULE_IMPORTS(MORVANA_FAKE_ROW)
+#undef MORVANA_FAKE_ROW
 };
 
 template <typename Function>

@@ -4,7 +4,12 @@ their ordinals, the exact import list, and the version and manifest resources.
 With "dry-run" it checks the dry-run module instead: the same exports (and
 the one it lists gesture calls through, ordinal 6) and resources, its own FileDescription, and imports without touch injection.
 With "gestures" it checks MorvanaGestures.dll: its exports with their
-ordinals, and imports from Morvana.dll and system DLLs only."""
+ordinals, and imports from Morvana.dll and system DLLs only.
+With "table HEADER" it holds the module's import table (module_imports.h),
+from which the recorder, the stand-in and the fakes take their imports, to
+the list below: an import the module may not have is never let through by
+the table alone."""
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -153,7 +158,26 @@ def check_gestures(pe):
     check(imports == GESTURE_IMPORTS, f"imports {imports}")
 
 
+def check_table(header):
+    """The rows of MORVANA_MODULE_IMPORTS: (library, function, required)."""
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    body = text[text.index("#define MORVANA_MODULE_IMPORTS(X)"):]
+    rows = re.findall(r"\bX\((\w+),\s*[^,]+,\s*(\w+),\s*\([^)]*\),\s*(true|false),", body)
+    check(rows, f"no rows read from {header}")
+    table = {(library + ".dll", function) for library, function, _ in rows}
+    allowed = {(dll, function) for dll, names in IMPORTS.items() for function in names}
+    check(not table - allowed, f"the table lists imports the module may not have: {sorted(table - allowed)}")
+    check(not allowed - table, f"the table lacks the module's imports {sorted(allowed - table)}")
+    required = {function for _, function, required in rows if required == "true"}
+    check(required == TOUCH_INJECTION, f"the hosts must redirect {sorted(required)}, not {sorted(TOUCH_INJECTION)}")
+    check(len(rows) == len(table), "a function has two rows")
+    return report(header)
+
+
 def main(path, machine="x86", variant="module"):
+    if path == "table":
+        return check_table(machine)
     dry_run = variant == "dry-run"
     pe = pefile.PE(path)
     want_machine, want_magic = MACHINES[machine]

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module_imports.h"
+
 #define WINAPI
 #define CALLBACK
 #define APIENTRY
@@ -173,18 +175,12 @@ static_assert(offsetof(POINTER_TOUCH_INFO, orientation) == 136);
 static_assert(offsetof(POINTER_TOUCH_INFO, pressure) == 140);
 
 extern "C" {
-// USER32
-BOOL WINAPI InitializeTouchInjection(UINT32 maxCount, DWORD dwMode);
-BOOL WINAPI InjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts);
-BOOL WINAPI GetCursorPos(LPPOINT point);
-HWND WINAPI WindowFromPoint(POINT point);
-HWND WINAPI GetAncestor(HWND hwnd, UINT flags);
-int WINAPI GetClassNameW(HWND hwnd, LPWSTR className, int maxCount);
-BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect);
-int WINAPI GetSystemMetrics(int index);
+// The module's imports (module_imports.h), then what the gesture library
+// and the tests use besides.
+#define MORVANA_STANDIN_DECLARATION(library, result, function, parameters, ...) result WINAPI function parameters;
+MORVANA_MODULE_IMPORTS(MORVANA_STANDIN_DECLARATION)
+#undef MORVANA_STANDIN_DECLARATION
 // KERNEL32
-void WINAPI Sleep(DWORD milliseconds);
-int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b);
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 DWORD WINAPI GetLastError();
