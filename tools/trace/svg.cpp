@@ -383,6 +383,27 @@ void Picture::Gesture(const GestureEvent& gesture) {
   gesture_ = gesture.number;
   gestureText_ = gesture.described;
   gestureFirstWarning_ = numbered_.size();
+  const int stride = listing::Gesture(gesture.gestureIndex).pointStride;
+  if (!stride || gesture.points.size() < size_t(stride) || !pathsDrawn_.Take(kPaths)) return;
+  PathDrawing path;
+  path.title = (gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) +
+               ": " + gesture.described;
+  const int contacts = stride == 5 ? 2 : 1;
+  path.contacts.resize(contacts);
+  const INT32* previous = nullptr;
+  for (size_t at = 0; at + stride <= gesture.points.size(); at += stride) {
+    const INT32* p = gesture.points.data() + at;
+    if (!waypointMarks_.Take(kWaypoints)) continue;
+    for (int c = 0; c < contacts; ++c) {
+      path.contacts[c].push_back({p[2 * c], p[2 * c + 1], p[stride - 1]});
+      Include(p[2 * c], p[2 * c + 1]);
+    }
+    // Still from the previous waypoint to this one: a pause, marked at each contact.
+    if (previous && p[stride - 1] > previous[stride - 1] && std::equal(p, p + stride - 1, previous))
+      for (int c = 0; c < contacts; ++c) path.pauses.push_back({p[2 * c], p[2 * c + 1], previous[stride - 1], p[stride - 1]});
+    previous = p;
+  }
+  paths_.push_back(std::move(path));
 }
 
 void Picture::GestureEnd(const GestureEndEvent& end) {
@@ -487,6 +508,8 @@ std::string Picture::Render() {
   count(shifted_.seen - shifted_.drawn, "shifted frame", "shifted frames");
   count(strokes.size() > kLegendStrokes ? strokes.size() - kLegendStrokes : 0, "legend entry", "legend entries");
   count(segmentsDropped_, "merged segment", "merged segments");
+  count(pathsDrawn_.seen - pathsDrawn_.drawn, "path's waypoints", "paths' waypoints");
+  count(waypointMarks_.seen - waypointMarks_.drawn, "waypoint", "waypoints");
   const bool summarises = !leftOut.empty();
 
   const double extent = double(std::max(right - left, bottom - top));
@@ -604,6 +627,34 @@ std::string Picture::Render() {
           p.frame, p.x, p.y, p.x - u * 2.4, p.y - u * 2.4, u * 4.8, u * 4.8, colour, u * 0.8, p.frame);
     }
     add("</g>\n");
+  }
+
+  // Each path as the host gave it: its waypoints joined, dashed over its
+  // strokes (which follow it), and a ring with its length at each pause.
+  for (const PathDrawing& path : paths_) {
+    body += "<g class=\"path\"><title>" + XmlEscape(path.title) + "</title>\n";
+    for (const std::vector<Waypoint>& waypoints : path.contacts) {
+      add("<path class=\"waypoints\" fill=\"none\" stroke=\"#1d2b45\" stroke-opacity=\"0.9\" stroke-width=\"%.1f\" "
+          "stroke-dasharray=\"%.1f %.1f\" d=\"",
+          u * 0.5, 2 * u, 1.2 * u);
+      for (size_t p = 0; p < waypoints.size(); ++p) add("%s%d %d", p ? " L" : "M", waypoints[p].x, waypoints[p].y);
+      body += "\"/>\n";
+      for (size_t p = 0; p < waypoints.size(); ++p)
+        add("<rect class=\"waypoint\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" "
+            "stroke=\"#5a6b8c\" stroke-width=\"%.1f\" transform=\"rotate(45 %d %d)\"><title>waypoint %zu: (%d, %d) at "
+            "%d ms</title></rect>\n",
+            waypoints[p].x - 1.2 * u, waypoints[p].y - 1.2 * u, 2.4 * u, 2.4 * u, u * 0.4, waypoints[p].x,
+            waypoints[p].y, p + 1, waypoints[p].x, waypoints[p].y, waypoints[p].atMs);
+    }
+    for (const Pause& pause : path.pauses) {
+      add("<g class=\"pause\" data-ms=\"%d\"><circle cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" "
+          "stroke-width=\"%.1f\"/><text x=\"%.1f\" y=\"%d\" font-family=\"sans-serif\" font-size=\"%.1f\" "
+          "fill=\"#2a8a5a\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">pause %d ms</text><title>still at "
+          "(%d, %d) from %d to %d ms</title></g>\n",
+          pause.toMs - pause.fromMs, pause.x, pause.y, u * 4, u * 0.7, pause.x + 5 * u, pause.y + int(6 * u), 3 * u,
+          u * 0.6, pause.toMs - pause.fromMs, pause.x, pause.y, pause.fromMs, pause.toMs);
+    }
+    body += "</g>\n";
   }
 
   // Frames of no defined phase: a grey cross at each contact.
@@ -782,6 +833,20 @@ std::string Picture::Render() {
       "l%.1f %.1f\"/><text x=\"%.1f\" y=\"%.1f\">shifted by the edge clamp</text>\n",
       u * 0.6, x + 3 * u, y - fontSize / 3, -6 * u, x + u, y - fontSize / 3 - 2 * u, -4 * u, 2 * u, 4 * u, 2 * u,
       x + 5 * u, y);
+  if (!paths_.empty()) {  // a line of its own: the markers of paths
+    y += legendLine;
+    x = viewLeft + margin;
+    add("<path fill=\"none\" stroke=\"#1d2b45\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"M%.1f %.1f "
+        "h%.1f\"/><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"#5a6b8c\" "
+        "stroke-width=\"%.1f\" transform=\"rotate(45 %.1f %.1f)\"/><text x=\"%.1f\" y=\"%.1f\">a path's waypoints, "
+        "joined</text>\n",
+        u * 0.5, 2 * u, 1.2 * u, x - 3 * u, y - fontSize / 3, 6 * u, x - 1.2 * u, y - fontSize / 3 - 1.2 * u, 2.4 * u,
+        2.4 * u, u * 0.4, x, y - fontSize / 3, x + 5 * u, y);
+    next("a path's waypoints, joined");
+    add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" stroke-width=\"%.1f\"/>"
+        "<text x=\"%.1f\" y=\"%.1f\">a pause: two waypoints at one point</text>\n",
+        x, y - fontSize / 3, u * 2.4, u * 0.7, x + 4 * u, y);
+  }
 
   for (size_t i = 0; i < strokes.size() && i < kLegendStrokes; ++i) {
     y += legendLine;
