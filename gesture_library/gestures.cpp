@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <limits>
-
+#include "cancel.h"
 #include "dry_run_gesture.h"
 #include "morvana_gestures.h"
 #include "path.h"
@@ -73,14 +72,8 @@ LONG intervalMs = 10;
 // Before the up of a drag, pinch, rotate or pan: the contacts still, so that
 // an application takes the lift as a stop, not a fling.
 LONG restMs = 100;
-LONG gestureSerial = 0;     // under the lock
-LONG runningGesture = 0;    // the serial of the gesture that holds the lock; 0: none
-LONG cancelledGesture = 0;  // the serial MorvanaCancelGesture last asked to stop
 
 LONG Load(const LONG& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
-void Store(LONG& value, LONG to) { __atomic_store_n(&value, to, __ATOMIC_RELEASE); }
-
-bool RunningGestureCancelled() { return Load(cancelledGesture) == Load(runningGesture); }
 
 gestures::Screen CurrentScreen() {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -119,11 +112,12 @@ class GestureCall {
     path.restMoves = gestures::RestMoveCount(rest_, interval_);
     if (!gestures::Playable(path, CurrentScreen())) return Refuse();
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
-    gestures::Player player(interval_, durationMs, &RunningGestureCancelled);
+    gestures::Player player(interval_, durationMs);
     double startMs = player.NowMs(), upDueMs = startMs;
     Outcome outcome{TRUE, 0};
+    gestures::AllowCancel();
     for (int stroke = 0; stroke < strokes && outcome.result; ++stroke) {
-      outcome = player.Play(path, startMs, &upDueMs);
+      outcome = player.Play(path, startMs, stroke == strokes - 1, &upDueMs);
       startMs = upDueMs + interval_;
     }
     timeEndPeriod(1);
@@ -135,10 +129,6 @@ class GestureCall {
  private:
   void Begin() {
     AcquireSRWLockExclusive(&gestureLock);
-    // Serials stay positive (0: none), wrapping back to 1.
-    const LONG serial = gestureSerial == std::numeric_limits<LONG>::max() ? 1 : gestureSerial + 1;
-    gestureSerial = serial;
-    Store(runningGesture, serial);
     interval_ = int(Load(intervalMs));
     rest_ = kGestures[gesture_].rests ? int(Load(restMs)) : 0;
     listGesture_ = DryRunGestureList();
@@ -170,8 +160,9 @@ class GestureCall {
   }
 
   BOOL Finish(Outcome outcome) {
+    // The player answers ERROR_CANCELLED for every cancel that came; this keeps it so for any return.
+    if (gestures::EndCancel()) outcome = {FALSE, ERROR_CANCELLED};
     Tell(1, outcome);
-    Store(runningGesture, 0);
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
     return outcome.result;
@@ -303,7 +294,8 @@ BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, INT32 dx, INT32 dy, INT
 
 INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
   if (interval < kShortestIntervalMs || interval > kLongestIntervalMs) {
-    ListSetting("MorvanaSetGestureInterval", interval, Load(intervalMs), 0, ERROR_INVALID_PARAMETER);
+    ListSetting("MorvanaSetGestureInterval", interval, int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE)), 0,
+                ERROR_INVALID_PARAMETER);
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -323,11 +315,6 @@ INT32 WINAPI MorvanaSetRestTime(INT32 ms) {
   return previous;
 }
 
-BOOL WINAPI MorvanaCancelGesture(void) {
-  const LONG running = Load(runningGesture);
-  if (!running) return FALSE;
-  Store(cancelledGesture, running);
-  return TRUE;
-}
+BOOL WINAPI MorvanaCancelGesture(void) { return gestures::Cancel(); }
 
 }  // extern "C"

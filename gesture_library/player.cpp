@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include "cancel.h"
 #include "morvana.h"
 
 namespace gestures {
@@ -12,11 +13,11 @@ constexpr double kDueToleranceMs = 1e-6;
 // when a late step finds the next deadline already near or past: frames
 // closer than 0.1 ms may be refused as not ready.
 constexpr double kLeastGapMs = 1;
+constexpr Outcome kCancelled{FALSE, ERROR_CANCELLED};
 
 }  // namespace
 
-Player::Player(int intervalMs, int durationMs, CancelCheck cancelled)
-    : intervalMs_(intervalMs), durationMs_(durationMs), cancelled_(cancelled) {
+Player::Player(int intervalMs, int durationMs) : intervalMs_(intervalMs), durationMs_(durationMs) {
   QueryPerformanceFrequency(&frequency_);
 }
 
@@ -88,13 +89,15 @@ void Player::Lift(const Path& path, const Contacts& lastAccepted, double deadlin
   Call(path, PhaseUp, lastAccepted);
 }
 
-Outcome Player::Play(const Path& path, double startMs, double* upDueMs) {
+Outcome Player::Refused(Outcome refusal) { return StopCancel() ? kCancelled : refusal; }
+
+Outcome Player::Play(const Path& path, double startMs, bool lastStroke, double* upDueMs) {
   DWORD error = 0;
   WaitForFrame(startMs);
-  if (cancelled_()) return {FALSE, ERROR_CANCELLED};
+  if (CancelRequested()) return kCancelled;
   Contacts accepted = FrameAt(path, 0);
   start_ = accepted.at[0];
-  if (!Send(path, PhaseDown, accepted, &error)) return {FALSE, error};  // nothing is down
+  if (!Send(path, PhaseDown, accepted, &error)) return Refused({FALSE, error});  // nothing is down
 
   // Move k is due durationMs * k / n after the down returned; the rest's
   // moves (n + 1 .. n + m) stay at move n's point.
@@ -104,9 +107,9 @@ Outcome Player::Play(const Path& path, double startMs, double* upDueMs) {
   const long long last = static_cast<long long>(path.moves) + path.restMoves;
   for (long long k = 0; k < last;) {
     WaitForFrame(downMs + MoveDueMs(k + 1, n));
-    if (cancelled_()) {
+    if (CancelRequested()) {
       Lift(path, accepted, NowMs());
-      return {FALSE, ERROR_CANCELLED};
+      return kCancelled;
     }
     // Late: only the latest move that is due, never the missed ones back to back.
     const double elapsed = NowMs() - downMs;
@@ -114,8 +117,9 @@ Outcome Player::Play(const Path& path, double startMs, double* upDueMs) {
     while (next < last && MoveDueMs(next + 1, n) <= elapsed + kDueToleranceMs) ++next;
     const Contacts at = FrameAt(path, next < n ? int(next) : n);
     if (!Send(path, PhaseMove, at, &error)) {
+      const Outcome outcome = Refused({FALSE, error});
       Lift(path, accepted, NowMs() + intervalMs_);
-      return {FALSE, error};
+      return outcome;
     }
     accepted = at;
     k = next;
@@ -123,11 +127,12 @@ Outcome Player::Play(const Path& path, double startMs, double* upDueMs) {
 
   *upDueMs = downMs + MoveDueMs(last, n) + intervalMs_;
   WaitForFrame(*upDueMs);
-  if (cancelled_()) {
+  // The last up goes out only once no cancel can come any more.
+  if (lastStroke ? StopCancel() : CancelRequested()) {
     Lift(path, accepted, NowMs());
-    return {FALSE, ERROR_CANCELLED};
+    return kCancelled;
   }
-  if (!Send(path, PhaseUp, accepted, &error)) return {FALSE, error};
+  if (!Send(path, PhaseUp, accepted, &error)) return Refused({FALSE, error});
   // Accepted: the host reads the last error as the platform left it.
   return {TRUE, GetLastError()};
 }

@@ -15,16 +15,14 @@ struct Outcome {
   DWORD error;  // the code to leave as the last error
 };
 
-// Asked before every step; true: lift and end with ERROR_CANCELLED.
-using CancelCheck = bool (*)();
-
 class Player {
  public:
-  Player(int intervalMs, int durationMs, CancelCheck cancelled);
+  Player(int intervalMs, int durationMs);
 
   // One stroke, down to up, starting at once or at `startMs` on the clock
   // (a double tap's second down). `upDueMs` receives the up's deadline.
-  Outcome Play(const Path& path, double startMs, double* upDueMs);
+  // The gesture can be cancelled (cancel.h) until the last stroke's up.
+  Outcome Play(const Path& path, double startMs, bool lastStroke, double* upDueMs);
 
   // Milliseconds on the monotonic clock.
   double NowMs() const;
@@ -43,10 +41,11 @@ class Player {
   void Lift(const Path& path, const Contacts& lastAccepted, double deadlineMs);
   // When move k of n is due after the down; past n, the rest's moves.
   double MoveDueMs(long long k, int n) const;
+  // Ends the gesture with `refusal`, or with ERROR_CANCELLED when a cancel came first.
+  static Outcome Refused(Outcome refusal);
 
   int intervalMs_;
   int durationMs_;
-  CancelCheck cancelled_;
   LARGE_INTEGER frequency_{};
   Point64 start_{};  // the down point, which one-finger moves are offsets from
   double lastFrameMs_ = -1e300;  // when the last export call returned

@@ -24,8 +24,8 @@
  * screen's width: the module shifts such a down), a duration is negative or
  * a distance below 2. After a refusal the contacts are lifted cleanly and
  * the call returns FALSE with the first refusal's code (ERROR_NOT_READY only
- * after three retries); after MorvanaCancelGesture, FALSE with
- * ERROR_CANCELLED.
+ * after three retries); after a cancel that MorvanaCancelGesture answered
+ * TRUE, FALSE with ERROR_CANCELLED.
  *
  * One gesture runs at a time per process: a second caller waits for the
  * first to end. Do not call the five exports while a gesture runs.
@@ -123,10 +123,13 @@ MORVANA_GESTURES_API INT32 WINAPI MorvanaSetGestureInterval(INT32 intervalMs);
  * and changes nothing. */
 MORVANA_GESTURES_API INT32 WINAPI MorvanaSetRestTime(INT32 ms);
 
-/* From any thread: the running gesture lifts at its next step and returns
- * FALSE with ERROR_CANCELLED. TRUE if a gesture was running; FALSE, with the
- * last error unchanged, otherwise. A caller still waiting for its turn is
- * not cancelled. */
+/* From any thread: cancels the running gesture if it can still be cancelled,
+ * which it can from the moment its checks passed until it is about to send
+ * its last up (or to return for another reason). TRUE exactly when it
+ * cancelled one: that gesture then lifts at its next step and returns FALSE
+ * with ERROR_CANCELLED. Otherwise FALSE, with the last error unchanged, and
+ * the gesture (if any) ends as it would have. A caller still waiting for its
+ * turn is not cancelled. */
 MORVANA_GESTURES_API BOOL WINAPI MorvanaCancelGesture(void);
 
 #ifdef __cplusplus

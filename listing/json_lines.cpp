@@ -4,15 +4,31 @@
 #include <cstdio>
 
 #include "json_value.h"
+#include "shown_text.h"
 
 namespace listing {
 namespace {
 
 // Each piece is appended to the line being built (which also keeps GCC 12's
 // false -Wrestrict on chains of string additions away).
+// Any bytes come out as valid UTF-8: U+FFFD for each invalid sequence,
+// and U+FFFE and U+FFFF escaped, so that the page can hold the string too.
 void AppendString(std::string& out, const std::string& text) {
   out += '"';
-  for (unsigned char c : text) {
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80) {
+      const size_t start = at;
+      const std::uint32_t code = NextCodePoint(text, at);
+      if (code == kInvalidUtf8)
+        out += "\xEF\xBF\xBD";
+      else if (code >= 0xFFFE && code <= 0xFFFF)
+        out += code == 0xFFFE ? "\\ufffe" : "\\uffff";
+      else
+        out.append(text, start, at - start);
+      continue;
+    }
+    ++at;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -33,17 +33,32 @@ class ListingReader {
   // `process`: the N-th process of the listing, from 1.
   ListingReader(FILE* in, int process) : lines_(in), wanted_(process) {}
   // The next event of that process; false after its End, or on a malformed listing (error() says why).
+  // A listing cut short (its last line lacks its newline, or its last entry
+  // is incomplete) gives the events of its whole entries, then an End that
+  // is not listed, with cut() saying where. A damaged one (anything else
+  // that is not an entry) is an error "line N: damaged: ...".
   bool Next(ListedEvent& event);
   const std::string& error() const { return error_; }
+  // "ends early at line N": the listing stops short of the process's end.
+  const std::string& cut() const { return cut_; }
   int processes() const { return processCount_; }  // processes seen so far
   bool json() const { return json_; }
 
  private:
-  bool ReadLine(std::string& line);
+  // The next line that is not blank, with its number; false at the end or
+  // on a line too long (error_ set).
+  bool ReadLine(std::string& line, int& number, bool& ended);
   void Emit(ListedEvent event) { ready_.push_back(std::move(event)); }
-  // Text: one entry (a line and the indented lines under it).
-  void TextEntry(const std::vector<std::string>& lines);
+  void EmitGestureCalls();  // JSON: those of the gesture call read so far
+  // Text: one entry (a line and the indented lines under it, from line
+  // `first`); `last`: no line follows it.
+  void TextEntry(const std::vector<std::string>& lines, int first, bool last);
+  bool TextCall(const std::vector<std::string>& lines, int first, long process, CallEntry& call);
   void JsonLine(const std::string& line, int number);
+  // What is wrong at line `number`: an error, or in the listing's last entry, where it is cut.
+  void Damaged(int number, const std::string& why);
+  void Incomplete(int number, const std::string& why);
+  void Cut(int number);
   // The process an entry of the listing names: true when it is the one wanted.
   bool Wanted(long process, bool starts);
   void Count(const CallEntry& call);
@@ -51,11 +66,15 @@ class ListingReader {
 
   LineReader lines_;
   const int wanted_;
-  std::string error_;
-  bool started_ = false, json_ = false, ended_ = false, finished_ = false;
+  std::string error_, cut_;
+  bool lastEntry_ = false;  // the entry being read is the listing's last
+  bool started_ = false, formatKnown_ = false, json_ = false, ended_ = false, finished_ = false;
   int lineNumber_ = 0;
-  std::string pendingLine_;  // text: the line after an entry, read ahead
+  std::string pendingLine_;  // the line after an entry, read ahead
+  int pendingNumber_ = 0;
+  bool pendingEnded_ = true;
   bool havePending_ = false;
+  std::map<long, int> nextFrame_;  // text: process id -> the number of its next frame
   std::map<long, int> order_;  // process id -> its place in the listing, from 1
   int processCount_ = 0;
   Layout layout_;

@@ -168,9 +168,17 @@ void WINAPI ReleaseSRWLockExclusive(SRWLOCK* lock) {
   static_cast<std::mutex*>(__atomic_load_n(&lock->Ptr, __ATOMIC_ACQUIRE))->unlock();
 }
 
-// No module but the test itself: no dry-run module to tell about gestures.
-HMODULE WINAPI GetModuleHandleW(LPCWSTR) { return nullptr; }
-FARPROC WINAPI GetProcAddress(HMODULE, const char*) { return nullptr; }
+// No module but the test itself, and the dry-run module when the test stands in for it.
+HMODULE WINAPI GetModuleHandleW(LPCWSTR) {
+  return currentDesktop.dryRunExport ? reinterpret_cast<HMODULE>(&currentDesktop) : nullptr;
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE module, const char* name) {
+  // A name whose pointer fits in 16 bits is an ordinal.
+  const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
+  if (!currentDesktop.dryRunExport || module != reinterpret_cast<HMODULE>(&currentDesktop) || !byName) return nullptr;
+  return currentDesktop.dryRunExport(name);
+}
 
 MMRESULT WINAPI timeBeginPeriod(UINT) {
   ++currentTrace.timerPeriods;

@@ -46,6 +46,10 @@ struct Desktop {
   std::deque<Answer> injectAnswers;
   // Called after each frame is recorded, with its index (a test's way to act mid-gesture).
   void (*onFrame)(size_t index) = nullptr;
+  // A stand-in for the dry-run Morvana.dll's own exports, looked up by name
+  // (a test's way to act where the gesture library tells it of a gesture);
+  // null: no such module, as without the dry run.
+  FARPROC (*dryRunExport)(const char* name) = nullptr;
   // The virtual desktop beside the primary screen; empty: the screen alone.
   RECT virtualScreen{0, 0, 0, 0};
 };

@@ -933,32 +933,188 @@ def check_unwritable():
                 fail(f"{option} to a directory: exit {code}, stdout {out[:100]!r}, stderr {err.strip()!r}")
 
 
-# Each case: a listing --from cannot draw, and what the tool says (exit 2).
-BAD_LISTINGS = [
-    ("a JSON line cut short", '{"type":"process","process":7,"primaryScreen":[800,600]}\n{"type":"call","process":7,\n',
-     "line 2: not JSON at character"),
-    ("an unknown export", '{"type":"process","process":7}\n{"type":"call","process":7,"export":"Swipe"}\n',
+# A dry-run listing of two calls, in both formats, as the dry run writes them.
+TEXT_LISTING = """\
+Morvana dry run (injects nothing) in process 7 (h.exe): virtual desktop (0, 0)-(800, 600), primary screen 800 x 600, \
+monitors (0, 0)-(800, 600), clock: 10 ms per call (MORVANA_DRY_RUN_PACE), expiry 100 ms
+call 1 (process 7): OneFingerInjection(dx=0, dy=0, phase=down, mode=free) -> TRUE
+  InitializeTouchInjection(maxCount=1, feedback=NONE)
+  frame 0 at t=0.0 ms: 1 contact, accepted
+    contact 0  DOWN|INRANGE|INCONTACT   at (400, 300)     rect (398, 298)-(402, 302)
+call 2 (process 7): OneFingerInjection(dx=0, dy=0, phase=up, mode=free) -> TRUE
+  frame 1 at t=10.0 ms: 1 contact, accepted
+    contact 0  UP                       at (400, 300)     rect (398, 298)-(402, 302)
+end of process 7:
+  2 frames, 0 refused, 0 warnings; largest gap while contacts were active 10.0 ms
+"""
+TEXT_LINES = TEXT_LISTING.splitlines(keepends=True)
+JSON_PROCESS = '{"type":"process","process":7,"primaryScreen":[800,600],"desktop":[0,0,800,600]}\n'
+JSON_CALL = ('{"type":"call","process":7,"call":%d,"timeMs":%s,"export":"OneFingerInjection",'
+             '"arguments":{"dx":0,"dy":0,"phase":%d,"mode":0},"result":true,"submitted":true,'
+             '"platformCalls":[{"function":"InjectTouchInput","count":1}],'
+             '"frames":[{"frame":%d,"timeMs":%s,"result":true,"contacts":[{"id":0,"pointerFlags":%d,"x":400,"y":300}],'
+             '"notes":[%s]}]}\n')
+DOWN_FLAGS, UP_FLAGS = 0x10006, 0x40000
+
+
+def json_call(number, time="0.0", note=""):
+    phase, flags = (0, DOWN_FLAGS) if number == 1 else (2, UP_FLAGS)
+    return JSON_CALL % (number, time, phase, number - 1, time, flags, note)
+
+
+JSON_END = '{"type":"end","process":7,"timeMs":10.0}\n'
+JSON_LISTING = JSON_PROCESS + json_call(1) + json_call(2, "10.0") + JSON_END
+
+
+def lines(*numbers):
+    """Those lines of TEXT_LISTING (from 1), in that order."""
+    return "".join(TEXT_LINES[n - 1] for n in numbers)
+
+
+def interleaved():
+    """Two processes' text listings merged line by line, as no dry run writes them."""
+    other = TEXT_LISTING.replace("process 7", "process 8")
+    return "".join(a + b for a, b in zip(TEXT_LINES, other.splitlines(keepends=True)))
+
+
+def processes_one_after_the_other():
+    return TEXT_LISTING + TEXT_LISTING.replace("process 7", "process 8")
+
+
+# Bytes as the file holds them (written as latin-1): U+FFFE is EF BF BE.
+ODD_TEXT = "a\x01b, \xff, \xc0\xaf, \xed\xa0\x80, \xef\xbf\xbe and \x7f"
+
+# Each case: (name, listing bytes, its suffix, exit status, what stderr says or None for nothing):
+# each finding's reproducer beside its good twin. A listing cut short is drawn
+# with a note; a damaged one or a bad time is an error naming its line, with
+# no picture or page left behind.
+LISTINGS = [
+    ("a text listing", TEXT_LISTING, "txt", 0, None),
+    ("cut inside an InitializeTouchInjection line", lines(1, 2) + "  InitializeTouchInjection(maxCount=1, feed", "txt", 0,
+     "ends early at line 3"),
+    ("an InitializeTouchInjection line cut, as the last", lines(1, 2) + "  InitializeTouchInjection(maxCount=1, feed\n",
+     "txt", 0, "ends early at line 3"),
+    ("an InitializeTouchInjection line cut, lines after it", lines(1, 2) + "  InitializeTouchInjection(maxCount=1, feed\n"
+     + lines(4, 5, 6, 7, 8, 9, 10), "txt", 2, "line 3: damaged: "),
+    ("a frame cut before its contact", lines(1, 2, 3, 4), "txt", 0, "ends early at line 4"),
+    ("a frame number out of sequence", lines(1, 2, 3, 4, 5, 6) + TEXT_LINES[6].replace("frame 1", "frame 4")
+     + lines(8, 9, 10), "txt", 2, "line 7: damaged: frame 4 where frame 1 of process 7 comes next"),
+    ("more contact lines than the frame has", lines(1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10), "txt", 2,
+     "line 6: damaged: more contact lines than frame 0 has"),
+    ("processes one after the other", processes_one_after_the_other(), "txt", 0, None),
+    ("processes interleaved line by line", interleaved(), "txt", 2, "damaged: "),
+    ("a frame at t=inf", TEXT_LISTING.replace("t=10.0 ms", "t=inf ms"), "txt", 2,
+     "line 7: a time that is not finite or not from 0 to 2^53 ms: t=inf"),
+    ("a frame at a negative time", TEXT_LISTING.replace("t=10.0 ms", "t=-5.0 ms"), "txt", 2, "line 7: a time that is"),
+    ("control characters and bytes that are not UTF-8 in a note", lines(1, 2, 3, 4, 5) + "    note: " + ODD_TEXT + "\n"
+     + lines(6, 7, 8, 9, 10), "txt", 0, None),
+    ("a JSON Lines listing", JSON_LISTING, "jsonl", 0, None),
+    ("a JSON line cut short, as the last", JSON_PROCESS + json_call(1) + json_call(2, "10.0")[:125], "jsonl", 0,
+     "ends early at line 3"),
+    ("a JSON line cut short, lines after it", JSON_PROCESS + json_call(1)[:125] + "\n" + json_call(2, "10.0"), "jsonl", 2,
+     "line 2: damaged: not JSON at character"),
+    ("a JSON time of 1e999", JSON_PROCESS + json_call(1, "1e999") + json_call(2, "10.0"), "jsonl", 2,
+     "line 2: timeMs is not a time from 0 to 2^53 ms"),
+    ("a JSON time past 2^53 ms", JSON_PROCESS + json_call(1, "9007199254740994") + json_call(2, "10.0"), "jsonl", 2,
+     "line 2: timeMs is not a time from 0 to 2^53 ms"),
+    ("a JSON coordinate past 32 bits", JSON_LISTING.replace('"x":400', '"x":2147483648', 1), "jsonl", 2,
+     "line 2: x is not a whole number from -2147483648 to 2147483647"),
+    ("control characters and U+FFFE in a JSON note", JSON_PROCESS + json_call(1, note='{"text":"a\\u0001b \\ufffe \\u007f"}')
+     + json_call(2, "10.0") + JSON_END, "jsonl", 0, None),
+    ("a lone surrogate escape in JSON", JSON_PROCESS + json_call(1, note='{"text":"\\ud800"}') + json_call(2, "10.0"),
+     "jsonl", 2, "line 2: damaged: not JSON at character"),
+    ("an unknown export", '{"type":"process","process":7}\n{"type":"call","process":7,"export":"Swipe"}\n', "jsonl", 2,
      "line 2: an unknown export Swipe"),
-    ("no process at all", "hello\n", "no process in the listing"),
-    ("no second process", "Morvana dry run (injects nothing) in process 7 (h.exe): virtual desktop (0, 0)-(800, 600)\n",
-     "the listing has 1 process, not 2"),
+    ("no process at all", "hello\n", "txt", 2, "no process in the listing"),
 ]
+
+
+def well_formed(path):
+    """xmllint's complaint about the file, or "" when it is well-formed XML."""
+    done = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True)
+    return done.stderr.strip() if done.returncode else ""
+
+
+def valid_utf8(data):
+    try:
+        data.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
 
 
 def check_from_errors():
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        for name, text, message in BAD_LISTINGS:
-            path = os.path.join(scratch, "bad.jsonl" if text.startswith("{") else "bad.txt")
-            with open(path, "w") as f:
-                f.write(text)
-            done = subprocess.run([EMULATOR, TOOL, "--from", path, "--process", "2" if "second" in name else "1"],
-                                  capture_output=True, text=True, timeout=60)
-            if done.returncode != 2 or message not in done.stderr:
-                fail(f"{name}: exit {done.returncode}, stderr {done.stderr.strip()!r}")
+        outputs = [os.path.join(scratch, name) for name in ("run.svg", "run.html", "run.jsonl")]
+        for name, text, suffix, status, message in LISTINGS:
+            path = os.path.join(scratch, "listing." + suffix)
+            with open(path, "wb") as f:
+                f.write(text.encode("latin-1" if suffix == "txt" else "utf-8", ))
+            for output in outputs:
+                if os.path.exists(output):
+                    os.remove(output)
+            done = subprocess.run([EMULATOR, TOOL, "--from", path, "--svg", outputs[0], "--html", outputs[1],
+                                   "--json", outputs[2]], capture_output=True, timeout=60)
+            err = done.stderr.decode("utf-8", errors="replace")
+            said = [line for line in err.splitlines() if line.startswith("morvana-trace: ")]
+            if done.returncode != status or (message is None and said) or (message and not any(message in l for l in said)):
+                fail(f"{name}: exit {done.returncode} (expected {status}), stderr {said!r}, expected {message!r}")
+                continue
+            if status == 2:
+                left = [o for o in outputs if os.path.exists(o)]
+                if left:
+                    fail(f"{name}: a listing not drawn leaves {left}")
+                continue
+            if not valid_utf8(done.stdout):
+                fail(f"{name}: the text listing is not UTF-8: {done.stdout[-300:]!r}")
+            for output in outputs[:2]:
+                if complaint := well_formed(output):
+                    fail(f"{name}: {os.path.basename(output)} is not well-formed: {complaint[:300]}")
+            page = open(outputs[1], encoding="utf-8").read()
+            if page.count("<script") != 2:
+                fail(f"{name}: the page has {page.count('<script')} script elements, not its own 2")
+            with open(outputs[2], "rb") as f:
+                for number, line in enumerate(f, 1):
+                    try:
+                        json.loads(line.decode("utf-8"))
+                    except ValueError as e:
+                        fail(f"{name}: --json line {number} is not UTF-8 JSON: {e}")
+            if "note" in name:
+                listed = done.stdout.decode("utf-8")
+                if "a\\x01b" not in listed or "\\x7F" not in listed:
+                    fail(f"{name}: the text listing does not show the control characters: {listed[-400:]!r}")
+                if "\\u{FFFE}" not in listed:
+                    fail(f"{name}: the text listing does not show U+FFFE: {listed[-400:]!r}")
         done = subprocess.run([EMULATOR, TOOL, "--from", os.path.join(scratch, "missing.txt")], capture_output=True,
                               text=True, timeout=60)
         if done.returncode != 2 or "cannot read" not in done.stderr:
             fail(f"a missing listing: exit {done.returncode}, stderr {done.stderr.strip()!r}")
+        # --process past the listing's processes names how many it has.
+        path = os.path.join(scratch, "listing.txt")
+        with open(path, "w") as f:
+            f.write(TEXT_LISTING)
+        done = subprocess.run([EMULATOR, TOOL, "--from", path, "--process", "2"], capture_output=True, text=True,
+                              timeout=60)
+        if done.returncode != 2 or "the listing has 1 process, not 2" not in done.stderr:
+            fail(f"no second process: exit {done.returncode}, stderr {done.stderr.strip()!r}")
+
+
+def check_huge_lines():
+    """A 100 MB line in a listing and a 100 MB word in a script: exit 2 at once, in bounded memory, naming the line."""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        huge = 100 << 20
+        listing = os.path.join(scratch, "huge.jsonl")
+        with open(listing, "w") as f:
+            f.write(JSON_PROCESS + '{"type":"call","process":7,"frames":[' + "0," * (huge // 2) + "0]}\n")
+        done = subprocess.run([EMULATOR, TOOL, "--from", listing], capture_output=True, text=True, timeout=120)
+        if done.returncode != 2 or "line 2: longer than 4194304 bytes" not in done.stderr:
+            fail(f"a 100 MB listing line: exit {done.returncode}, stderr {done.stderr.strip()[:300]!r}")
+        script = os.path.join(scratch, "huge.gesture")
+        with open(script, "w") as f:
+            f.write("cursor 1 1\n" + "x" * huge + "\n")
+        done = subprocess.run([EMULATOR, TOOL, script], capture_output=True, text=True, timeout=120)
+        if done.returncode != 2 or "line 2: longer than 4194304 bytes" not in done.stderr or len(done.stderr) > 1000:
+            fail(f"a 100 MB word: exit {done.returncode}, stderr {done.stderr.strip()[:300]!r}")
 
 
 def check_readme(readme):
@@ -1007,7 +1163,7 @@ if __name__ == "__main__":
      "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long, "page": check_page,
      "page_long": check_page_long,
      "demo": check_demo, "json": check_json, "clamp": check_clamp, "expect": check_expect,
-     "unwritable": check_unwritable, "from_errors": check_from_errors, "readme": check_readme, "architecture": check_architecture,
+     "unwritable": check_unwritable, "from_errors": check_from_errors, "huge_lines": check_huge_lines, "readme": check_readme, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

@@ -2,6 +2,9 @@
 // stand-in: the frames each gesture sends, their times on the stand-in's
 // clock, the rule model's verdict on them, and what the library does after
 // a refusal, a platform that is not ready, and a cancel.
+#include <atomic>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -183,28 +186,39 @@ TEST_F(GestureTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbso
   EXPECT_EQ(twoFingerInjectionAbsoluteState.lastY1, 480);
 }
 
-TEST_F(GestureTest, ALateStepSendsOnlyTheLatestDueMove) {
-  // The first move's call takes 25 ms: the move due meanwhile is skipped,
-  // and the late one goes out a millisecond after that call returned, not
-  // back to back with it.
-  desktop().onFrame = [](size_t index) {
-    if (index == 1) standin::trace().clockMs += 25;
-  };
-  EXPECT_EQ(MorvanaDrag(0, 500, 50, 500, 50), TRUE);
-  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30},
-                                        {kMove, {{30, 500}}, 56}, {kMove, {{40, 500}}, 60},
-                                        {kMove, {{50, 500}}, 70}, {kMove, {{50, 500}}, 80},
-                                        {kMove, {{50, 500}}, 90}, {kUp, {{50, 500}}, 100}}));
+double lateCallMs = 0;  // how long the late call takes
+size_t lateFrame = 0;    // the frame whose call is late
 
-  // Late into the rest: the last move's call takes 25 ms, so only the last rest move goes out.
-  standin::Reset();
-  desktop().onFrame = [](size_t index) {
-    if (index == 5) standin::trace().clockMs += 25;
+TEST_F(GestureTest, ALateStepSendsOnlyTheLatestDueMove) {
+  // Moves of a 50 ms drag are due every 10 ms from 30 (the down returned at
+  // 20), then its two rest moves; one call is late, and the next move goes
+  // out a millisecond after that call returned, never back to back with it.
+  struct Row {
+    const char* what;
+    size_t lateFrame;
+    double callMs;
+    std::vector<Sent> sent;
+  } rows[] = {
+      {"25 ms late: the move due meanwhile is skipped", 1, 25,
+       {{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{30, 500}}, 56}, {kMove, {{40, 500}}, 60},
+        {kMove, {{50, 500}}, 70}, {kMove, {{50, 500}}, 80}, {kMove, {{50, 500}}, 90}, {kUp, {{50, 500}}, 100}}},
+      {"19 ms late, landing on the third move's deadline: that move, not the second just before it", 1, 19,
+       {{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{30, 500}}, 50}, {kMove, {{40, 500}}, 60},
+        {kMove, {{50, 500}}, 70}, {kMove, {{50, 500}}, 80}, {kMove, {{50, 500}}, 90}, {kUp, {{50, 500}}, 100}}},
+      {"the last move 25 ms late: only the last rest move goes out", 5, 25,
+       {{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{20, 500}}, 40}, {kMove, {{30, 500}}, 50},
+        {kMove, {{40, 500}}, 60}, {kMove, {{50, 500}}, 70}, {kMove, {{50, 500}}, 96}, {kUp, {{50, 500}}, 100}}},
   };
-  EXPECT_EQ(MorvanaDrag(0, 500, 50, 500, 50), TRUE);
-  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{20, 500}}, 40},
-                                        {kMove, {{30, 500}}, 50}, {kMove, {{40, 500}}, 60}, {kMove, {{50, 500}}, 70},
-                                        {kMove, {{50, 500}}, 96}, {kUp, {{50, 500}}, 100}}));
+  for (const Row& row : rows) {
+    standin::Reset();
+    lateCallMs = row.callMs;
+    lateFrame = row.lateFrame;
+    desktop().onFrame = [](size_t index) {
+      if (index == lateFrame) standin::trace().clockMs += lateCallMs;
+    };
+    EXPECT_EQ(MorvanaDrag(0, 500, 50, 500, 50), TRUE) << row.what;
+    EXPECT_EQ(Sends(), row.sent) << row.what;
+  }
 }
 
 TEST_F(GestureTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
@@ -388,6 +402,49 @@ TEST_F(GestureTest, AMonitorLeftOfThePrimaryTakesOneFingerAndMovesButNotATwoFing
   EXPECT_FALSE(AnyExportCall());
 }
 
+// Each bound of the checks from both sides: the refused gesture sends
+// nothing, its twin a pixel (or a unit) inside plays with its down exactly
+// where the path puts it.
+TEST_F(GestureTest, ChecksBeforeAnyCallHoldOnBothSidesOfEachBound) {
+  struct Row {
+    const char* what;
+    int screenWidth;
+    RECT virtualScreen;  // empty: the screen alone
+    BOOL (*refused)();
+    BOOL (*played)();
+    std::vector<POINT> down;  // the twin's down
+  } rows[] = {
+      {"a pan of distance 1, and of 2", 1920, {}, [] { return MorvanaPan(500, 500, 1, 10, 0, 20); },
+       [] { return MorvanaPan(500, 500, 2, 10, 0, 20); }, {{499, 500}, {501, 500}}},
+      {"a drag off a desktop whose left edge is negative, and to that edge", 1920, {-1920, 0, 1920, 1080},
+       [] { return MorvanaDrag(100, 500, -1921, 500, 20); }, [] { return MorvanaDrag(100, 500, -1920, 500, 20); },
+       {{100, 500}}},
+      {"a drag starting left of that desktop, and at its edge", 1920, {-1920, 0, 1920, 1080},
+       [] { return MorvanaDrag(-1921, 500, 0, 500, 20); }, [] { return MorvanaDrag(-1920, 500, 0, 500, 20); },
+       {{-1920, 500}}},
+      // The clamp reads the width's low 16 bits: 70000 counts as 4464, so
+      // the right contact may reach 4464 - 223 = 4241.
+      {"a two-finger tap on a very wide primary screen, a pixel past the clamp's limit and at it", 70000, {},
+       [] { return MorvanaTwoFingerTap(4142, 500, 200); }, [] { return MorvanaTwoFingerTap(4141, 500, 200); },
+       {{4041, 500}, {4241, 500}}},
+      {"a two-finger tap on a very wide primary screen, well inside its full width", 70000, {},
+       [] { return MorvanaTwoFingerTap(10000, 500, 200); }, [] { return MorvanaTwoFingerTap(4141, 500, 200); },
+       {{4041, 500}, {4241, 500}}},
+  };
+  for (const Row& row : rows) {
+    standin::Reset();
+    desktop().screenWidth = row.screenWidth;
+    desktop().virtualScreen = row.virtualScreen;
+    SetLastError(0);
+    EXPECT_EQ(row.refused(), FALSE) << row.what;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << row.what;
+    EXPECT_FALSE(AnyExportCall()) << row.what;
+    EXPECT_EQ(row.played(), TRUE) << row.what;
+    ASSERT_FALSE(Sends().empty()) << row.what;
+    EXPECT_EQ(Sends()[0], (Sent{kDown, row.down, 20})) << row.what;
+  }
+}
+
 // After a refusal: the first refusal's code, a move back to the last
 // accepted point and the up (their answers do not count), one interval apart.
 TEST_F(GestureTest, RefusalsEndTheGestureAndLiftCleanly) {
@@ -505,6 +562,155 @@ TEST_F(GestureTest, CancelDuringTheDownLiftsAtTheDownPoint) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_CANCELLED));
   EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{700, 700}}, 20}, {kMove, {{700, 700}}, 30},
                                         {kUp, {{700, 700}}, 40}}));
+}
+
+// What a cancel made at some moment of a gesture answered, and the last
+// error it left (the thread's own, set to kUntouched just before).
+struct CancelSeen {
+  bool made = false;
+  BOOL answer = FALSE;
+  DWORD errorAfter = 0;
+};
+constexpr DWORD kUntouched = 4321;
+
+CancelSeen CancelNow() {
+  const DWORD gestureError = GetLastError();
+  SetLastError(kUntouched);
+  CancelSeen seen{true, MorvanaCancelGesture(), GetLastError()};
+  SetLastError(gestureError);
+  return seen;
+}
+
+size_t cancelFrame = 0;
+CancelSeen cancelAtFrame;
+
+// A cancel at each frame of short gestures, the last up included. Before the
+// last up it stops the gesture: TRUE, and the gesture lifts where it was (a
+// move back to that point, then the up; after a double tap's first up, no
+// second tap) and answers FALSE with 1223. At the last up the gesture can no
+// longer be cancelled: FALSE, the last error untouched, and the gesture
+// completes with TRUE.
+TEST_F(GestureTest, ACancelAtEachFrameIsTrueExactlyWhenTheGestureEndsCancelled) {
+  struct Row {
+    const char* what;
+    BOOL (*play)();
+  } rows[] = {
+      {"tap", [] { return MorvanaTap(500, 500); }},
+      {"double tap", [] { return MorvanaDoubleTap(500, 500); }},
+      {"hold of 20 ms", [] { return MorvanaHold(500, 500, 20); }},
+      {"drag", [] { return MorvanaDrag(100, 100, 130, 90, 20); }},
+      {"two-finger tap", [] { return MorvanaTwoFingerTap(960, 540, 200); }},
+      {"pan", [] { return MorvanaPan(500, 500, 100, 30, -20, 20); }},
+  };
+  for (const Row& row : rows) {
+    standin::Reset();
+    ASSERT_EQ(row.play(), TRUE) << row.what;
+    const std::vector<Sent> whole = Sends();
+    for (size_t frame = 0; frame < whole.size(); ++frame) {
+      const std::string what = std::string(row.what) + ", cancel at frame " + std::to_string(frame);
+      standin::Reset();
+      cancelFrame = frame;
+      cancelAtFrame = {};
+      desktop().onFrame = [](size_t index) {
+        if (index == cancelFrame) cancelAtFrame = CancelNow();
+      };
+      SetLastError(0);
+      const BOOL result = row.play();
+      const DWORD error = GetLastError();
+      const std::vector<Sent> sent = Sends();
+      ASSERT_TRUE(cancelAtFrame.made) << what;
+      EXPECT_EQ(standin::trace().timerPeriods, 0) << what;
+      EXPECT_EQ(ModelWarnings(), std::vector<std::string>{}) << what;
+      if (frame + 1 == whole.size()) {
+        EXPECT_EQ(cancelAtFrame.answer, FALSE) << what;
+        EXPECT_EQ(cancelAtFrame.errorAfter, kUntouched) << what;
+        EXPECT_EQ(result, TRUE) << what;
+        EXPECT_EQ(sent, whole) << what;
+        continue;
+      }
+      EXPECT_EQ(cancelAtFrame.answer, TRUE) << what;
+      EXPECT_EQ(result, FALSE) << what;
+      EXPECT_EQ(error, DWORD(ERROR_CANCELLED)) << what;
+      std::vector<Sent> expected(whole.begin(), whole.begin() + std::ptrdiff_t(frame) + 1);
+      if (whole[frame].flags != kUp) {
+        // Each frame's time only matters in the whole gesture's row above.
+        expected.push_back({kMove, whole[frame].at, 0});
+        expected.push_back({kUp, whole[frame].at, 0});
+      }
+      ASSERT_EQ(sent.size(), expected.size()) << what;
+      for (size_t f = frame + 1; f < sent.size(); ++f) expected[f].timeMs = sent[f].timeMs;
+      EXPECT_EQ(sent, expected) << what;
+    }
+  }
+}
+
+CancelSeen cancelBeforeChecks, cancelAtEnd;
+
+void WINAPI CancelAtEachStage(INT32 stage, INT32, const INT32*, INT32, BOOL, DWORD) {
+  (stage == 0 ? cancelBeforeChecks : cancelAtEnd) = CancelNow();
+}
+
+// The dry run's gesture listing is told of a gesture before its checks and
+// after its end: a cancel at either moment finds no gesture to cancel, and
+// one refused by its checks keeps its own answer.
+TEST_F(GestureTest, ACancelAroundTheChecksBeforeAnyCallIsFalse) {
+  struct Row {
+    const char* what;
+    BOOL (*play)();
+    BOOL result;
+    DWORD error;
+  } rows[] = {
+      {"hold of -5 ms", [] { return MorvanaHold(500, 500, -5); }, FALSE, ERROR_INVALID_PARAMETER},
+      {"pan of distance 1", [] { return MorvanaPan(500, 500, 1, 10, 0, 20); }, FALSE, ERROR_INVALID_PARAMETER},
+      {"tap off the screen", [] { return MorvanaTap(-1, 500); }, FALSE, ERROR_INVALID_PARAMETER},
+      {"tap that plays", [] { return MorvanaTap(500, 500); }, TRUE, 0},
+  };
+  for (const Row& row : rows) {
+    standin::Reset();
+    cancelBeforeChecks = cancelAtEnd = {};
+    desktop().dryRunExport = [](const char* name) {
+      return std::string(name) == "MorvanaDryRunGestureCall" ? reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CancelAtEachStage))
+                                                             : nullptr;
+    };
+    SetLastError(0);
+    EXPECT_EQ(row.play(), row.result) << row.what;
+    EXPECT_EQ(GetLastError(), row.error) << row.what;
+    for (const CancelSeen& seen : {cancelBeforeChecks, cancelAtEnd}) {
+      EXPECT_TRUE(seen.made) << row.what;
+      EXPECT_EQ(seen.answer, FALSE) << row.what;
+      EXPECT_EQ(seen.errorAfter, kUntouched) << row.what;
+    }
+  }
+}
+
+// Cancels from another thread at any moment: every TRUE stopped a gesture
+// (FALSE with 1223), every other gesture completed, and no gesture was
+// stopped without a TRUE.
+TEST_F(GestureTest, CancelsFromAnotherThreadAreTrueExactlyOncePerCancelledGesture) {
+  // Until enough cancels met a gesture (each frame yields, so that they do
+  // at every step), within a bound.
+  constexpr int kCancelledWanted = 300, kMostGestures = 200000;
+  std::atomic<bool> playing{true}, started{false};
+  std::atomic<int> trueCancels{0};
+  std::thread canceller([&] {
+    started = true;
+    while (playing.load()) trueCancels += MorvanaCancelGesture() ? 1 : 0;
+  });
+  while (!started.load()) std::this_thread::yield();
+  int cancelled = 0, other = 0;
+  for (int g = 0; g < kMostGestures && cancelled < kCancelledWanted; ++g) {
+    standin::Reset();
+    desktop().onFrame = [](size_t) { std::this_thread::yield(); };
+    const BOOL result = g % 3 == 0 ? MorvanaDoubleTap(500, 500) : g % 3 == 1 ? MorvanaHold(500, 500, 30)
+                                                                             : MorvanaHold(500, 500, -5);
+    if (!result && GetLastError() == ERROR_CANCELLED) ++cancelled;
+    else if (!(result || (g % 3 == 2 && GetLastError() == ERROR_INVALID_PARAMETER))) ++other;
+  }
+  playing = false;
+  canceller.join();
+  EXPECT_EQ(trueCancels.load(), cancelled);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(cancelled, kCancelledWanted) << "too few cancels met a gesture: the test shows little";
 }
 
 TEST_F(GestureTest, AcceptedGestureLeavesTheLastErrorAsThePlatformDid) {

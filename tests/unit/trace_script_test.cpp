@@ -22,12 +22,12 @@ TEST(TraceScript, ANulByteInAWordIsAnError) {
     std::string text;
     std::string error;  // empty: the script is read
   } cases[] = {
-      {"in a number", "cursor 5\0abc 7"s, "line 1: expected text, got a NUL byte in \"5\\0abc\""},
-      {"a word of its own", "cursor 5 \0 7"s, "line 1: expected text, got a NUL byte in \"\\0\""},
+      {"in a number", "cursor 5\0abc 7"s, "line 1: expected text, got a NUL byte in \"5\\x00abc\""},
+      {"a word of its own", "cursor 5 \0 7"s, "line 1: expected text, got a NUL byte in \"\\x00\""},
       {"in a quoted class", "cursor 1 1\nwindow \"Direct3DWindowClass\0x\" 0 0 9 9"s,
-       "line 2: expected text, got a NUL byte in \"Direct3DWindowClass\\0x\""},
+       "line 2: expected text, got a NUL byte in \"Direct3DWindowClass\\x00x\""},
       {"in a name", "TwoFingerInjection 200 0 0 0 down\0x free"s,
-       "line 1: expected text, got a NUL byte in \"down\\0x\""},
+       "line 1: expected text, got a NUL byte in \"down\\x00x\""},
       {"in a comment it is text", "cursor 5 7 # \0"s, ""},
   };
   for (const Case& c : cases) {
@@ -62,24 +62,58 @@ TEST(TraceScript, WindowClassIsReadAsUtf8) {
 }
 
 TEST(TraceScript, WindowClassThatIsNotUtf8IsAnError) {
-  const char* const notUtf8[] = {
-      "Fen\xEAtre",          // Latin-1
-      "\xAA",                // a continuation byte with no lead
-      "\xC3",                // a lead byte with no continuation
-      "\xE7\xAA",            // a sequence cut short
-      "\xC3x",               // a lead byte followed by ASCII
-      "\xC0\xAF",            // an overlong '/'
-      "\xE0\x80\xAF",        // likewise in three bytes
-      "\xED\xA0\x80",        // a surrogate
-      "\xF4\x90\x80\x80",    // beyond U+10FFFF
-      "\xF8\x88\x80\x80\x80",  // a five-byte form
+  // The message shows the bytes as U+FFFD: it is UTF-8 whatever the script holds.
+  struct Case {
+    const char* word;
+    const char* shown;
+  } notUtf8[] = {
+      {"Fen\xEAtre", "Fen\uFFFDtre"},                  // Latin-1
+      {"\xAA", "\uFFFD"},                              // a continuation byte with no lead
+      {"\xC3", "\uFFFD"},                              // a lead byte with no continuation
+      {"\xE7\xAA", "\uFFFD"},                          // a sequence cut short: one U+FFFD
+      {"\xC3x", "\uFFFDx"},                            // a lead byte followed by ASCII
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                    // an overlong '/'
+      {"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},           // likewise in three bytes
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},           // a surrogate
+      {"\xED\xBF\xBF", "\uFFFD\uFFFD\uFFFD"},           // the last surrogate
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+      {"\xF8\x88\x80\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // a five-byte form
   };
-  for (const char* word : notUtf8) {
-    const std::string text = std::string("window ") + word + " 0 0 100 100";
+  for (const Case& c : notUtf8) {
+    const std::string text = std::string("window ") + c.word + " 0 0 100 100";
     const trace::Script script = trace::ParseScript(text, false);
     EXPECT_FALSE(script.ok) << text;
-    EXPECT_EQ(script.error, "line 1: expected a window class in UTF-8, got \"" + std::string(word) + "\"") << text;
+    EXPECT_EQ(script.error, "line 1: expected a window class in UTF-8, got \"" + std::string(c.shown) + "\"") << text;
     EXPECT_TRUE(script.commands.empty()) << text;
+  }
+}
+
+// A class a real window cannot have, which no listing could show as it is.
+TEST(TraceScript, WindowClassWithAControlCharacterIsAnError) {
+  struct Case {
+    const char* word;
+    const char* shown;  // empty: accepted
+  } cases[] = {
+      {"\"a\x01" "b\"", "a\\x01b"},
+      {"\"a\tb\"", "a\\x09b"},
+      {"a\x7F", "a\\x7F"},
+      {"a\xC2\x80", "a\\x80"},       // U+0080, the first C1 control
+      {"a\xC2\x9F", "a\\x9F"},       // U+009F, the last
+      {"a\xEF\xBF\xBE", "a\\u{FFFE}"},
+      {"a\xEF\xBF\xBF", "a\\u{FFFF}"},
+      {"a\xC2\xA0", ""},              // U+00A0, just past the C1 controls
+      {"a\xEF\xBF\xBD", ""},          // U+FFFD, just below U+FFFE
+      {"a~", ""},                        // U+007E, just below DEL
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("window ") + c.word + " 0 0 100 100";
+    const trace::Script script = trace::ParseScript(text, false);
+    EXPECT_EQ(script.ok, !*c.shown) << text;
+    if (*c.shown) {
+      EXPECT_EQ(script.error, "line 1: expected a window class without control characters or U+FFFE/U+FFFF, got \"" +
+                                  std::string(c.shown) + "\"")
+          << text;
+    }
   }
 }
 

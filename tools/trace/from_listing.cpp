@@ -7,7 +7,8 @@
 
 namespace trace {
 
-bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error) {
+bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
+                 std::string* note) {
   FILE* in = std::fopen(options.fromPath.c_str(), "rb");
   if (!in) {
     *error = "cannot read " + options.fromPath;
@@ -72,6 +73,7 @@ bool DrawListing(const Options& options, const std::vector<Writer*>& writers, En
     *error = options.fromPath + ": " + (failed ? "cannot read it" : reader.error());
     return false;
   }
+  *note = reader.cut().empty() ? "" : options.fromPath + ": " + reader.cut();
   return true;
 }
 

@@ -11,7 +11,9 @@ namespace trace {
 
 // Reads the options' listing and hands its process's events to the writers
 // (their End is left to the caller, with `end`). False, with `error`, for a
-// listing that cannot be read or holds no such process.
-bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error);
+// listing that cannot be read, is damaged or holds no such process; `note`
+// says where a listing cut short ends ("ends early at line N"), else empty.
+bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
+                 std::string* note);
 
 }  // namespace trace

@@ -85,14 +85,21 @@ int Finish(const trace::Options& options, const std::vector<trace::Writer*>& wri
   return options.strict && end.warningCount > end.expectedCount ? trace::kExitWarnings : 0;
 }
 
-// --from: a listing drawn, nothing played.
+// --from: a listing drawn, nothing played. A listing it cannot draw leaves
+// no picture, page or JSON Lines behind.
 int Draw(const trace::Options& options) {
-  Outputs outputs;
-  std::string error;
-  if (!outputs.Open(options, &error)) return Fail(error, trace::kExitTool);
+  auto outputs = std::make_unique<Outputs>();
+  std::string error, note;
+  if (!outputs->Open(options, &error)) return Fail(error, trace::kExitTool);
   trace::EndEvent end;
-  if (!trace::DrawListing(options, outputs.writers, end, &error)) return Fail(error, trace::kExitUsage);
-  return Finish(options, outputs.writers, end);
+  if (!trace::DrawListing(options, outputs->writers, end, &error, &note)) {
+    outputs.reset();
+    for (const std::string* path : {&options.svgPath, &options.htmlPath, &options.jsonPath})
+      if (!path->empty()) std::remove(path->c_str());
+    return Fail(error, trace::kExitUsage);
+  }
+  if (!note.empty()) std::fprintf(stderr, "morvana-trace: %s\n", note.c_str());
+  return Finish(options, outputs->writers, end);
 }
 
 int Trace(trace::Options& options) {

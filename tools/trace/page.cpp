@@ -10,6 +10,7 @@
 
 #include "json_lines.h"
 #include "picture.h"
+#include "shown_text.h"
 #include "writer.h"
 
 // The player (page.js: reads the run's JSON, draws the live contacts over
@@ -27,10 +28,13 @@ constexpr size_t kEntryBytes = 4096;  // a listing entry longer than this is cut
 constexpr size_t kEntriesBytes = 4 << 20;  // all the entries: the page stays well within 10 MB
 
 std::string Json(const std::string& text) {
-  // Kept out of the page's script element: "</script>" must not appear in it.
+  // Kept out of the page's script element, which is XML text as well:
+  // no "</script>", no markup and no entity in it.
   std::string out;
   for (char c : listing::JsonString(text)) {
     if (c == '<') out += "\\u003c";
+    else if (c == '>') out += "\\u003e";
+    else if (c == '&') out += "\\u0026";
     else out += c;
   }
   return out;
@@ -105,7 +109,7 @@ class HtmlPageWriter : public Writer {
     const std::string totals = listing::Count(size_t(end.calls), "call", "calls") + ", " +
                                listing::Summary(end.frames, end.refused, end.warningCount);
     std::string page;
-    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n";
     page += "<title>morvana-trace: " + XmlEscape(totals) + "</title>\n<style>\n" + kPageStyle + "</style>\n</head>\n<body>\n";
     page += "<h1>morvana-trace</h1>\n<p id=\"totals\">" + XmlEscape(totals) + "</p>\n";
     if (entries_.size() < size_t(calls_))
@@ -114,9 +118,9 @@ class HtmlPageWriter : public Writer {
               listing::Count(pinned_, "call", "calls") + " that drew a warning.</p>\n";
     page += "<div id=\"controls\"><button id=\"play\" type=\"button\">Play</button>"
             "<input id=\"slider\" type=\"range\" min=\"0\" max=\"" + Number(end.timeMs) +
-            "\" step=\"0.1\" value=\"0\" aria-label=\"time\"><span id=\"clock\">0.0 ms</span>"
+            "\" step=\"0.1\" value=\"0\" aria-label=\"time\"/><span id=\"clock\">0.0 ms</span>"
             "<label>speed <select id=\"speed\"><option value=\"0.1\">0.1x</option>"
-            "<option value=\"0.25\" selected>0.25x</option><option value=\"1\">1x</option>"
+            "<option value=\"0.25\" selected=\"selected\">0.25x</option><option value=\"1\">1x</option>"
             "<option value=\"10\">10x</option><option value=\"100\">100x</option>"
             "<option value=\"1000\">1000x</option></select></label></div>\n";
     page += "<div id=\"now\"><section><h2>Contacts</h2><p id=\"frame\"></p><table><thead><tr><th>id</th>"
@@ -125,9 +129,10 @@ class HtmlPageWriter : public Writer {
     page += "<div id=\"picture\">\n" + svg + "</div>\n";
     page += "<script type=\"application/json\" id=\"run\">{\"endMs\":" + Number(end.timeMs) + ",\"calls\":[";
     for (size_t i = 0; i < entries_.size(); ++i) page += (i ? ",\n" : "\n") + entries_[i].json;
-    page += "]}</script>\n<script>\n";
+    // The player's "<" and "&" in a CDATA section, which HTML reads as a comment of the script.
+    page += "]}</script>\n<script>//<![CDATA[\n";
     page += kPageScript;
-    page += "</script>\n</body>\n</html>\n";
+    page += "//]]></script>\n</body>\n</html>\n";
 
     std::ofstream out(path_, std::ios::binary);
     out << page;
@@ -144,7 +149,7 @@ class HtmlPageWriter : public Writer {
     std::string text = gesture + CallEntry(call);
     if (text.size() > kEntryBytes) text = text.substr(0, kEntryBytes) + "...\n";
     std::string json = "{\"number\":" + std::to_string(call.number) + ",\"line\":" + std::to_string(call.line) +
-                       ",\"t\":" + Number(call.timeMs) + ",\"text\":" + Json(text) + ",\"frames\":[";
+                       ",\"t\":" + Number(call.timeMs) + ",\"text\":" + Json(listing::ShownText(text)) + ",\"frames\":[";
     for (size_t f = 0; f < call.frames.size(); ++f) {
       const listing::FrameEntry& frame = call.frames[f];
       const bool accepted = frame.platformAnswered ? frame.platformResult : frame.predicted.result;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "shown_text.h"
+
 namespace trace {
 namespace {
 
@@ -25,12 +27,12 @@ struct Failure {
   std::string message;
 };
 
-// A word for a message: a NUL byte shown as \0, so that the text goes on past it.
-std::string Shown(const std::string& word) {
-  std::string shown;
-  for (char c : word) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-  return shown;
-}
+// A word for a message: at most 80 characters of it, a NUL byte or another
+// control character shown as \xNN, so that the text goes on past it.
+std::string Shown(const std::string& word) { return listing::QuotedWord(word); }
+
+// Past this length no word is taken for a misspelling of a command or a name.
+constexpr size_t kLongestMisspelt = 64;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -57,7 +59,7 @@ size_t Distance(const std::string& a, const std::string& b) {
 
 // "; did you mean "move"?" with the valid word nearest to `word`.
 std::string NearestOf(const std::string& word, const std::vector<std::string>& valid) {
-  if (valid.empty()) return {};
+  if (valid.empty() || word.size() > kLongestMisspelt) return {};
   size_t best = 0;
   size_t bestDistance = Distance(word, valid[0]);
   for (size_t i = 1; i < valid.size(); ++i) {
@@ -87,7 +89,7 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
     } else if (c == '"') {
       const size_t end = line.find('"', i + 1);
       if (end == std::string::npos) {
-        error = "expected a closing \" after " + line.substr(i);
+        error = "expected a closing \" after " + Shown(line.substr(i));
         return false;
       }
       words.push_back(line.substr(i + 1, end - i - 1));
@@ -162,7 +164,7 @@ bool ParseNumber(const std::string& word, INT32& value) {
 INT32 Number(const std::string& word, const char* what) {
   INT32 value = 0;
   if (!ParseNumber(word, value))
-    throw Failure{std::string("expected a 32-bit integer for ") + what + ", got \"" + word + "\""};
+    throw Failure{std::string("expected a 32-bit integer for ") + what + ", got \"" + Shown(word) + "\""};
   return value;
 }
 
@@ -179,8 +181,8 @@ INT32 Named(const std::string& word, const char* what, NameOf nameOf, int count,
     choices += std::string(nameOf(i)) + ", ";
     names.push_back(nameOf(i));
   }
-  throw Failure{std::string("expected a ") + kind + " (" + choices + "or a number) for " + what + ", got \"" + word +
-                "\"" + NearestOf(word, names)};
+  throw Failure{std::string("expected a ") + kind + " (" + choices + "or a number) for " + what + ", got \"" +
+                Shown(word) + "\"" + NearestOf(word, names)};
 }
 
 void ExpectCount(const std::vector<std::string>& words, size_t count, const char* usage) {
@@ -241,13 +243,13 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     command.kind = CommandKind::Interval;
     command.arguments[0] = Number(words[1], "milliseconds");
     if (command.arguments[0] < kShortestIntervalMs || command.arguments[0] > kLongestIntervalMs)
-      throw Failure{"expected an interval of 1 to 50 milliseconds, got " + words[1]};
+      throw Failure{"expected an interval of 1 to 50 milliseconds, got " + Shown(words[1])};
   } else if (name == "rest") {
     ExpectCount(words, 1, "milliseconds");
     command.kind = CommandKind::Rest;
     command.arguments[0] = Number(words[1], "milliseconds");
     if (command.arguments[0] < 0 || command.arguments[0] > kLongestRestMs)
-      throw Failure{"expected a rest of 0 to 1000 milliseconds, got " + words[1]};
+      throw Failure{"expected a rest of 0 to 1000 milliseconds, got " + Shown(words[1])};
   } else if (name == "cursor") {
     ExpectCount(words, 2, "x y");
     command.kind = CommandKind::Cursor;
@@ -257,7 +259,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     ExpectCount(words, 1, "milliseconds");
     command.kind = name == "pause" ? CommandKind::Pause : CommandKind::Pace;
     command.arguments[0] = Number(words[1], "milliseconds");
-    if (command.arguments[0] < 0) throw Failure{"expected 0 or more milliseconds, got " + words[1]};
+    if (command.arguments[0] < 0) throw Failure{"expected 0 or more milliseconds, got " + Shown(words[1])};
   } else if (name == "expect") {
     ExpectCount(words, 1, "rule keyword");
     command.kind = CommandKind::Expect;
@@ -283,7 +285,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
       command.arguments[0] = Number(words[1], "width");
       command.arguments[1] = Number(words[2], "height");
       if (command.arguments[0] < 1 || command.arguments[1] < 1)
-        throw Failure{"expected a screen of at least 1 x 1 pixels, got " + words[1] + " x " + words[2]};
+        throw Failure{"expected a screen of at least 1 x 1 pixels, got " + Shown(words[1]) + " x " + Shown(words[2])};
     } else if (name == "monitor") {
       ExpectCount(words, 4, "left top right bottom");
       command.kind = CommandKind::Monitor;
@@ -295,7 +297,12 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
       ExpectCount(words, 5, "class left top right bottom");
       command.kind = CommandKind::Window;
       if (!WidenUtf8(words[1], command.windowClass))
-        throw Failure{"expected a window class in UTF-8, got \"" + words[1] + "\""};
+        throw Failure{"expected a window class in UTF-8, got \"" + Shown(words[1]) + "\""};
+      // A real window's class holds no control character, and the listings show such text escaped.
+      if (std::any_of(command.windowClass.begin(), command.windowClass.end(),
+                      [](wchar_t c) { return listing::IsShownEscaped(UINT32(c)); }))
+        throw Failure{"expected a window class without control characters or U+FFFE/U+FFFF, got \"" +
+                      Shown(words[1]) + "\""};
       command.rect = {Number(words[2], "left"), Number(words[3], "top"), Number(words[4], "right"),
                       Number(words[5], "bottom")};
     }
@@ -308,7 +315,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     for (int g = 0; g < listing::kGestureCount; ++g) commands.push_back(listing::Gesture(g).scriptName);
     std::string expected;
     for (const std::string& c : commands) expected += (expected.empty() ? "" : ", ") + c;
-    throw Failure{"unknown command \"" + name + "\"" + NearestOf(name, commands) + " (expected " + expected + ")"};
+    throw Failure{"unknown command \"" + Shown(name) + "\"" + NearestOf(name, commands) + " (expected " + expected + ")"};
   }
   return command;
 }
@@ -319,7 +326,9 @@ Line ParseLine(const std::string& text, int number, bool injecting) {
   Line line;
   std::vector<std::string> words;
   std::string error;
-  if (Split(text, words, error)) {
+  if (text.size() > listing::kLongestLine) {
+    error = "longer than " + std::to_string(listing::kLongestLine) + " bytes (4 MiB)";
+  } else if (Split(text, words, error)) {
     if (words.empty()) return line;
     try {
       line.command = ParseCommand(words, injecting);

@@ -10,6 +10,7 @@
 
 #include "listing.h"
 #include "picture.h"
+#include "shown_text.h"
 #include "writer.h"
 
 namespace trace {
@@ -101,7 +102,7 @@ long long Distance(long long x0, long long y0, long long x1, long long y1) {
 
 std::string XmlEscape(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (char c : listing::ShownText(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

@@ -3,6 +3,7 @@
 // the totals.
 #include <cstdio>
 
+#include "shown_text.h"
 #include "writer.h"
 
 namespace trace {
@@ -65,7 +66,15 @@ class TextListingWriter : public Writer {
   }
 
  private:
-  void Put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
+  // Text from a listing or a script may hold any bytes: shown, never copied raw.
+  void Put(const std::string& text) {
+    if (listing::IsPlainText(text)) {
+      std::fwrite(text.data(), 1, text.size(), out_);
+    } else {
+      const std::string shown = listing::ShownText(text);
+      std::fwrite(shown.data(), 1, shown.size(), out_);
+    }
+  }
 
   FILE* out_;
 };
