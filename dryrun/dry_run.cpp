@@ -107,7 +107,8 @@ struct Session {
   int calls = 0;
   // The gesture call being played: its number, and the export calls before it.
   int gestures = 0;
-  int callsBeforeGesture = 0;
+  DWORD gestureThread = 0;  // the thread playing it
+  int gestureCalls = 0;     // the export calls that thread has made in it
   listing::GestureEntry gesture;  // number 0: none being played
   // The call being played, with everything it made.
   listing::CallEntry call;
@@ -217,7 +218,8 @@ void ListGesture(const MorvanaDryRunGesture& c) {
   // The library plays one gesture at a time per process, so a begin is followed by its own end.
   if (c.stage == 0) {
     ++s.gestures;
-    s.callsBeforeGesture = s.calls;
+    s.gestureThread = GetCurrentThreadId();
+    s.gestureCalls = 0;
     s.gesture = {};
     s.gesture.number = s.gestures;
     s.gesture.gestureIndex = gesture;
@@ -236,7 +238,7 @@ void ListGesture(const MorvanaDryRunGesture& c) {
       s.gesture.endMs = s.NowMs();
       s.gesture.result = c.result;
       s.gesture.lastError = c.lastError;
-      s.gesture.exportCalls = s.calls - s.callsBeforeGesture;
+      s.gesture.exportCalls = s.gestureCalls;
       s.listing.Write(listing::JsonGesture(s.processId, s.gesture));
     }
   } else {
@@ -246,7 +248,7 @@ void ListGesture(const MorvanaDryRunGesture& c) {
                                                      g.points.empty() ? g.pointCount : int(g.points.size()) /
                                                      listing::Gesture(gesture).pointStride);
     entry += c.stage == 0 ? listing::GestureBegins(g.intervalMs, g.restMs) + "\n"
-                          : listing::GestureResult(c.result, c.lastError, s.calls - s.callsBeforeGesture) + "\n";
+                          : listing::GestureResult(c.result, c.lastError, s.gestureCalls) + "\n";
     s.listing.Write(entry);
   }
   if (c.stage != 0) s.gesture.number = 0;
@@ -263,7 +265,14 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
   listing::CallEntry& call = s.call;
   call = {};
   call.number = ++s.calls;
-  call.gesture = s.gesture.number;
+  // Another thread's call while a gesture plays is not one of the gesture's.
+  if (s.gesture.number && GetCurrentThreadId() != s.gestureThread) {
+    call.overlappedGesture = s.gesture.number;
+    ++s.warnings;
+  } else if (s.gesture.number) {
+    call.gesture = s.gesture.number;
+    ++s.gestureCalls;
+  }
   call.timeMs = s.NowMs();
   call.exportIndex = exportIndex;
   std::copy(arguments, arguments + listing::Export(exportIndex).argumentCount, call.arguments);

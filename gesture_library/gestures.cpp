@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include "cancel.h"
+#include "coordinates.h"
 #include "dry_run_gesture.h"
 #include "morvana_gestures.h"
 #include "path.h"
@@ -110,6 +111,7 @@ class GestureCall {
     if (durationMs < 0) return Refuse();
     path.moves = gestures::MoveCount(durationMs, interval_);
     path.restMoves = gestures::RestMoveCount(rest_, interval_);
+    path.toPhysical = coordinates_.map();
     if (!gestures::Playable(path, CurrentScreen())) return Refuse();
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
     gestures::Player player(interval_, durationMs);
@@ -135,6 +137,7 @@ class GestureCall {
     if (!listGesture_ && gesture_ < kFirstGestures)
       list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
     Tell(0, {FALSE, 0});
+    coordinates_.Enter(gestures::CurrentCoordinateSpace());
   }
 
   // Tells the dry run, if it is the Morvana.dll beside us, that the gesture begins (0) or has ended (1).
@@ -163,6 +166,7 @@ class GestureCall {
     // The player answers ERROR_CANCELLED for every cancel that came; this keeps it so for any return.
     if (gestures::EndCancel()) outcome = {FALSE, ERROR_CANCELLED};
     Tell(1, outcome);
+    coordinates_.Leave();
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
     return outcome.result;
@@ -178,6 +182,7 @@ class GestureCall {
   int rest_ = 0;  // 0 for a gesture that does not rest
   ListDryRunGestureFn listGesture_ = nullptr;
   ListGestureCallFn list_ = nullptr;
+  gestures::CoordinateScope coordinates_;  // per-monitor aware from the checks to the answer
 };
 
 Path StayAt(INT32 x, INT32 y) {
@@ -312,6 +317,18 @@ INT32 WINAPI MorvanaSetRestTime(INT32 ms) {
   }
   const INT32 previous = __atomic_exchange_n(&restMs, ms, __ATOMIC_ACQ_REL);
   ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), previous, 0);
+  return previous;
+}
+
+INT32 WINAPI MorvanaSetCoordinates(INT32 space) {
+  const int interval = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
+  if (space != gestures::kCallerCoordinates && space != gestures::kPhysicalCoordinates) {
+    ListSetting("MorvanaSetCoordinates", space, interval, -1, ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  const INT32 previous = gestures::ExchangeCoordinateSpace(gestures::CoordinateSpace(space));
+  ListSetting("MorvanaSetCoordinates", space, interval, previous, 0);
   return previous;
 }
 

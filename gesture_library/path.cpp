@@ -1,5 +1,6 @@
 #include "path.h"
 
+#include "coordinates.h"
 #include "trigonometry.h"
 
 namespace gestures {
@@ -82,6 +83,13 @@ Contacts PairAt(Point64 centre, long long distance, double angleDegrees) {
 }
 
 Contacts FrameAt(const Path& path, int k) {
+  if (path.toPhysical) {
+    Path caller = path;
+    caller.toPhysical = nullptr;
+    Contacts frame = FrameAt(caller, k);
+    for (int c = 0; c < ContactCount(path); ++c) frame.at[c] = path.toPhysical->Map(frame.at[c]);
+    return frame;
+  }
   const int n = path.moves;
   switch (path.shape) {
     case Shape::Drag:

@@ -18,6 +18,8 @@ struct Contacts {
   Point64 at[2];  // contact 0, contact 1 (two-finger gestures only)
 };
 
+class PhysicalMap;  // coordinates.h
+
 enum class Shape {
   Drag,    // one finger from `from` to `to` (a hold and a tap stay in place)
   Waypoints,      // one finger through `waypoints`, each {x, y, atMs}
@@ -38,6 +40,9 @@ struct Path {
   int waypointCount = 0;
   int moves = 1;      // n
   int restMoves = 0;  // m: moves at the end point after move n, one interval apart
+  // Null: the contacts are played where the frames put them; else each
+  // contact of every frame is mapped to physical pixels.
+  const PhysicalMap* toPhysical = nullptr;
 };
 
 constexpr bool TwoFingers(Shape shape) { return shape != Shape::Drag && shape != Shape::Waypoints; }
@@ -55,7 +60,8 @@ long long Interpolate(long long p0, long long p1, int k, int n);
 // Contact 1 at centre + round(d/2 * (cos, sin) of the angle), contact 0 its mirror image through the centre.
 Contacts PairAt(Point64 centre, long long distance, double angleDegrees);
 
-// The contacts of frame k (0: the down, 1 .. moves; a rest move is at frame `moves`).
+// The contacts of frame k (0: the down, 1 .. moves; a rest move is at frame `moves`),
+// each mapped by the path's map.
 Contacts FrameAt(const Path& path, int k);
 
 // n = max(1, ceil(durationMs / intervalMs)).

@@ -2,7 +2,10 @@
  * five exports of Morvana.dll (the real module or the dry-run one, beside
  * the host).
  *
- * Points are screen pixels of the virtual desktop. A pair of contacts is
+ * Points are screen pixels of the virtual desktop in the calling thread's
+ * coordinates (MorvanaSetCoordinates): the gesture maps each contact to
+ * physical pixels through the monitor that holds it and runs with the thread
+ * per-monitor aware, its context restored when the call returns. A pair of contacts is
  * centred on (x, y) at an angle in degrees, clockwise on the screen from the
  * positive x axis (0: side by side). A gesture is a down, moves one interval
  * apart (MorvanaSetGestureInterval, default 10 ms) that spread its duration,
@@ -131,6 +134,15 @@ MORVANA_GESTURES_API INT32 WINAPI MorvanaSetRestTime(INT32 ms);
  * the gesture (if any) ends as it would have. A caller still waiting for its
  * turn is not cancelled. */
 MORVANA_GESTURES_API BOOL WINAPI MorvanaCancelGesture(void);
+
+/* What the gestures' points are, per process, from the next gesture on:
+ * MORVANA_COORDINATES_CALLER (the default), the calling thread's coordinates
+ * as it reads the desktop, mapped to physical pixels; or
+ * MORVANA_COORDINATES_PHYSICAL, physical pixels played as given (for a host
+ * that converts its points itself). Returns the previous value; another
+ * value: returns -1, sets ERROR_INVALID_PARAMETER and changes nothing. */
+enum MorvanaCoordinates { MORVANA_COORDINATES_CALLER = 1, MORVANA_COORDINATES_PHYSICAL = 2 };
+MORVANA_GESTURES_API INT32 WINAPI MorvanaSetCoordinates(INT32 space);
 
 #ifdef __cplusplus
 }

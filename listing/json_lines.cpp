@@ -286,6 +286,10 @@ std::string JsonCall(long process, const CallEntry& call) {
       o.Number("gesture", call.gesture);
     else
       o.Null("gesture");
+    if (call.overlappedGesture)
+      o.Number("overlappedGesture", call.overlappedGesture);
+    else
+      o.Null("overlappedGesture");
     o.Time("timeMs", call.timeMs);
     o.String("export", e.name);
     AppendArguments(o.Name("arguments"), e.argumentNames, e.argumentCount, call.arguments);

@@ -39,6 +39,7 @@ struct SettingInfo {
 const SettingInfo kSettings[] = {
     {"MorvanaSetGestureInterval", "intervalMs"},
     {"MorvanaSetRestTime", "ms"},
+    {"MorvanaSetCoordinates", "space"},
 };
 
 constexpr DWORD kErrorCancelled = 1223;
@@ -323,8 +324,16 @@ std::string ExpectationLine(const Expectation& e, const char* what) {
   return "  warning: expected " + at + ", but " + what + " drew no " + e.keyword + " warning\n";
 }
 
+std::string GestureOverlapWarning(int gesture) {
+  return std::string("warning: ") + kGestureOverlap + ": another thread made this call while gesture " +
+         std::to_string(gesture) +
+         " was playing, so it is not one of that gesture's calls. Make export calls only when no gesture is "
+         "playing: after the gesture call has returned";
+}
+
 std::string CallBodyLines(const CallEntry& call) {
   std::string text;
+  if (call.overlappedGesture) text += "  " + GestureOverlapWarning(call.overlappedGesture) + "\n";
   size_t init = 0, frame = 0;
   for (const platform_calls::Call& c : call.platformCalls) {
     if (c.api == platform_calls::Api::InitializeTouchInjection && init < call.initializations.size()) {

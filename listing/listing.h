@@ -79,6 +79,12 @@ std::string DescribeCall(int exportIndex, const INT32* arguments);
 // FALSE without a frame says that the module submitted none.
 std::string Result(BOOL result, DWORD lastError, bool frameSubmitted = true);
 
+// The keyword of a host's export call made while another thread's gesture
+// plays, which the gesture library's README says not to make.
+constexpr char kGestureOverlap[] = "gesture-overlap";
+// "warning: gesture-overlap: another thread made this call while gesture 3 was playing, ..."
+std::string GestureOverlapWarning(int gesture);
+
 // "  InitializeTouchInjection(maxCount=2, feedback=NONE)" and its warnings.
 std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer);
 

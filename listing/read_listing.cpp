@@ -350,6 +350,7 @@ bool ListingReader::Wanted(long process, bool starts) {
 
 void ListingReader::Count(const CallEntry& call) {
   ++totals_.calls;
+  if (call.overlappedGesture) ++totals_.warningCount;
   for (const InitializationEntry& i : call.initializations) totals_.warningCount += int(i.answer.warnings.size());
   for (const FrameEntry& f : call.frames) {
     ++totals_.frames;
@@ -416,6 +417,12 @@ bool ListingReader::TextCall(const std::vector<std::string>& lines, int first, l
       }
       init->timeMs = call.timeMs;
       call.platformCalls.push_back({platform_calls::Api::InitializeTouchInjection, init->maxCount, init->mode});
+    } else if (Starts(line, 0, "  warning: ") && Starts(line, 11, kGestureOverlap)) {
+      size_t at = After(line, " while gesture ");
+      if (at == std::string::npos || !ReadNumber(line, at, call.overlappedGesture, 1, INT32_MAX)) {
+        Incomplete(number, "not a gesture-overlap warning");
+        return false;
+      }
     } else if (Skip(line, p, "  frame ")) {
       call.frames.emplace_back();
       frame = &call.frames.back();
@@ -735,6 +742,7 @@ void ListingReader::JsonLine(const std::string& line, int number) {
     call.number = fields.Int32(o["call"], "call");
     call.line = fields.Int32(o["line"], "line");
     call.gesture = fields.Int32(o["gesture"], "gesture");
+    call.overlappedGesture = fields.Int32(o["overlappedGesture"], "overlappedGesture");
     call.timeMs = fields.Time(o["timeMs"], "timeMs");
     call.exportIndex = FindExport(fields.Text(o["export"], "export"));
     if (call.exportIndex < 0) {

@@ -50,6 +50,10 @@ struct CallEntry {
   int number = 0;      // 1 for the run's first export call
   int line = 0;        // the script line; 0: none
   int gesture = 0;     // the gesture call it belongs to (its number); 0: none
+  // The gesture another thread was playing when this call was made (its
+  // number): the call is not one of that gesture's, and draws a
+  // gesture-overlap warning. 0: no other thread's gesture was playing.
+  int overlappedGesture = 0;
   double timeMs = 0;   // on the run's clock, when the call started
   int exportIndex = 0;  // listing::Export
   INT32 arguments[6] = {};
@@ -96,7 +100,15 @@ struct EndEntry {
   int expectedCount = 0;    // warnings that met an expectation (not counted by --strict)
 };
 
-// The call's InitializeTouchInjection and frame lines, in the order it made them.
+// Whether `call` is one of the export calls of gesture `gesture`, the one
+// playing when the call came (0: none). A call read back from a text listing
+// carries no gesture number; one from another thread carries overlappedGesture.
+inline bool OfGesture(const CallEntry& call, int gesture) {
+  return gesture && !call.overlappedGesture && (call.gesture == gesture || !call.gesture);
+}
+
+// The call's gesture-overlap warning, if any, then its InitializeTouchInjection
+// and frame lines, in the order it made them.
 std::string CallBodyLines(const CallEntry& call);
 
 }  // namespace listing

@@ -90,6 +90,11 @@ public static class Morvana {
 public static class MorvanaGestures {
     const string Library = "MorvanaGestures.dll";
 
+    // Values of MorvanaSetCoordinates: the calling thread's coordinates (the
+    // default), or physical pixels for a host that converts its points itself.
+    public const int MorvanaCoordinatesCaller = 1;
+    public const int MorvanaCoordinatesPhysical = 2;
+
     [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
     [return: MarshalAs(UnmanagedType.Bool)]
     public static extern bool MorvanaTap(int x, int y);
@@ -131,6 +136,10 @@ public static class MorvanaGestures {
     [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
     [return: MarshalAs(UnmanagedType.Bool)]
     public static extern bool MorvanaCancelGesture();
+
+    // The previous value; -1 (and ErrorInvalidParameter) for another value.
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    public static extern int MorvanaSetCoordinates(int space);
 
     // The previous rest time; -1 (and ErrorInvalidParameter) for a value outside 0 to 1000.
     [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]

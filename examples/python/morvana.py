@@ -48,6 +48,10 @@ ERROR_INVALID_PARAMETER = 87
 ERROR_TIMEOUT = 1460
 ERROR_CANCELLED = 1223  # a gesture stopped by MorvanaCancelGesture
 
+# Values of MorvanaSetCoordinates: the calling thread's coordinates (the
+# default), or physical pixels for a host that converts its points itself.
+MORVANA_COORDINATES_CALLER, MORVANA_COORDINATES_PHYSICAL = 1, 2
+
 # Each export's arguments, all 32-bit signed integers, in order.
 EXPORTS = {
     "TwoFingerInjection": ("x0", "y0", "x1", "y1", "phase", "mode"),
@@ -70,8 +74,8 @@ class MORVANA_PAIR_WAYPOINT(ctypes.Structure):
 
 # Each gesture function's arguments, in order: 32-bit signed integers, but
 # for a path's waypoints, a pointer to the structure named beside them.
-# Every one returns a BOOL but the settings MorvanaSetGestureInterval and
-# MorvanaSetRestTime, which return the previous value (an INT32).
+# Every one returns a BOOL but the settings, which return the previous value
+# (an INT32).
 GESTURES = {
     "MorvanaTap": ("x", "y"),
     "MorvanaDoubleTap": ("x", "y"),
@@ -87,9 +91,10 @@ GESTURES = {
     "MorvanaFlick": ("x0", "y0", "x1", "y1", "durationMs"),
     "MorvanaPath": ("points", "count"),
     "MorvanaPairPath": ("points", "count"),
+    "MorvanaSetCoordinates": ("space",),
 }
 _WAYPOINTS = {"MorvanaPath": MORVANA_WAYPOINT, "MorvanaPairPath": MORVANA_PAIR_WAYPOINT}
-_SETTINGS = ("MorvanaSetGestureInterval", "MorvanaSetRestTime")
+SETTINGS = {"MorvanaSetGestureInterval", "MorvanaSetRestTime", "MorvanaSetCoordinates"}
 
 
 def waypoints(points):
@@ -106,7 +111,7 @@ def _declare(dll, functions):
             function.argtypes = [ctypes.POINTER(_WAYPOINTS[name]), c_int32]
         else:
             function.argtypes = [c_int32] * len(arguments)
-        function.restype = c_int32 if name in _SETTINGS else c_int
+        function.restype = c_int32 if name in SETTINGS else c_int
     return dll
 
 

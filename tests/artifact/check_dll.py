@@ -60,13 +60,15 @@ GESTURE_EXPORTS = {
     12: "MorvanaFlick",
     13: "MorvanaPath",
     14: "MorvanaPairPath",
+    16: "MorvanaSetCoordinates",
 }
 GESTURE_IMPORTS = {
     "Morvana.dll": {"OneFingerInjectionRelative", "TwoFingerInjectionAbsolute"},
     "KERNEL32.dll": {"AcquireSRWLockExclusive", "ReleaseSRWLockExclusive", "GetLastError", "SetLastError",
                      "GetModuleHandleW", "GetProcAddress", "QueryPerformanceCounter", "QueryPerformanceFrequency",
                      "Sleep"},
-    "USER32.dll": {"GetSystemMetrics"},
+    # SetThreadDpiAwarenessContext is looked up at run time: Windows 8 lacks it.
+    "USER32.dll": {"GetSystemMetrics", "EnumDisplayMonitors", "GetMonitorInfoW"},
     "WINMM.DLL": {"timeBeginPeriod", "timeEndPeriod"},
 }
 # The loader matches DLL names without regard to case, and the import libraries differ in it.

@@ -16,6 +16,9 @@ usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
   gestures TRACE LIBRARY SCRIPT
                             a host's gestures through MorvanaGestures.dll beside the dry run, on the
                             real clock: listed beneath each gesture call, accepted, no warning
+  overlap TRACE LIBRARY SCRIPT
+                            a host thread's export calls during another thread's gesture: listed on
+                            their own with gesture-overlap, in both formats and by --from
 """
 import json
 import shutil
@@ -474,10 +477,73 @@ def check_gestures(trace, library, script):
     print(listing, end="")
 
 
+def json_objects(text):
+    return [json.loads(line) for line in text.splitlines() if line.strip()]
+
+
+def check_overlap(trace, library, script):
+    """A host thread's export calls made while another thread's gesture plays
+    are listed on their own with a gesture-overlap warning, in both formats:
+    the gesture's export calls are those of its own thread; --from counts the
+    warnings (--strict exits 1) and keeps those calls apart from the gesture."""
+    own_calls = sum(1 for line in open(script) if re.match(r"^[A-Z]\w+Injection", line))
+    shown = ""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        shutil.copy(DRY_RUN, os.path.join(scratch, "Morvana.dll"))
+        shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
+        for name in ("listing.txt", "listing.jsonl"):
+            path = os.path.join(scratch, name)
+            env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY=GENEROUS_EXPIRY)
+            env.pop("MORVANA_DRY_RUN_PACE", None)
+            played = subprocess.run([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
+                                     "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll")),
+                                     "--overlap"], capture_output=True, text=True, timeout=120, env=env)
+            if played.returncode != 0:
+                fail(f"player exited {played.returncode}: {played.stdout}{played.stderr}")
+                continue
+            listing = read(path)
+            shown = shown or listing
+            if name.endswith(".jsonl"):
+                objects = json_objects(listing)
+                calls = [o for o in objects if o["type"] == "call"]
+                gesture = next(o for o in objects if o["type"] == "gesture")
+                overlapping = [c for c in calls if c["overlappedGesture"] == gesture["gesture"]]
+                if len(overlapping) != own_calls or any(c["gesture"] is not None for c in overlapping):
+                    fail(f"{name}: {len(overlapping)} calls overlap the gesture, expected {own_calls}, "
+                         f"none of them its own:\n{listing}")
+                ours = sum(1 for c in calls if c["gesture"] == gesture["gesture"])
+                if gesture["exportCalls"] != ours or ours < 3:
+                    fail(f"{name}: the gesture's exportCalls is {gesture['exportCalls']}, its own thread made {ours}")
+                if objects[-1]["warningCount"] < own_calls:
+                    fail(f"{name}: the end counts {objects[-1]['warningCount']} warnings, fewer than the overlaps")
+            else:
+                warnings = re.findall(r"^  warning: gesture-overlap: another thread made this call while gesture 1 "
+                                      r"was playing", listing, re.M)
+                begins = listing.find(" begins, interval ")
+                end = re.search(r"^gesture 1 \(process \d+\): MorvanaHold\(.*\) -> ", listing, re.M)
+                if len(warnings) != own_calls or not end or not 0 <= begins < listing.find("gesture-overlap") < end.start():
+                    fail(f"{name}: {len(warnings)} gesture-overlap warnings, expected {own_calls} "
+                         f"within the gesture:\n{listing}")
+            out = os.path.join(scratch, name + ".out.jsonl")
+            strict = subprocess.run([EMULATOR, trace, "--strict", "--from", path, "--json", out],
+                                    capture_output=True, text=True, timeout=120)
+            if strict.returncode != 1 or strict.stdout.count("warning: gesture-overlap:") != own_calls:
+                fail(f"--strict --from {name}: exit {strict.returncode}, expected 1 with {own_calls} "
+                     f"gesture-overlap warnings:\n{strict.stdout}{strict.stderr}")
+            drawn = json_objects(read(out)) if os.path.exists(out) else []
+            if sum(1 for o in drawn if o["type"] == "call" and o.get("overlappedGesture")) != own_calls:
+                fail(f"--from {name} --json: the overlapping calls are not marked:\n{read(out) if drawn else ''}")
+            plain = subprocess.run([EMULATOR, trace, "--from", path], capture_output=True, text=True, timeout=120)
+            if plain.returncode != 0:
+                fail(f"--from {name} without --strict: exit {plain.returncode}")
+    print(shown, end="")
+
+
 if __name__ == "__main__":
     EMULATOR, PLAYER, DRY_RUN, check, *rest = sys.argv[1:]
     {"same-frames": check_same_frames, "listing": check_listing, "json": check_json, "from": check_from,
      "processes": check_processes, "unwritable": check_unwritable,
-     "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures}[check](*rest)
+     "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures,
+     "overlap": check_overlap}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)

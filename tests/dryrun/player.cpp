@@ -5,9 +5,14 @@
 // before each call the host's last error is kHostError, so a call that
 // leaves the last error alone shows it.
 //
-// usage: player MODULE SCRIPT [--gestures LIBRARY] [--threads N] [--expect-absent FILE] [--watch FILE] [--free]
+// usage: player MODULE SCRIPT [--gestures LIBRARY] [--threads N] [--overlap] [--expect-absent FILE] [--watch FILE]
+//               [--free]
 //   --gestures LIBRARY   plays the gesture commands through this MorvanaGestures.dll
 //                        (loaded after MODULE, so that it calls that module)
+//   --overlap            a second thread makes the script's export calls while the
+//                        first plays its gesture commands: it starts once the
+//                        listing that MORVANA_DRY_RUN_LISTING names exists, which
+//                        the dry run opens when the first gesture begins
 //   --threads N          N threads play the script at once (nothing printed)
 //   --expect-absent FILE FILE must not exist after loading, before the first call
 //   --watch FILE         FILE must have grown when each call returns
@@ -79,9 +84,14 @@ BOOL PlayGesture(const trace::Command& command) {
   }
 }
 
-DWORD WINAPI Play(void*) {
+// Which of the script's commands a thread plays.
+enum Part : uintptr_t { kEverything, kAllButExportCalls, kExportCallsOnly };
+
+DWORD WINAPI Play(void* part) {
+  const uintptr_t only = reinterpret_cast<uintptr_t>(part);
   int calls = 0, gestureCalls = 0;
   for (const trace::Command& command : script.commands) {
+    if (only != kEverything && (command.kind == trace::CommandKind::Call) != (only == kExportCallsOnly)) continue;
     if (command.kind == trace::CommandKind::Cursor) {
       // morvana-trace waits alike, so both see the cursor where the script put it.
       if (!host::PutCursorAt(command.arguments[0], command.arguments[1]))
@@ -127,24 +137,36 @@ DWORD WINAPI Play(void*) {
   return 0;
 }
 
+DWORD WINAPI CallDuringGesture(void*) {
+  char listing[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("MORVANA_DRY_RUN_LISTING", listing, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    Fail("--overlap needs MORVANA_DRY_RUN_LISTING");
+    return 0;
+  }
+  while (FileSize(listing) <= 0) Sleep(1);
+  return Play(reinterpret_cast<void*>(kExportCallsOnly));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: player MODULE SCRIPT [--gestures LIBRARY] [--threads N] [--expect-absent FILE] [--watch FILE] "
-                 "[--free]\n");
+                 "usage: player MODULE SCRIPT [--gestures LIBRARY] [--threads N] [--overlap] [--expect-absent FILE] "
+                 "[--watch FILE] [--free]\n");
     return 2;
   }
   int threads = 1;
   std::string absent, gestureLibrary;
-  bool unload = false;
+  bool unload = false, overlap = false;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
     else if (arg == "--expect-absent" && i + 1 < argc) absent = argv[++i];
     else if (arg == "--watch" && i + 1 < argc) watched = argv[++i];
     else if (arg == "--free") unload = true;
+    else if (arg == "--overlap") overlap = true;
     else if (arg == "--gestures" && i + 1 < argc) gestureLibrary = argv[++i];
     else return std::fprintf(stderr, "player: unexpected argument %s\n", arg.c_str()), 2;
   }
@@ -170,7 +192,12 @@ int main(int argc, char** argv) {
   }
   if (!absent.empty() && FileSize(absent) >= 0) Fail(absent + " exists before the first call");
 
-  if (threads <= 1) {
+  if (overlap) {
+    HANDLE caller = CreateThread(nullptr, 0, CallDuringGesture, nullptr, 0, nullptr);
+    Play(reinterpret_cast<void*>(kAllButExportCalls));
+    WaitForSingleObject(caller, INFINITE);
+    CloseHandle(caller);
+  } else if (threads <= 1) {
     Play(nullptr);
   } else {
     print = false;

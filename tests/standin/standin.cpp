@@ -2,6 +2,7 @@
 
 #include <valgrind/memcheck.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -23,6 +24,48 @@ const Window* FindWindow(HWND hwnd) {
 }
 
 int64_t Id(HWND hwnd) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(hwnd)); }
+
+// A monitor's rectangle as the calling thread's context reads it.
+RECT MonitorRect(const Desktop::Monitor& monitor) {
+  return currentDesktop.threadContext == Desktop::kUnaware ? monitor.unaware : monitor.physical;
+}
+
+// The scripted desktop's metrics when it has monitors: the primary's size
+// and the monitors' bounding rectangle, in the thread's context.
+int ScaledMetric(int index) {
+  const RECT primary = MonitorRect(currentDesktop.monitors.front());
+  RECT all = primary;
+  for (const Desktop::Monitor& monitor : currentDesktop.monitors) {
+    const RECT r = MonitorRect(monitor);
+    all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+           std::max(all.bottom, r.bottom)};
+  }
+  switch (index) {
+    case SM_CXSCREEN: return primary.right - primary.left;
+    case SM_CYSCREEN: return primary.bottom - primary.top;
+    case SM_XVIRTUALSCREEN: return all.left;
+    case SM_YVIRTUALSCREEN: return all.top;
+    case SM_CXVIRTUALSCREEN: return all.right - all.left;
+    case SM_CYVIRTUALSCREEN: return all.bottom - all.top;
+  }
+  return 0;
+}
+
+HMONITOR MonitorHandle(size_t index) { return reinterpret_cast<HMONITOR>(index + 1); }
+
+// USER32 as GetModuleHandleW hands it out, and its function newer than Windows 8.
+HMODULE const kUser32 = reinterpret_cast<HMODULE>(0x7532);
+
+void* WINAPI SetThreadDpiAwarenessContext(void* context) {
+  const intptr_t asked = reinterpret_cast<intptr_t>(context);
+  currentTrace.contextsAsked.push_back(asked);
+  const bool known = asked == Desktop::kUnaware || asked == -2 || asked == Desktop::kPerMonitorAware ||
+                     asked == Desktop::kPerMonitorAwareV2;
+  if (!known || (asked == Desktop::kPerMonitorAwareV2 && currentDesktop.refusesPerMonitorV2)) return nullptr;
+  const intptr_t previous = currentDesktop.threadContext;
+  currentDesktop.threadContext = asked;
+  return reinterpret_cast<void*>(previous);
+}
 
 }  // namespace
 
@@ -59,6 +102,7 @@ BOOL WINAPI InjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
   VALGRIND_CHECK_MEM_IS_DEFINED(contacts, count * sizeof(POINTER_TOUCH_INFO));
   currentTrace.frames.emplace_back(contacts, contacts + count);
   currentTrace.frameTimesMs.push_back(currentTrace.clockMs);
+  currentTrace.frameContexts.push_back(currentDesktop.threadContext);
   Desktop::Answer answer{currentDesktop.injectResult, 0};
   if (!currentDesktop.injectAnswers.empty()) {
     answer = currentDesktop.injectAnswers.front();
@@ -118,6 +162,7 @@ BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
 
 int WINAPI GetSystemMetrics(int index) {
   Record(Api::GetSystemMetrics, index);
+  if (!currentDesktop.monitors.empty()) return ScaledMetric(index);
   if (index == SM_CXSCREEN) return currentDesktop.screenWidth;
   if (index == SM_CYSCREEN) return currentDesktop.screenHeight;
   const RECT& v = currentDesktop.virtualScreen;
@@ -127,6 +172,23 @@ int WINAPI GetSystemMetrics(int index) {
   if (index == SM_CXVIRTUALSCREEN) return screenAlone ? currentDesktop.screenWidth : v.right - v.left;
   if (index == SM_CYVIRTUALSCREEN) return screenAlone ? currentDesktop.screenHeight : v.bottom - v.top;
   return 0;
+}
+
+BOOL WINAPI EnumDisplayMonitors(HDC, const RECT*, MONITORENUMPROC callback, LPARAM data) {
+  for (size_t m = 0; m < currentDesktop.monitors.size(); ++m) {
+    RECT rect = MonitorRect(currentDesktop.monitors[m]);
+    if (!callback(MonitorHandle(m), nullptr, &rect, data)) break;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
+  const uintptr_t index = reinterpret_cast<uintptr_t>(monitor) - 1;
+  if (currentDesktop.monitorInfoFails || index >= currentDesktop.monitors.size() || info->cbSize != sizeof *info)
+    return FALSE;
+  info->rcMonitor = info->rcWork = MonitorRect(currentDesktop.monitors[index]);
+  info->dwFlags = index == 0 ? 1 : 0;  // MONITORINFOF_PRIMARY
+  return TRUE;
 }
 
 void WINAPI Sleep(DWORD milliseconds) {
@@ -168,15 +230,22 @@ void WINAPI ReleaseSRWLockExclusive(SRWLOCK* lock) {
   static_cast<std::mutex*>(__atomic_load_n(&lock->Ptr, __ATOMIC_ACQUIRE))->unlock();
 }
 
-// No module but the test itself, and the dry-run module when the test stands in for it.
-HMODULE WINAPI GetModuleHandleW(LPCWSTR) {
+// No module but the test itself, USER32, and the dry-run module when the
+// test stands in for it. USER32 has the context function unless the desktop lacks it.
+HMODULE WINAPI GetModuleHandleW(LPCWSTR name) {
+  if (name && std::wcscmp(name, L"user32.dll") == 0) return kUser32;
   return currentDesktop.dryRunExport ? reinterpret_cast<HMODULE>(&currentDesktop) : nullptr;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, const char* name) {
   // A name whose pointer fits in 16 bits is an ordinal.
   const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
-  if (!currentDesktop.dryRunExport || module != reinterpret_cast<HMODULE>(&currentDesktop) || !byName) return nullptr;
+  if (!byName) return nullptr;
+  if (module == kUser32)
+    return !currentDesktop.lacksContextFunctions && std::strcmp(name, "SetThreadDpiAwarenessContext") == 0
+               ? reinterpret_cast<FARPROC>(&SetThreadDpiAwarenessContext)
+               : nullptr;
+  if (!currentDesktop.dryRunExport || module != reinterpret_cast<HMODULE>(&currentDesktop)) return nullptr;
   return currentDesktop.dryRunExport(name);
 }
 

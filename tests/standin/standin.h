@@ -52,6 +52,23 @@ struct Desktop {
   FARPROC (*dryRunExport)(const char* name) = nullptr;
   // The virtual desktop beside the primary screen; empty: the screen alone.
   RECT virtualScreen{0, 0, 0, 0};
+
+  // Display scaling. With monitors, the screen and virtual-desktop metrics
+  // come from them as the thread's context reads them (the first is the
+  // primary), and the screen fields above are not read.
+  struct Monitor {
+    RECT physical;  // as a per-monitor-aware thread reads it
+    RECT unaware;   // as an unaware thread reads it
+  };
+  std::vector<Monitor> monitors;
+  // The calling thread's awareness context: kUnaware, kPerMonitorAware, kPerMonitorAwareV2.
+  intptr_t threadContext = kPerMonitorAwareV2;
+  bool refusesPerMonitorV2 = false;   // Windows 10 1607 and Wine
+  bool lacksContextFunctions = false;  // before Windows 10 1607: GetProcAddress finds none
+  bool monitorInfoFails = false;       // GetMonitorInfoW answers FALSE
+  static constexpr intptr_t kUnaware = -1;
+  static constexpr intptr_t kPerMonitorAware = -3;
+  static constexpr intptr_t kPerMonitorAwareV2 = -4;
 };
 
 struct Trace {
@@ -60,6 +77,9 @@ struct Trace {
   std::vector<double> frameTimesMs;                     // on the clock below, per frame
   double clockMs = 0;  // the stand-in's clock: only Sleep advances it
   int timerPeriods = 0;  // timeBeginPeriod calls not yet ended
+  std::vector<intptr_t> contextsAsked;  // each SetThreadDpiAwarenessContext's argument
+  // The thread's context at each frame (what the module's reads would see).
+  std::vector<intptr_t> frameContexts;
 };
 
 Desktop& desktop();

@@ -29,6 +29,8 @@ typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
 typedef void* LPVOID;
 typedef void* HANDLE;
+typedef intptr_t INT_PTR;
+typedef intptr_t LPARAM;
 
 struct HWND__ { int unused; };
 typedef HWND__* HWND;
@@ -143,6 +145,21 @@ typedef HMODULE__* HMODULE;
 typedef int(WINAPI* FARPROC)();
 typedef UINT MMRESULT;
 
+// Monitors (USER32); the awareness-context functions, newer than Windows 8,
+// are only reached through GetProcAddress, as the gesture library does.
+struct HMONITOR__ { int unused; };
+typedef HMONITOR__* HMONITOR;
+struct HDC__ { int unused; };
+typedef HDC__* HDC;
+typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
+struct MONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+};
+typedef MONITORINFO* LPMONITORINFO;
+
 #define GA_PARENT 1
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3
@@ -180,6 +197,9 @@ extern "C" {
 #define MORVANA_STANDIN_DECLARATION(library, result, function, parameters, ...) result WINAPI function parameters;
 MORVANA_MODULE_IMPORTS(MORVANA_STANDIN_DECLARATION)
 #undef MORVANA_STANDIN_DECLARATION
+// USER32: the monitors the gesture library maps points through
+BOOL WINAPI EnumDisplayMonitors(HDC hdc, const RECT* clip, MONITORENUMPROC callback, LPARAM data);
+BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 // KERNEL32
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);

@@ -1,5 +1,6 @@
 #include "gesture_library.h"
 
+#include "morvana_gestures.h"
 #include "redirect.h"
 
 #include <utility>
@@ -109,6 +110,11 @@ bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::s
   RedirectImport(library.handle, "KERNEL32.dll", "QueryPerformanceFrequency",
                  reinterpret_cast<void*>(&TimelineFrequency));
   RedirectImport(library.handle, "USER32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&ScriptedMetrics));
+  // A script's points are physical pixels, for export and gesture commands
+  // alike: the library plays them as given (a library older than the setting
+  // does so anyway).
+  if (FARPROC setCoordinates = GetProcAddress(library.handle, "MorvanaSetCoordinates"))
+    Function<INT32(WINAPI*)(INT32)>(setCoordinates)(MORVANA_COORDINATES_PHYSICAL);
   return true;
 }
 

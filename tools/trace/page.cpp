@@ -87,7 +87,7 @@ class HtmlPageWriter : public Writer {
     const bool pinned = warned && pinned_ < kPinnedCalls;
     if (!pinned && (call.number - 1) % stride_ != 0) return;
     pinned_ += pinned;
-    entries_.push_back({call.number, pinned, EntryJson(call, gesture_ && (call.gesture == gesture_ || !call.gesture) ? gestureText_ : "")});
+    entries_.push_back({call.number, pinned, EntryJson(call, listing::OfGesture(call, gesture_) ? gestureText_ : "")});
     entriesBytes_ += entries_.back().json.size();
     while ((entries_.size() - pinned_ >= kPageCalls || entriesBytes_ > kEntriesBytes) && stride_ <= calls_) {
       // Twice as sparse: the calls between are dropped, those that warned stay.

@@ -417,9 +417,7 @@ void Picture::GestureEnd(const GestureEndEvent& end) {
 
 void Picture::Call(const CallEvent& call) {
   lastCallMs_ = call.timeMs;
-  // A gesture's export calls come between its begin and its end (a listing
-  // read back may not number them).
-  const bool ofGesture = gesture_ && (call.gesture == gesture_ || !call.gesture);
+  const bool ofGesture = listing::OfGesture(call, gesture_);
   const std::string described = ofGesture ? gestureText_ + ", " + call.described : call.described;
   const std::string source = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
   const std::string where = source + ": " + described;

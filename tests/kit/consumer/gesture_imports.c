@@ -20,5 +20,6 @@ int MorvanaGestureImportsResolved(void) {
          MorvanaImportMatches(library, "MorvanaSetRestTime", (AnyFunction)MorvanaSetRestTime) &&
          MorvanaImportMatches(library, "MorvanaFlick", (AnyFunction)MorvanaFlick) &&
          MorvanaImportMatches(library, "MorvanaPath", (AnyFunction)MorvanaPath) &&
-         MorvanaImportMatches(library, "MorvanaPairPath", (AnyFunction)MorvanaPairPath);
+         MorvanaImportMatches(library, "MorvanaPairPath", (AnyFunction)MorvanaPairPath) &&
+         MorvanaImportMatches(library, "MorvanaSetCoordinates", (AnyFunction)MorvanaSetCoordinates);
 }

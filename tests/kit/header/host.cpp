@@ -20,6 +20,7 @@ int main() {
                         MorvanaRotate(1, 2, 3, 4, 5, 6) && MorvanaPan(1, 2, 3, 4, 5, 6) &&
                         MorvanaSetGestureInterval(10) != 0 && MorvanaCancelGesture() &&
                   MorvanaSetRestTime(100) >= 0 && MorvanaFlick(1, 2, 3, 4, 5) && MorvanaPath(path, 2) &&
-                  MorvanaPairPath(pair, 2);
+                  MorvanaPairPath(pair, 2) &&
+                        MorvanaSetCoordinates(MORVANA_COORDINATES_PHYSICAL) == MORVANA_COORDINATES_CALLER;
   return ok && gestures ? 0 : 1;
 }

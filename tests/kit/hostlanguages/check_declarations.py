@@ -29,7 +29,7 @@ def fail(message):
 
 
 # Each header, the macro its declarations carry, the DLL they come from and how many there are.
-HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 14))
+HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 15))
 
 
 def read_header(path, macro, dll, count):
@@ -145,14 +145,17 @@ def python_declarations(path):
             exports[name] = (library.path, ctype_name(function.restype), library.convention,
                              [(ctype_name(t), n) for t, n in zip(argtypes, names)])
     # The header's CamelCase names, as Python constants: PhaseDown is PHASE_DOWN.
-    constants = {}
+    # The gesture header's values keep their names.
+    constants, gesture_constants = {}, {}
     for name, value in vars(morvana).items():
         if re.fullmatch(r"(PHASE|MODE)_[A-Z_]+", name):
             constants["".join(word.capitalize() for word in name.split("_"))] = value
+        elif name.startswith("MORVANA_COORDINATES_"):
+            gesture_constants[name] = value
     structs = {name: (ctypes.sizeof(kind), [(ctype_name(t), field) for field, t in kind._fields_])
                for name, kind in vars(morvana).items()
                if isinstance(kind, type) and issubclass(kind, ctypes.Structure)}
-    return exports, constants, structs
+    return exports, constants, gesture_constants, structs
 
 
 def expected_structs(structs, int_type, names=None):
@@ -166,7 +169,12 @@ if __name__ == "__main__":
     exports, constants = read_header(header_path, *HEADERS[0])
     if not constants:
         fail(f"read no phase or mode values from {header_path}")
-    exports.update(read_header(gestures_header_path, *HEADERS[1])[0])
+    gesture_exports, gesture_constants = read_header(gestures_header_path, *HEADERS[1])
+    exports.update(gesture_exports)
+    if not gesture_constants:
+        fail(f"read no coordinate values from {gestures_header_path}")
+    # MORVANA_COORDINATES_CALLER is MorvanaCoordinatesCaller in C#, the same name in Python.
+    camel = lambda name: "".join(word.capitalize() for word in name.split("_"))
     structs = read_structs(gestures_header_path)
     if set(structs) != {"MORVANA_WAYPOINT", "MORVANA_PAIR_WAYPOINT"}:
         fail(f"read the structures {sorted(structs)} from {gestures_header_path}")
@@ -174,9 +182,13 @@ if __name__ == "__main__":
     compare("C#", csharp_exports, expected(exports, CSHARP))
     compare("C# constants", {n: v for n, v in csharp_constants.items() if re.match("Phase|Mode", n)}, constants)
     compare("C# structures", csharp_structs, expected_structs(structs, "System.Int32", CSHARP_STRUCTS))
-    python_exports, python_constants, python_structs = python_declarations(python_path)
+    python_exports, python_constants, python_gesture_constants, python_structs = python_declarations(python_path)
     compare("Python", python_exports, expected(exports, PYTHON))
     compare("Python constants", python_constants, constants)
+    compare("C# gesture constants", {n: v for n, v in csharp_constants.items() if n.startswith("MorvanaCoordinates")},
+            {camel(n): v for n, v in gesture_constants.items()})
+    compare("Python gesture constants", python_gesture_constants, gesture_constants)
     compare("Python structures", python_structs, expected_structs(structs, "32-bit signed"))
-    print(f"declarations: {'FAILED' if failures else 'passed'} ({len(exports)} exports, {len(constants)} constants)")
+    print(f"declarations: {'FAILED' if failures else 'passed'} ({len(exports)} exports, "
+          f"{len(constants) + len(gesture_constants)} constants)")
     sys.exit(1 if failures else 0)

@@ -53,7 +53,8 @@ string(REGEX MATCHALL "Symbol: [^ \n]+" symbols "${block}")
 list(TRANSFORM symbols REPLACE "Symbol: " "")
 list(SORT symbols)
 set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaFlick MorvanaHold MorvanaPairPath MorvanaPan
-    MorvanaPath MorvanaPinch MorvanaRotate MorvanaSetGestureInterval MorvanaSetRestTime MorvanaTap MorvanaTwoFingerTap)
+    MorvanaPath MorvanaPinch MorvanaRotate MorvanaSetCoordinates MorvanaSetGestureInterval MorvanaSetRestTime MorvanaTap
+    MorvanaTwoFingerTap)
 if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "consumer.exe imports from MorvanaGestures.dll: [${symbols}], expected [${expected}]\n${output}")
 endif()
