@@ -3,7 +3,7 @@ enable_language(RC)
 
 add_library(Morvana SHARED
   ${MORVANA_FRAME_SOURCES}
-  ${MORVANA_GESTURE_SOURCES}
+  ${MORVANA_EXPORT_SOURCES}
   ${CMAKE_SOURCE_DIR}/res/morvana.rc
   ${CMAKE_SOURCE_DIR}/res/morvana.def)
 set_target_properties(Morvana PROPERTIES PREFIX "" OUTPUT_NAME Morvana)

@@ -31,12 +31,22 @@ endfunction()
 function(morvana_wine_prefix_fixture suffix fixture dpi)
   morvana_wine_environment(environment ${dpi})
   set(scale "")
+  set(create "wineboot -i >/dev/null 2>&1; wineserver -w")
   if(NOT dpi EQUAL 96)
     set(scale "; wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d ${dpi} /f >/dev/null 2>&1")
+    # A prefix is over a gigabyte, nearly all of it the system DLLs, which
+    # Wine writes only when it creates or updates a prefix: a scaled prefix is
+    # a copy of the shared one with those two folders hard-linked, so a scale
+    # costs megabytes instead of another gigabyte.
+    set(create "rm -rf \"$WINEPREFIX\" && mkdir -p \"$WINEPREFIX\" && cd '${MORVANA_WINEPREFIX}' && tar --exclude=./drive_c/windows/system32 --exclude=./drive_c/windows/syswow64 -cf - . | tar -xf - -C \"$WINEPREFIX\" && for d in system32 syswow64; do [ ! -d drive_c/windows/$d ] || cp -al drive_c/windows/$d \"$WINEPREFIX/drive_c/windows/\"; done; cd /")
   endif()
   add_test(NAME wine.prefix${suffix}
-    COMMAND sh -c "wineserver -k 2>/dev/null; wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1${scale}")
+    COMMAND sh -c "wineserver -k 2>/dev/null; ${create}; wineserver -p >/dev/null 2>&1 </dev/null; wineboot >/dev/null 2>&1 </dev/null; wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1${scale}")
   set_tests_properties(wine.prefix${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_SETUP ${fixture})
+  if(NOT dpi EQUAL 96)
+    # Copied from the shared prefix, so made after it.
+    set_tests_properties(wine.prefix${suffix} PROPERTIES FIXTURES_REQUIRED wineprefix)
+  endif()
   add_test(NAME wine.stop${suffix} COMMAND wineserver -k)
   set_tests_properties(wine.stop${suffix} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_CLEANUP ${fixture})
 endfunction()

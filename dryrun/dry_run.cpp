@@ -71,7 +71,7 @@ BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM monitors) {
 // The layout as the platform reports it: the primary screen, every monitor, the virtual desktop.
 listing::Layout RealLayout() {
   listing::Layout layout;
-  layout.dryRun = false;
+  layout.scriptedDesktop = false;
   layout.screenWidth = GetSystemMetrics(SM_CXSCREEN);
   layout.screenHeight = GetSystemMetrics(SM_CYSCREEN);
   layout.desktop = VirtualDesktop();

@@ -59,25 +59,25 @@ void ListingFile::Open(const std::wstring& path) {
     return;
   }
   ownsHandle_ = true;
-  turns_ = FileMutex(handle_);
+  fileMutex_ = FileMutex(handle_);
 }
 
 void ListingFile::Write(const std::string& text) {
   if (givenUp_) return;
   // WAIT_ABANDONED (a writer ended while holding it) hands the turn over all the same.
-  if (turns_) WaitForSingleObject(turns_, INFINITE);
+  if (fileMutex_) WaitForSingleObject(fileMutex_, INFINITE);
   const bool written = WriteWhole(handle_, text);
   const DWORD error = GetLastError();
-  if (turns_) ReleaseMutex(turns_);
+  if (fileMutex_) ReleaseMutex(fileMutex_);
   if (!written) GiveUp("cannot write " + name_, error);
   wroteAny_ = wroteAny_ || written;
 }
 
 void ListingFile::Close() {
   if (ownsHandle_) CloseHandle(handle_);
-  if (turns_) CloseHandle(turns_);
+  if (fileMutex_) CloseHandle(fileMutex_);
   ownsHandle_ = false;
-  turns_ = nullptr;
+  fileMutex_ = nullptr;
   handle_ = INVALID_HANDLE_VALUE;
   givenUp_ = true;
 }

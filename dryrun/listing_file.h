@@ -25,7 +25,7 @@ class ListingFile {
   void GiveUp(const std::string& what, DWORD error);
 
   HANDLE handle_ = INVALID_HANDLE_VALUE;
-  HANDLE turns_ = nullptr;  // the file's mutex, shared by every process writing it
+  HANDLE fileMutex_ = nullptr;  // the file's mutex, shared by every process writing it
   bool ownsHandle_ = false;
   bool givenUp_ = false;
   bool wroteAny_ = false;

@@ -1,5 +1,7 @@
 #include "coordinates.h"
 
+#include "rounding.h"
+
 namespace gestures {
 namespace {
 
@@ -17,8 +19,6 @@ SetThreadContextFn ThreadContextSetter() {
 }
 
 LONG coordinateSpace = kCallerCoordinates;
-
-constexpr long long kOffDesktop = 1LL << 40;
 
 bool Holds(const RECT& r, Point64 p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 

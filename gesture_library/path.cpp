@@ -1,12 +1,11 @@
 #include "path.h"
 
 #include "coordinates.h"
+#include "rounding.h"
 #include "trigonometry.h"
 
 namespace gestures {
 namespace {
-
-constexpr long long kOffDesktop = 1LL << 40;
 
 bool OnDesktop(Point64 p, const RECT& desktop) {
   return p.x >= desktop.left && p.x < desktop.right && p.y >= desktop.top && p.y < desktop.bottom;
@@ -60,15 +59,6 @@ Contacts WaypointsAt(const Path& path, int k) {
 }
 
 }  // namespace
-
-long long RoundHalfAway(double value) {
-  if (!(value < 2147483647.0 && value > -2147483647.0)) return value < 0 ? -kOffDesktop : kOffDesktop;
-  const int truncated = static_cast<int>(value);
-  const double rest = value - truncated;
-  if (rest >= 0.5) return truncated + 1LL;
-  if (rest <= -0.5) return truncated - 1LL;
-  return truncated;
-}
 
 long long Interpolate(long long p0, long long p1, int k, int n) {
   // Exact in double for every span a desktop has: (p1 - p0) * k stays below 2^53.

@@ -50,10 +50,6 @@ constexpr bool TwoFingers(Shape shape) { return shape != Shape::Drag && shape !=
 constexpr int WaypointStride(Shape shape) { return shape == Shape::PairWaypoints ? 5 : 3; }
 inline int ContactCount(const Path& path) { return TwoFingers(path.shape) ? 2 : 1; }
 
-// Nearest integer, ties away from zero. Values beyond 2^31 come back as a
-// value that lies off any desktop.
-long long RoundHalfAway(double value);
-
 // p0 + round((p1 - p0) * k / n).
 long long Interpolate(long long p0, long long p1, int k, int n);
 

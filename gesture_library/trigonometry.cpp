@@ -1,6 +1,6 @@
 #include "trigonometry.h"
 
-#include "path.h"  // gestures::RoundHalfAway
+#include "rounding.h"
 
 namespace {
 

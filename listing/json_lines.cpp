@@ -210,7 +210,7 @@ void AppendArguments(std::string& out, const char* const* names, int count, cons
 }
 
 void AppendLayout(Object& o, const Layout& layout) {
-  o.Bool("scriptedDesktop", layout.dryRun);
+  o.Bool("scriptedDesktop", layout.scriptedDesktop);
   std::string& out = o.Name("primaryScreen");
   out += '[';
   out += std::to_string(layout.screenWidth);

@@ -239,7 +239,7 @@ class Fields {
 
   Layout LayoutOf(const JsonValue& o) {
     Layout layout;
-    layout.dryRun = Bool(o["scriptedDesktop"], "scriptedDesktop");
+    layout.scriptedDesktop = Bool(o["scriptedDesktop"], "scriptedDesktop");
     const JsonValue& screen = o["primaryScreen"];
     if (screen.items.size() == 2) {
       layout.screenWidth = Int32(screen.items[0], "primaryScreen");
@@ -552,7 +552,7 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines, int first, 
     if (!single()) return;
     nextFrame_[process] = 0;
     Layout layout;
-    layout.dryRun = false;
+    layout.scriptedDesktop = false;
     size_t at = After(head, "virtual desktop ");
     if (at != std::string::npos) ReadRect(head, at, layout.desktop);
     layout.screenWidth = layout.desktop.right - layout.desktop.left;
@@ -875,14 +875,7 @@ bool ListingReader::Next(ListedEvent& event) {
     int number = 0;
     bool ended = true;
     if (!ReadLine(line, number, ended)) {
-      if (!error_.empty()) break;
-      if (!started_) {
-        error_ = processCount_ ? "the listing has " + std::to_string(processCount_) + " process" +
-                                     (processCount_ == 1 ? "" : "es") + ", not " + std::to_string(wanted_)
-                               : "no process in the listing";
-        break;
-      }
-      Cut(lineNumber_);  // no end of the process: the host stopped before it
+      if (error_.empty() && started_) Cut(lineNumber_);  // no end of the process: the host stopped before it
       break;
     }
     if (!formatKnown_) {  // the first line that is not blank says which format
@@ -925,6 +918,11 @@ bool ListingReader::Next(ListedEvent& event) {
       havePending_ = true;
     }
     TextEntry(lines, number, !more);
+  }
+  if (ready_.empty() && error_.empty() && !started_) {
+    error_ = processCount_ ? "the listing has " + std::to_string(processCount_) + " process" +
+                                 (processCount_ == 1 ? "" : "es") + ", not " + std::to_string(wanted_)
+                           : "no process in the listing";
   }
   // Cut short: what the listing has of a gesture call is drawn all the same.
   if (!cut_.empty() && error_.empty() && started_ && !finished_) {

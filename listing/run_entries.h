@@ -17,7 +17,7 @@ namespace listing {
 
 // The desktop the calls ran on.
 struct Layout {
-  bool dryRun = true;            // scripted (or listed) desktop; false: the real one
+  bool scriptedDesktop = true;   // scripted (or listed) desktop; false: the real one
   int screenWidth = 1920;        // the primary screen, at (0, 0)
   int screenHeight = 1080;
   RECT desktop{0, 0, 1920, 1080};  // the virtual desktop: the bounds of every monitor

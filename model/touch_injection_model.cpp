@@ -165,7 +165,7 @@ struct FrameCheck {
   static void StateTransition(FrameCheck& f);
   static void CanceledInvalidates(FrameCheck& f);
   static void UpAtPreviousLocation(FrameCheck& f);
-  static void FramesWithinTimeout(FrameCheck& f);
+  static void Expiry(FrameCheck& f);
   static void EveryActiveContactPresent(FrameCheck& f);
   static void FramesNotTooClose(FrameCheck& f);
   static void TimestampsIncrease(FrameCheck& f);
@@ -219,10 +219,10 @@ const RuleEntry kRuleTable[] = {
       "an up carries the location of the contact's previous frame",
       "lift where the contact's last frame was (the one-finger exports lift at their last move: send one)"},
      nullptr, &FrameCheck::UpAtPreviousLocation},
-    {{Rule::FramesWithinTimeout, 10, "expiry", "older reference", kErrorTimeout,
+    {{Rule::Expiry, 10, "expiry", "older reference", kErrorTimeout,
       "while contacts are active, a frame is accepted within the expiry limit of the last accepted one",
       "hold a press with moves at the same point less than 100 ms apart, then start again with a down"},
-     nullptr, &FrameCheck::FramesWithinTimeout},
+     nullptr, &FrameCheck::Expiry},
     {{Rule::ExpiredContactsEnd, 11, "expired-end", "reported", 0,
       "the platform ends contacts that expired, at the moment they expired",
       "lift every gesture with an up before the next one starts"},
@@ -435,10 +435,10 @@ void FrameCheck::UpAtPreviousLocation(FrameCheck& f) {
   f.Add(Rule::UpAtPreviousLocation, clauses, kErrorInvalidParameter);
 }
 
-void FrameCheck::FramesWithinTimeout(FrameCheck& f) {
+void FrameCheck::Expiry(FrameCheck& f) {
   const Model& m = f.model;
   if (f.gapWhileActive && f.gapMs > kDefaultExpiryMs + kTimeSlackMs && f.gapMs <= m.expiryMs_ + kTimeSlackMs)
-    f.Add(Rule::FramesWithinTimeout, -1,
+    f.Add(Rule::Expiry, -1,
           Milliseconds(f.gapMs) + " after the last accepted frame while contacts were active: more than the older "
                                   "reference's 100 ms, within the expiry limit of " +
               std::to_string(m.expiryMs_) + " ms (current systems are reported to wait about 1 s)",
@@ -458,14 +458,14 @@ void FrameCheck::FramesWithinTimeout(FrameCheck& f) {
   if (expired.empty()) return;
   const std::string list = ContactList(expired);
   if (warned) {
-    f.Add(Rule::FramesWithinTimeout, -1,
+    f.Add(Rule::Expiry, -1,
           list + Verb(expired, " has", " have") + " expired (see the expiry warning above): " +
               Verb(expired, "its", "their") + " frames are refused until a new down",
           kErrorTimeout, true);
     return;
   }
   f.expiryWarned = true;
-  f.Add(Rule::FramesWithinTimeout, -1,
+  f.Add(Rule::Expiry, -1,
         list + Verb(expired, " was", " were") + " still active, but no frame was accepted within " +
             std::to_string(m.expiryMs_) + " ms of the last accepted one, so " + Verb(expired, "it", "they") +
             " expired at t=" + Milliseconds(expiredAtMs) + " and this frame continues " +

@@ -49,7 +49,7 @@ enum class Rule {
   CanceledEndsContact,        // CANCELED with UP or UPDATE ends that contact
   CanceledInvalidates,        // CANCELED without UP or UPDATE invalidates the injection
   UpAtPreviousLocation,       // an up where the contact's previous frame was
-  FramesWithinTimeout,        // a frame within the expiry limit while contacts are active
+  Expiry,                     // a frame within the expiry limit while contacts are active
   ExpiredContactsEnd,         // the platform ends contacts that expired
   EveryActiveContactPresent,  // every active contact in every frame
   InitializeWhileActive,      // InitializeTouchInjection again ends active contacts

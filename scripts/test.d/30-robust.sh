@@ -1,6 +1,7 @@
 # The native tests under the sanitizers and valgrind, the concurrency test
 # under ThreadSanitizer, and bounded fuzzing runs over the five exports, the
-# trace tool's script reader and the rule model with the listing.
+# trace tool's script reader, the rule model with the listing, and the
+# listing reader with every writer of the trace tool.
 say "native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset native-asan >/dev/null
 cmake --build --preset native-asan
@@ -18,7 +19,7 @@ cmake --build --preset native-tsan
 setarch "$(uname -m)" -R ctest --preset native-tsan
 
 fuzz_seconds=${MORVANA_FUZZ_SECONDS:-60}
-say "fuzzing for $fuzz_seconds s: the exports (seeds: tests/fuzz/corpus), the trace script reader (seeds: the gesture scripts) and the rule model"
+say "fuzzing for $fuzz_seconds s: the exports (seeds: tests/fuzz/corpus), the trace script reader (seeds: the gesture scripts), the rule model, and --from's listing reader with every writer (seeds: tests/fuzz/listings)"
 cmake --preset native-fuzz >/dev/null
 cmake --build --preset native-fuzz
 
@@ -39,10 +40,14 @@ fuzz() {
   grep -E "INITED|DONE|stat::number_of_executed_units" "$log"
 }
 
-fuzz morvana_fuzz $((fuzz_seconds / 2)) "$root/tests/fuzz/corpus"
+# The stage's seconds: a third to the exports, a sixth each to the script
+# reader and the rule model, a third to the listing reader with the writers.
+fuzz morvana_fuzz $((fuzz_seconds / 3)) "$root/tests/fuzz/corpus"
 script_seeds="$root/build/native-fuzz/seeds-script"
 rm -rf "$script_seeds" && mkdir -p "$script_seeds"
 find "$root/tests" "$root/tools" -name '*.gesture' -exec cp {} "$script_seeds" \;
-fuzz morvana_fuzz_script $((fuzz_seconds / 4)) "$script_seeds"
+fuzz morvana_fuzz_script $((fuzz_seconds / 6)) "$script_seeds"
 # The rule model with the listing, from an empty corpus.
-fuzz morvana_fuzz_model $((fuzz_seconds - fuzz_seconds / 2 - fuzz_seconds / 4))
+fuzz morvana_fuzz_model $((fuzz_seconds / 6))
+# --from's reader and every writer, from the real listings of both formats.
+fuzz morvana_fuzz_listing $((fuzz_seconds - fuzz_seconds / 3 - 2 * (fuzz_seconds / 6))) "$root/tests/fuzz/listings"

@@ -9,11 +9,15 @@ With "table HEADER" it holds the module's import table (module_imports.h),
 from which the recorder, the stand-in and the fakes take their imports, to
 the list below: an import the module may not have is never let through by
 the table alone."""
+import os
 import re
 import sys
 import xml.etree.ElementTree as ET
 
 import pefile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checking import check, failures  # noqa: E402
 
 EXPORTS = {
     1: "TwoFingerInjection",
@@ -74,12 +78,6 @@ GESTURE_IMPORTS = {
 # The loader matches DLL names without regard to case, and the import libraries differ in it.
 GESTURE_IMPORTS = {dll.upper(): names for dll, names in GESTURE_IMPORTS.items()}
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
 
 
 def check_exports(pe, dry_run):
@@ -203,8 +201,6 @@ def main(path, machine="x86", variant="module"):
 
 
 def report(path):
-    for message in failures:
-        print("FAIL:", message)
     print(f"{path}: {'ok' if not failures else f'{len(failures)} problems'}")
     return 1 if failures else 0
 

@@ -31,18 +31,15 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "trace"))
 import listing_formats  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checking import fail, failures, normal, run_windows  # noqa: E402
+
 HOST_ERROR = 4242  # the player's last error before each call
 NO_DESKTOP_QUERIES = ("OneFingerInjectionRelative(", "TwoFingerInjectionAbsolute(")
 PACE = "10"
 # On the real clock a loaded machine may pause a process for longer than the
 # platform's 100 ms: those runs expire nothing.
 GENEROUS_EXPIRY = "60000"
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
 
 
 def wine_path(path):
@@ -60,16 +57,13 @@ def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None, ex
         env.pop(name, None)
         if value is not None:
             env[name] = value
-    done = subprocess.run([EMULATOR, PLAYER, DRY_RUN, script, *args], capture_output=True, text=True,
-                          timeout=120, env=env, cwd=cwd)
-    normal = lambda text: text.replace("\r\n", "\n")
+    done = run_windows([EMULATOR, PLAYER, DRY_RUN, script, *args], timeout=120, env=env, cwd=cwd)
     return done.returncode, normal(done.stdout), normal(done.stderr)
 
 
 def read(path):
     with open(path, newline="") as f:
         return f.read()
-
 
 CALL = re.compile(r"^(?:line \d+|call \d+ \(process (\d+)\)): (\w+\(.*\)) -> (.*)$")
 TIME = re.compile(r" at t=[\d.]+ ms")
@@ -99,7 +93,6 @@ def calls_and_frames(listing):
 def answers(listing):
     """(call, result) of each call line: the result as the host gets it."""
     return [(m[2], m[3]) for line in listing.splitlines() if (m := CALL.match(line))]
-
 
 PLAYED = re.compile(r"^call \d+: (\w+\(.*\)) -> (TRUE|FALSE), last error (\d+)$", re.M)
 
@@ -133,7 +126,7 @@ def check_answers(played, listing):
 
 
 def check_same_frames(trace, script):
-    done = subprocess.run([EMULATOR, trace, script], capture_output=True, text=True, timeout=120)
+    done = run_windows([EMULATOR, trace, script], timeout=120)
     traced = done.stdout.replace("\r\n", "\n")
     if done.returncode != 0:
         fail(f"morvana-trace exited {done.returncode}: {done.stderr}")
@@ -174,16 +167,15 @@ def check_from(trace, script):
     and --strict status."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         traced_svg = os.path.join(scratch, "script.svg")
-        done = subprocess.run([EMULATOR, trace, "--strict", "--svg", traced_svg, script], capture_output=True,
-                              text=True, timeout=120)
+        done = run_windows([EMULATOR, trace, "--strict", "--svg", traced_svg, script], timeout=120)
         totals = [m[1] for m in map(SUMMARY.match, done.stdout.replace("\r", "").splitlines()) if m]
         expected = marks(traced_svg)
         for name in ("listing.txt", "listing.jsonl"):
             listing, svg = os.path.join(scratch, name), os.path.join(scratch, name + ".svg")
             code, played, err = play(script, listing=wine_path(listing))
             json_out = os.path.join(scratch, name + ".out.jsonl")
-            drawn = subprocess.run([EMULATOR, trace, "--strict", "--from", listing, "--svg", svg, "--json", json_out],
-                                   capture_output=True, text=True, timeout=120)
+            drawn = run_windows([EMULATOR, trace, "--strict", "--from", listing, "--svg", svg, "--json", json_out],
+                                timeout=120)
             start = {}
             if os.path.exists(json_out):
                 with open(json_out, encoding="utf-8") as f:
@@ -212,13 +204,11 @@ def check_processes(trace, script):
         play(script, listing=wine_path(listing), args=["--threads", "1"])
         ids = re.findall(r"^Morvana dry run \(injects nothing\) in process (\d+)", read(listing), re.M)
         for n in (1, 2):
-            drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", str(n)], capture_output=True,
-                                   text=True, timeout=120)
+            drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", str(n)], timeout=120)
             calls = len(re.findall(r"^call \d+: ", drawn.stdout.replace("\r", ""), re.M))
             if drawn.returncode != 0 or calls != len(answers(read(listing))) // 2:
                 fail(f"--process {n} of processes {ids}: exit {drawn.returncode}, {calls} calls; {drawn.stderr.strip()}")
-        drawn = subprocess.run([EMULATOR, trace, "--from", listing, "--process", "3"], capture_output=True,
-                               text=True, timeout=120)
+        drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", "3"], timeout=120)
         if drawn.returncode != 2 or "has 2 processes, not 3" not in drawn.stderr:
             fail(f"--process 3: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
 
@@ -365,7 +355,6 @@ def check_settings(script):
             if code != 0 or refused[:1] != ([first_code] if first_code else []) or bool(found) != notes:
                 fail(f"pace 150, expiry {expiry}: refused {refused}, {found} expiry notes:\n{listing}")
 
-
 ENTRY_LINES = [re.compile(p) for p in [
     r"^Morvana dry run \(injects nothing\) in process \d+ \(.*\): virtual desktop .*, clock: .*$",
     r"^call \d+ \(process \d+\): \w+\(.*\) -> (TRUE|FALSE, .*)$",
@@ -412,7 +401,6 @@ def check_concurrent(script):
     print(f"{processes} processes x {threads} threads: {len(lines)} lines, "
           f"{sum(len(n) for n in calls.values())} calls")
 
-
 GESTURE_LINE = re.compile(r"^(?:line \d+|gesture \d+ \(process \d+\)): (Morvana\w+\(.*\)) (begins, .*|-> .*)$")
 
 
@@ -440,7 +428,7 @@ def check_gestures(trace, library, script):
     latest move: so the dry run's calls of each gesture are morvana-trace's
     (whose timeline is exact) or a part of them, with the same down, last
     move and up."""
-    done = subprocess.run([EMULATOR, trace, "--strict", script], capture_output=True, text=True, timeout=120)
+    done = run_windows([EMULATOR, trace, "--strict", script], timeout=120)
     if done.returncode != 0:
         fail(f"morvana-trace --strict exited {done.returncode}: {done.stdout}{done.stderr}")
     expected = gesture_calls(done.stdout.replace("\r\n", "\n"))
@@ -451,9 +439,9 @@ def check_gestures(trace, library, script):
         path = os.path.join(scratch, "listing.txt")
         env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
         env.pop("MORVANA_DRY_RUN_PACE", None)
-        played = subprocess.run([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
-                                 "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
-                                capture_output=True, text=True, timeout=120, env=env)
+        played = run_windows([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
+                              "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
+                             timeout=120, env=env)
         if played.returncode != 0:
             fail(f"player exited {played.returncode}: {played.stdout}{played.stderr}")
         listing = read(path)
@@ -524,9 +512,13 @@ def check_overlap(trace, library, script):
                 if len(warnings) != own_calls or not end or not 0 <= begins < listing.find("gesture-overlap") < end.start():
                     fail(f"{name}: {len(warnings)} gesture-overlap warnings, expected {own_calls} "
                          f"within the gesture:\n{listing}")
-            out = os.path.join(scratch, name + ".out.jsonl")
-            strict = subprocess.run([EMULATOR, trace, "--strict", "--from", path, "--json", out],
+            out, svg = os.path.join(scratch, name + ".out.jsonl"), os.path.join(scratch, name + ".svg")
+            strict = subprocess.run([EMULATOR, trace, "--strict", "--from", path, "--json", out, "--svg", svg],
                                     capture_output=True, text=True, timeout=120)
+            drawn_warnings = len(re.findall(r"<title>\d+\. [^<]*: gesture-overlap: another thread",
+                                            read(svg))) if os.path.exists(svg) else 0
+            if drawn_warnings != own_calls:
+                fail(f"--from {name} --svg: {drawn_warnings} gesture-overlap warnings drawn, expected {own_calls}")
             if strict.returncode != 1 or strict.stdout.count("warning: gesture-overlap:") != own_calls:
                 fail(f"--strict --from {name}: exit {strict.returncode}, expected 1 with {own_calls} "
                      f"gesture-overlap warnings:\n{strict.stdout}{strict.stderr}")

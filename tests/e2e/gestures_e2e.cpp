@@ -197,7 +197,7 @@ E2E_SCENARIO(TwoThreadsPlayTheirGesturesOneAfterTheOther) {
   }
   E2E_CHECK(gestures == 2, std::to_string(gestures) + " runs of frames");
   for (const auto& frame : frames)
-    E2E_CHECK(frame.predicted.warnings.empty() || frame.predicted.warnings[0].rule == touch_model::Rule::FramesWithinTimeout,
+    E2E_CHECK(frame.predicted.warnings.empty() || frame.predicted.warnings[0].rule == touch_model::Rule::Expiry,
               "a warning: " + touch_model::Describe(frame.predicted.warnings[0]));
   E2E_CHECK(answers.model.Active().empty(), "contacts left active");
 }

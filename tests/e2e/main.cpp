@@ -166,9 +166,24 @@ void CheckCalls(const char* file, int line, const std::vector<recorder::Call>& e
   }
 }
 
+// The display the scenarios' points are chosen for (scripts/common.sh's SCREEN).
+constexpr int kDisplayWidth = 1920;
+constexpr int kDisplayHeight = 1080;
+
+// Empty on the display the scenarios are written for; else what is wrong with it.
+std::string DisplayProblem() {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  if (width == kDisplayWidth && height == kDisplayHeight) return "";
+  return "the display is " + std::to_string(width) + " x " + std::to_string(height) +
+         ", and the end-to-end tests are written for " + std::to_string(kDisplayWidth) + " x " +
+         std::to_string(kDisplayHeight) + " (xvfb-run -a -s '-screen 0 1920x1080x24'; see tests/README.md)";
+}
+
 void SetCursor(int x, int y) {
-  if (!host::PutCursorAt(x, y))
-    Fail(__FILE__, __LINE__, "the cursor did not reach " + std::to_string(x) + ", " + std::to_string(y));
+  if (host::PutCursorAt(x, y)) return;
+  std::string message = "the cursor did not reach " + std::to_string(x) + ", " + std::to_string(y);
+  if (const std::string problem = DisplayProblem(); !problem.empty()) message += ": " + problem;
+  Fail(__FILE__, __LINE__, message);
 }
 
 namespace {
@@ -229,6 +244,7 @@ int main(int argc, char** argv) {
     for (const Scenario& scenario : Scenarios()) std::printf("%s\n", scenario.name);
     return 0;
   }
+  if (const std::string problem = DisplayProblem(); !problem.empty()) std::printf("note: %s\n", problem.c_str());
   int passed = 0, failed = 0, skips = 0, ran = 0;
   for (const Scenario& scenario : Scenarios()) {
     if (argc > 1 && std::strcmp(argv[1], scenario.name) != 0) continue;

@@ -13,16 +13,12 @@ import sys
 
 import pefile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checking import check, failures  # noqa: E402
+
 MINGW_RUNTIME = {"libgcc_s_dw2-1.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll"}
 DRY_RUN_SUFFIX = " (dry run: injects nothing)"
 DOWN, MOVE, UP = "DOWN|INRANGE|INCONTACT", "UPDATE|INRANGE|INCONTACT", "UP"
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message)
 
 
 HOLD_MS, PINCH_MS, INTERVAL_MS = 500, 200, 10

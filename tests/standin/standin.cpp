@@ -209,6 +209,7 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
 
 DWORD WINAPI GetLastError() { return lastError; }
 void WINAPI SetLastError(DWORD error) { lastError = error; }
+DWORD WINAPI GetCurrentProcessId() { return 4242; }
 
 // A real lock, so that threads of a test (and ThreadSanitizer) see one.
 void WINAPI AcquireSRWLockExclusive(SRWLOCK* lock) {

@@ -209,6 +209,7 @@ void WINAPI AcquireSRWLockExclusive(SRWLOCK* lock);
 void WINAPI ReleaseSRWLockExclusive(SRWLOCK* lock);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR name);
 FARPROC WINAPI GetProcAddress(HMODULE module, const char* name);
+DWORD WINAPI GetCurrentProcessId();  // the trace tool's JSON Lines name their process
 // WINMM
 MMRESULT WINAPI timeBeginPeriod(UINT period);
 MMRESULT WINAPI timeEndPeriod(UINT period);

@@ -22,15 +22,12 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_trace  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checking import fail, failures  # noqa: E402
+
 WIDTH, HEIGHT = 1920, 1080
 RIGHT_LIMIT = WIDTH - WIDTH // 20  # where the edge clamp leaves a two-finger down alone
 LEFT_MONITOR = "monitor -1920 0 0 1080"
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
 
 
 def rounded(value):

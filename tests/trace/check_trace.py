@@ -34,17 +34,10 @@ import xml.etree.ElementTree as ET
 
 import listing_formats
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checking import fail, failures, normal, run_windows  # noqa: E402
+
 SVG = "{http://www.w3.org/2000/svg}"
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
-
-
-# What Wine prints when it could not start the program at all.
-WINE_LAUNCH_FAILURE = "could not be started"
 
 
 def run(script_text=None, script_path=None, args=(), stdin=None):
@@ -56,14 +49,7 @@ def run(script_text=None, script_path=None, args=(), stdin=None):
             script_path = os.path.join(scratch, "script.gesture")
             with open(script_path, "w") as f:
                 f.write(script_text)
-        for _ in range(3):
-            done = subprocess.run([EMULATOR, TOOL, *args, script_path], capture_output=True, text=True, timeout=60,
-                                  input=stdin if stdin is not None else "")
-            # On a heavily loaded machine Wine now and then fails to start the
-            # program at all; that says nothing about the tool, so try again.
-            if WINE_LAUNCH_FAILURE not in done.stdout + done.stderr:
-                break
-    normal = lambda text: text.replace("\r\n", "\n")
+        done = run_windows([EMULATOR, TOOL, *args, script_path], input=stdin if stdin is not None else "")
     return done.returncode, normal(done.stdout), normal(done.stderr)
 
 
@@ -414,7 +400,6 @@ def keyword(warning):
     """"expiry" of "expiry (older reference): ..."."""
     return warning.split(" (")[0]
 
-
 EVIDENCE = re.compile(r"^[a-z-]+ \((documented|older reference|reported|inferred)\): ")
 
 
@@ -668,7 +653,6 @@ def browse(url, scratch, *args):
                            "--v=0", "--user-data-dir=" + os.path.join(scratch, "profile"), *args, url],
                           capture_output=True, text=True, timeout=90)
     return done.stdout, [line for line in done.stderr.splitlines() if ":CONSOLE" in line]
-
 
 ROW = re.compile(r'<tr class="contact" data-frame="(\d+)" data-pointer-id="(\d+)" data-x="(-?\d+)" data-y="(-?\d+)" '
                  r'data-flags="([A-Z|]+)"')
@@ -1085,16 +1069,14 @@ def check_from_errors():
                     fail(f"{name}: the text listing does not show the control characters: {listed[-400:]!r}")
                 if "\\u{FFFE}" not in listed:
                     fail(f"{name}: the text listing does not show U+FFFE: {listed[-400:]!r}")
-        done = subprocess.run([EMULATOR, TOOL, "--from", os.path.join(scratch, "missing.txt")], capture_output=True,
-                              text=True, timeout=60)
+        done = run_windows([EMULATOR, TOOL, "--from", os.path.join(scratch, "missing.txt")])
         if done.returncode != 2 or "cannot read" not in done.stderr:
             fail(f"a missing listing: exit {done.returncode}, stderr {done.stderr.strip()!r}")
         # --process past the listing's processes names how many it has.
         path = os.path.join(scratch, "listing.txt")
         with open(path, "w") as f:
             f.write(TEXT_LISTING)
-        done = subprocess.run([EMULATOR, TOOL, "--from", path, "--process", "2"], capture_output=True, text=True,
-                              timeout=60)
+        done = run_windows([EMULATOR, TOOL, "--from", path, "--process", "2"])
         if done.returncode != 2 or "the listing has 1 process, not 2" not in done.stderr:
             fail(f"no second process: exit {done.returncode}, stderr {done.stderr.strip()!r}")
 
@@ -1106,13 +1088,13 @@ def check_huge_lines():
         listing = os.path.join(scratch, "huge.jsonl")
         with open(listing, "w") as f:
             f.write(JSON_PROCESS + '{"type":"call","process":7,"frames":[' + "0," * (huge // 2) + "0]}\n")
-        done = subprocess.run([EMULATOR, TOOL, "--from", listing], capture_output=True, text=True, timeout=120)
+        done = run_windows([EMULATOR, TOOL, "--from", listing], timeout=120)
         if done.returncode != 2 or "line 2: longer than 4194304 bytes" not in done.stderr:
             fail(f"a 100 MB listing line: exit {done.returncode}, stderr {done.stderr.strip()[:300]!r}")
         script = os.path.join(scratch, "huge.gesture")
         with open(script, "w") as f:
             f.write("cursor 1 1\n" + "x" * huge + "\n")
-        done = subprocess.run([EMULATOR, TOOL, script], capture_output=True, text=True, timeout=120)
+        done = run_windows([EMULATOR, TOOL, script], timeout=120)
         if done.returncode != 2 or "line 2: longer than 4194304 bytes" not in done.stderr or len(done.stderr) > 1000:
             fail(f"a 100 MB word: exit {done.returncode}, stderr {done.stderr.strip()[:300]!r}")
 

@@ -80,7 +80,7 @@ class TwoFingerConformanceTest : public ModuleTest {
 
 // --- Horizontal edge clamp --------------------------------------------------
 
-class EdgeClampConformanceTest : public TwoFingerConformanceTest {
+class ClampConformanceTest : public TwoFingerConformanceTest {
  protected:
   std::pair<LONG, LONG> Clamp(INT32 x0, INT32 x1, INT32 y0 = 400, INT32 y1 = 400) {
     PairPositions at{x0, y0, x1, y1};
@@ -91,7 +91,7 @@ class EdgeClampConformanceTest : public TwoFingerConformanceTest {
   }
 };
 
-TEST_F(EdgeClampConformanceTest, WorkedExamplesAndTheFailedWidthQuery) {
+TEST_F(ClampConformanceTest, WorkedExamplesAndTheFailedWidthQuery) {
   struct Case {
     int reportedWidth;
     INT32 x0, x1;
@@ -117,13 +117,13 @@ TEST_F(EdgeClampConformanceTest, WorkedExamplesAndTheFailedWidthQuery) {
   }
 }
 
-TEST_F(EdgeClampConformanceTest, NeverTouchesY) {
+TEST_F(ClampConformanceTest, NeverTouchesY) {
   EXPECT_EQ(Clamp(2000, 2100, -7000, 99999), std::make_pair(LONG{1724}, LONG{1824}));
 }
 
 // --- TwoFingerInjection: a pair around the cursor ----------------------------
 
-class CursorPairConformanceTest : public TwoFingerConformanceTest {
+class TwoFingerInjectionConformanceTest : public TwoFingerConformanceTest {
  protected:
   void SetUp() override {
     TwoFingerConformanceTest::SetUp();
@@ -138,7 +138,7 @@ class CursorPairConformanceTest : public TwoFingerConformanceTest {
   const TwoFingerInjectionState& state() { return twoFingerInjectionState; }
 };
 
-TEST_F(CursorPairConformanceTest, DownPlacementHalvesTowardZeroAndLinesUpOverDirect3D) {
+TEST_F(TwoFingerInjectionConformanceTest, DownPlacementHalvesTowardZeroAndLinesUpOverDirect3D) {
   struct Case {
     const wchar_t* rootClass;
     INT32 x0, y0;
@@ -165,7 +165,7 @@ TEST_F(CursorPairConformanceTest, DownPlacementHalvesTowardZeroAndLinesUpOverDir
   }
 }
 
-TEST_F(CursorPairConformanceTest, DownAtTheRightEdgeIsClampedWhileTheStateKeepsThePlacedPair) {
+TEST_F(TwoFingerInjectionConformanceTest, DownAtTheRightEdgeIsClampedWhileTheStateKeepsThePlacedPair) {
   OverWindowOfClass(L"ordinary", {1880, 500});
   for (INT32 downMode : {0, 5}) {  // the down call never reads its mode
     SCOPED_TRACE(downMode);
@@ -181,7 +181,7 @@ TEST_F(CursorPairConformanceTest, DownAtTheRightEdgeIsClampedWhileTheStateKeepsT
         {0, 0, 0, 0, PhaseUp, 1, {1624, 500}, {1824, 500}}});
 }
 
-TEST_F(CursorPairConformanceTest, PinchGuardRefusesSameDirectionMovesOnEitherAxis) {
+TEST_F(TwoFingerInjectionConformanceTest, PinchGuardRefusesSameDirectionMovesOnEitherAxis) {
   // Horizontal pinch from (400, 400) and (600, 400); the ignored y
   // arguments carry junk.
   Play({{200, 0, 0, 0, PhaseDown, 0, {400, 400}, {600, 400}},
@@ -201,7 +201,7 @@ TEST_F(CursorPairConformanceTest, PinchGuardRefusesSameDirectionMovesOnEitherAxi
         {0, 295, 0, 560, PhaseMove, ModeFree, {500, 295}, {500, 560}}});
 }
 
-TEST_F(CursorPairConformanceTest, PinchAfterAPanIsMeasuredFromThePan) {
+TEST_F(TwoFingerInjectionConformanceTest, PinchAfterAPanIsMeasuredFromThePan) {
   Play({{200, 0, 0, 0, PhaseDown, 0, {400, 400}, {600, 400}},
         {0, 450, 0, 0, PhaseMove, ModeVertical, {400, 450}, {600, 450}},
         {390, 0, 610, 0, PhaseMove, ModeFree, {400, 450}, {600, 450}},
@@ -209,7 +209,7 @@ TEST_F(CursorPairConformanceTest, PinchAfterAPanIsMeasuredFromThePan) {
         {390, 0, 610, 0, PhaseMove, ModeFree, {390, 400}, {610, 400}}});
 }
 
-TEST_F(CursorPairConformanceTest, PansKeepTheStartShapeAndAreClamped) {
+TEST_F(TwoFingerInjectionConformanceTest, PansKeepTheStartShapeAndAreClamped) {
   // Down with a sloping pair: (400, 350) and (600, 450), span (200, 100).
   Play({{200, 100, 0, 0, PhaseDown, 0, {400, 350}, {600, 450}},
         {7777, 600, 7777, 7777, PhaseMove, ModeVertical, {400, 600}, {600, 700}},
@@ -220,7 +220,7 @@ TEST_F(CursorPairConformanceTest, PansKeepTheStartShapeAndAreClamped) {
   EXPECT_EQ(state().lastX1, 150);
 }
 
-TEST_F(CursorPairConformanceTest, SteppingModesShareOneCounterAndAreNotClamped) {
+TEST_F(TwoFingerInjectionConformanceTest, SteppingModesShareOneCounterAndAreNotClamped) {
   Play({{200, 0, 0, 0, PhaseDown, 0, {400, 400}, {600, 400}},
         {1, 2, 3, 4, PhaseMove, ModeStepUp, {400, 396}, {600, 396}},
         {0, 0, 0, 0, PhaseMove, ModeStepUp, {400, 392}, {600, 392}},
@@ -236,7 +236,7 @@ TEST_F(CursorPairConformanceTest, SteppingModesShareOneCounterAndAreNotClamped) 
   EXPECT_EQ(state().stepCount, 2);
 }
 
-TEST_F(CursorPairConformanceTest, OnlyUpClearsTheDirect3DFlagAndTheStepCount) {
+TEST_F(TwoFingerInjectionConformanceTest, OnlyUpClearsTheDirect3DFlagAndTheStepCount) {
   OverWindowOfClass(L"Direct3DWindowClass");
   Play({{200, 100, 0, 0, PhaseDown, 0, {400, 450}, {600, 450}},
         {0, 0, 0, 0, PhaseMove, ModeStepDown, {400, 454}, {600, 454}},
@@ -263,7 +263,7 @@ TEST_F(CursorPairConformanceTest, OnlyUpClearsTheDirect3DFlagAndTheStepCount) {
         {0, 0, 0, 0, PhaseMove, ModeStepUp, {510, 296}, {490, 496}}});
 }
 
-TEST_F(CursorPairConformanceTest, UndefinedModesPutThePairAtTheOriginUnclamped) {
+TEST_F(TwoFingerInjectionConformanceTest, UndefinedModesPutThePairAtTheOriginUnclamped) {
   for (INT32 mode : {7, -1}) {
     SCOPED_TRACE(mode);
     twoFingerInjectionState = {};
@@ -276,7 +276,7 @@ TEST_F(CursorPairConformanceTest, UndefinedModesPutThePairAtTheOriginUnclamped) 
   }
 }
 
-TEST_F(CursorPairConformanceTest, UndefinedPhasesSubmitAnEmptyFrameAndReturnItsResult) {
+TEST_F(TwoFingerInjectionConformanceTest, UndefinedPhasesSubmitAnEmptyFrameAndReturnItsResult) {
   Play({{200, 0, 0, 0, PhaseDown, 0, {400, 400}, {600, 400}},
         {0, 0, 0, 0, PhaseMove, ModeStepUp, {400, 396}, {600, 396}}});
   const TwoFingerInjectionState before = state();
@@ -293,12 +293,12 @@ TEST_F(CursorPairConformanceTest, UndefinedPhasesSubmitAnEmptyFrameAndReturnItsR
   }
 }
 
-TEST_F(CursorPairConformanceTest, MovesBeforeAnyDownWorkFromTheZeroState) {
+TEST_F(TwoFingerInjectionConformanceTest, MovesBeforeAnyDownWorkFromTheZeroState) {
   Play({{0, 300, 0, 0, PhaseMove, ModeVertical, {0, 300}, {0, 300}},
         {0, 0, 0, 0, PhaseMove, ModeStepUp, {0, -4}, {0, -4}}});
 }
 
-TEST_F(CursorPairConformanceTest, EveryDownStartsInjectionAndWaits) {
+TEST_F(TwoFingerInjectionConformanceTest, EveryDownStartsInjectionAndWaits) {
   Play({{200, 0, 0, 0, PhaseDown, 0, {400, 400}, {600, 400}},
         {200, 0, 0, 0, PhaseDown, 0, {400, 400}, {600, 400}}});
   EXPECT_EQ(CountOf(Api::InitializeTouchInjection), 2u);
@@ -307,7 +307,7 @@ TEST_F(CursorPairConformanceTest, EveryDownStartsInjectionAndWaits) {
 
 // --- TwoFingerInjectionAbsolute: a pair at absolute points -------------------
 
-class AbsolutePairConformanceTest : public TwoFingerConformanceTest {
+class TwoFingerInjectionAbsoluteConformanceTest : public TwoFingerConformanceTest {
  protected:
   void SetUp() override {
     TwoFingerConformanceTest::SetUp();
@@ -322,14 +322,14 @@ class AbsolutePairConformanceTest : public TwoFingerConformanceTest {
   }
 };
 
-TEST_F(AbsolutePairConformanceTest, DownStoresStartSpanAndLast) {
+TEST_F(TwoFingerInjectionAbsoluteConformanceTest, DownStoresStartSpanAndLast) {
   Play({{100, 500, 300, 520, PhaseDown, 0, {100, 500}, {300, 520}}});
   EXPECT_TRUE(StateIs({100, 300, 500, 520, 200, 20, 100, 500, 300, 520}));
   EXPECT_EQ(calls().front(), (Call{Api::InitializeTouchInjection, 2, TOUCH_FEEDBACK_NONE}));
   EXPECT_EQ(calls()[1], (Call{Api::Sleep, 20}));
 }
 
-TEST_F(AbsolutePairConformanceTest, PansReadOneCoordinateAndKeepTheStartShape) {
+TEST_F(TwoFingerInjectionAbsoluteConformanceTest, PansReadOneCoordinateAndKeepTheStartShape) {
   Play({{100, 500, 300, 520, PhaseDown, 0, {100, 500}, {300, 520}},
         {-1, 450, -1, -1, PhaseMove, ModeVertical, {100, 450}, {300, 470}},
         {150, -1, -1, -1, PhaseMove, ModeHorizontal, {150, 500}, {350, 520}},
@@ -341,7 +341,7 @@ TEST_F(AbsolutePairConformanceTest, PansReadOneCoordinateAndKeepTheStartShape) {
   EXPECT_EQ(state().spanX, -200);
 }
 
-TEST_F(AbsolutePairConformanceTest, ClampShiftsFramesOfDownsAndPansButNeverTheState) {
+TEST_F(TwoFingerInjectionAbsoluteConformanceTest, ClampShiftsFramesOfDownsAndPansButNeverTheState) {
   for (INT32 downMode : {0, 5}) {
     SCOPED_TRACE(downMode);
     Play({{700, 10, 790, 20, PhaseDown, downMode, {670, 10}, {760, 20}}});
@@ -356,7 +356,7 @@ TEST_F(AbsolutePairConformanceTest, ClampShiftsFramesOfDownsAndPansButNeverTheSt
   EXPECT_TRUE(StateIs({700, 790, 10, 20, 90, 10, 700, 10, 790, 20}));
 }
 
-TEST_F(AbsolutePairConformanceTest, UndefinedModesAndPhases) {
+TEST_F(TwoFingerInjectionAbsoluteConformanceTest, UndefinedModesAndPhases) {
   Play({{100, 500, 300, 520, PhaseDown, 0, {100, 500}, {300, 520}}});
   ClearTrace();
   Play({{900, 900, 900, 900, PhaseMove, 3, {0, 0}, {0, 0}}});
@@ -377,14 +377,14 @@ TEST_F(AbsolutePairConformanceTest, UndefinedModesAndPhases) {
   }
 }
 
-TEST_F(AbsolutePairConformanceTest, BeforeAnyDownEveryFieldIsZero) {
+TEST_F(TwoFingerInjectionAbsoluteConformanceTest, BeforeAnyDownEveryFieldIsZero) {
   Play({{0, 0, 0, 0, PhaseUp, 0, {0, 0}, {0, 0}},
         {99, 40, 99, 99, PhaseMove, ModeVertical, {0, 40}, {0, 40}}});
 }
 
 // --- TwoFingerInjectionTovi: a pair on the root window's centre --------------
 
-class WindowPairConformanceTest : public TwoFingerConformanceTest {
+class TwoFingerInjectionToviConformanceTest : public TwoFingerConformanceTest {
  protected:
   void OverRoot(RECT root) { SetRootUnderCursor(root, L"root", {root.left + 1, root.top + 1}); }
   void Play(const std::vector<Step>& steps) {
@@ -394,7 +394,7 @@ class WindowPairConformanceTest : public TwoFingerConformanceTest {
   bool StateIs(const TwoFingerInjectionToviState& want) { return std::memcmp(&state(), &want, sizeof want) == 0; }
 };
 
-TEST_F(WindowPairConformanceTest, WorkedGestureOnAWindowAtTheRightEdge) {
+TEST_F(TwoFingerInjectionToviConformanceTest, WorkedGestureOnAWindowAtTheRightEdge) {
   OverRoot({1400, 100, 1920, 700});
   for (INT32 ignored : {0, 12345, -1}) {  // the sixth argument is never read
     SCOPED_TRACE(ignored);
@@ -408,7 +408,7 @@ TEST_F(WindowPairConformanceTest, WorkedGestureOnAWindowAtTheRightEdge) {
   }
 }
 
-TEST_F(WindowPairConformanceTest, DownAsksForTheScreenBeforeStartingInjection) {
+TEST_F(TwoFingerInjectionToviConformanceTest, DownAsksForTheScreenBeforeStartingInjection) {
   OverRoot({0, 0, 1920, 1080});
   Play({{0, 0, 10, 10, PhaseDown, 0, {955, 535}, {965, 545}}});
   EXPECT_EQ(calls(), (std::vector<Call>{{Api::GetSystemMetrics, SM_CXSCREEN},
@@ -423,7 +423,7 @@ TEST_F(WindowPairConformanceTest, DownAsksForTheScreenBeforeStartingInjection) {
       << standin::Describe(calls());
 }
 
-TEST_F(WindowPairConformanceTest, SizeCheckAtTheScreenBounds) {
+TEST_F(TwoFingerInjectionToviConformanceTest, SizeCheckAtTheScreenBounds) {
   OverRoot({0, 0, 1920, 1080});
   Play({{0, 0, 0, 0, PhaseDown, 0, {960, 540}, {960, 540}}});
   struct Case {
@@ -452,7 +452,7 @@ TEST_F(WindowPairConformanceTest, SizeCheckAtTheScreenBounds) {
   }
 }
 
-TEST_F(WindowPairConformanceTest, SkippedDownStoresTheUnclampedPairAndUpReclampsItLeftEdgeFirst) {
+TEST_F(TwoFingerInjectionToviConformanceTest, SkippedDownStoresTheUnclampedPairAndUpReclampsItLeftEdgeFirst) {
   OverRoot({0, 0, 1920, 1080});
   Play({{0, 0, 3000, 0, PhaseDown, 0, {}, {}, false}});
   EXPECT_EQ(CountOf(Api::InitializeTouchInjection), 1u);
@@ -462,7 +462,7 @@ TEST_F(WindowPairConformanceTest, SkippedDownStoresTheUnclampedPairAndUpReclamps
   EXPECT_TRUE(StateIs({1500, 540, 0, 540, 3000, 540}));
 }
 
-TEST_F(WindowPairConformanceTest, UpAfterASkippedMoveLiftsThatMoveClamped) {
+TEST_F(TwoFingerInjectionToviConformanceTest, UpAfterASkippedMoveLiftsThatMoveClamped) {
   OverRoot({0, 0, 1920, 1080});
   Play({{0, 0, 10, 0, PhaseDown, 0, {955, 540}, {965, 540}},
         {0, 0, 1919, 0, PhaseMove, 0, {}, {}, false}});
@@ -471,7 +471,7 @@ TEST_F(WindowPairConformanceTest, UpAfterASkippedMoveLiftsThatMoveClamped) {
   EXPECT_TRUE(StateIs({959, 540, 0, 540, 1919, 540}));
 }
 
-TEST_F(WindowPairConformanceTest, MidpointAndCentreTruncateTowardZero) {
+TEST_F(TwoFingerInjectionToviConformanceTest, MidpointAndCentreTruncateTowardZero) {
   OverRoot({0, 0, 1920, 1080});
   Play({{0, 0, 0, 0, PhaseDown, 0, {960, 540}, {960, 540}},
         {0, 0, 3, 0, PhaseMove, 0, {959, 540}, {962, 540}},
@@ -484,13 +484,13 @@ TEST_F(WindowPairConformanceTest, MidpointAndCentreTruncateTowardZero) {
   EXPECT_EQ(state().lastX0, 0);
 }
 
-TEST_F(WindowPairConformanceTest, RootWindowLeftOfThePrimaryScreen) {
+TEST_F(TwoFingerInjectionToviConformanceTest, RootWindowLeftOfThePrimaryScreen) {
   OverRoot({-1920, 0, 0, 1080});
   Play({{0, 0, 200, 0, PhaseDown, 0, {0, 540}, {200, 540}}});
   EXPECT_TRUE(StateIs({100, 540, 0, 540, 200, 540}));
 }
 
-TEST_F(WindowPairConformanceTest, UndefinedPhasesSubmitEmptyRecordsAndClearTheLastPositions) {
+TEST_F(TwoFingerInjectionToviConformanceTest, UndefinedPhasesSubmitEmptyRecordsAndClearTheLastPositions) {
   OverRoot({0, 0, 1920, 1080});
   Play({{0, 0, 10, 0, PhaseDown, 0, {955, 540}, {965, 540}}});
   desktop().injectResult = FALSE;
@@ -503,13 +503,13 @@ TEST_F(WindowPairConformanceTest, UndefinedPhasesSubmitEmptyRecordsAndClearTheLa
   }
 }
 
-TEST_F(WindowPairConformanceTest, BeforeAnyDownTheCentreIsTheOrigin) {
+TEST_F(TwoFingerInjectionToviConformanceTest, BeforeAnyDownTheCentreIsTheOrigin) {
   Play({{0, 0, 0, 0, PhaseUp, 0, {0, 0}, {0, 0}},
         {-50, -20, 50, 20, PhaseMove, 0, {0, 0}, {100, 40}}});
   EXPECT_TRUE(StateIs({50, 20, 0, 0, 100, 40}));
 }
 
-TEST_F(WindowPairConformanceTest, UpOnATinyScreenWithFourZerosStillLifts) {
+TEST_F(TwoFingerInjectionToviConformanceTest, UpOnATinyScreenWithFourZerosStillLifts) {
   desktop().screenWidth = 2;
   desktop().screenHeight = 2;
   Play({{0, 0, 0, 0, PhaseUp, 0, {0, 0}, {0, 0}}});

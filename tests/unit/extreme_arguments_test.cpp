@@ -121,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(AllExports, ExtremeArgumentsTest, ::testing::Range<size
 
 // Results at the ends of the range, worked out by hand: sums and
 // differences wrap as two's complement, and halving rounds toward zero.
-using WrappedResultsTest = ModuleTest;
+using ExtremeArgumentsWrappedResultsTest = ModuleTest;
 
-TEST_F(WrappedResultsTest, RelativeMovePastTheEndsWrapsAround) {
+TEST_F(ExtremeArgumentsWrappedResultsTest, RelativeMovePastTheEndsWrapsAround) {
   OneFingerInjectionRelative(INT_MAX, INT_MIN, PhaseDown, 0);
   OneFingerInjectionRelative(1, -1, PhaseMove, ModeFree);
   // INT_MAX + 1 and INT_MIN - 1; the rectangle wraps with the location.
@@ -132,14 +132,14 @@ TEST_F(WrappedResultsTest, RelativeMovePastTheEndsWrapsAround) {
   EXPECT_EQ(frames().back()[0].rcContact.right, INT_MIN + 2);
 }
 
-TEST_F(WrappedResultsTest, CursorOffsetPastIntMaxComesOutNegative) {
+TEST_F(ExtremeArgumentsWrappedResultsTest, CursorOffsetPastIntMaxComesOutNegative) {
   SetCursor(100, -100);
   OneFingerInjection(INT_MAX, INT_MIN, PhaseDown, 0);
   // 100 + INT_MAX = INT_MIN + 99; -100 + INT_MIN = INT_MAX - 99.
   EXPECT_TRUE(LastFrameIs({{kDownFlags, -2147483549, 2147483548}}));
 }
 
-TEST_F(WrappedResultsTest, AbsolutePanWithAWrappedSpan) {
+TEST_F(ExtremeArgumentsWrappedResultsTest, AbsolutePanWithAWrappedSpan) {
   desktop().screenWidth = 1920;
   TwoFingerInjectionAbsolute(0, 0, INT_MAX, 0, PhaseDown, 0);  // spanX INT_MAX
   TwoFingerInjectionAbsolute(1, 0, 0, 0, PhaseMove, ModeHorizontal);
@@ -148,7 +148,7 @@ TEST_F(WrappedResultsTest, AbsolutePanWithAWrappedSpan) {
   EXPECT_TRUE(LastFrameIs({{kMoveFlags, INT_MIN + 1, 0}, {kMoveFlags, 0, 0}}));
 }
 
-TEST_F(WrappedResultsTest, AbsoluteDownAcrossTheWholeRange) {
+TEST_F(ExtremeArgumentsWrappedResultsTest, AbsoluteDownAcrossTheWholeRange) {
   desktop().screenWidth = 1920;
   TwoFingerInjectionAbsolute(INT_MIN, 5, INT_MAX, 6, PhaseDown, 0);
   // Overshoot INT_MAX + 96 - 1920 = INT_MAX - 1824: INT_MIN becomes 1825 and
@@ -157,7 +157,7 @@ TEST_F(WrappedResultsTest, AbsoluteDownAcrossTheWholeRange) {
   EXPECT_EQ(twoFingerInjectionAbsoluteState.spanX, -1);  // INT_MAX - INT_MIN
 }
 
-TEST_F(WrappedResultsTest, PinchHalvesAnOddNegativeSeparationTowardZero) {
+TEST_F(ExtremeArgumentsWrappedResultsTest, PinchHalvesAnOddNegativeSeparationTowardZero) {
   SetCursor(INT_MAX, 0);
   TwoFingerInjection(INT_MIN + 1, 0, 0, 0, PhaseDown, 0);
   // Half of INT_MIN + 1 is -1073741823: contact 0 at INT_MAX + 1073741823,
@@ -171,7 +171,7 @@ TEST_F(WrappedResultsTest, PinchHalvesAnOddNegativeSeparationTowardZero) {
   EXPECT_EQ(twoFingerInjectionState.startX1, 1073741824);
 }
 
-TEST_F(WrappedResultsTest, ToviPairWhoseWidthWrapsPassesTheSizeCheck) {
+TEST_F(ExtremeArgumentsWrappedResultsTest, ToviPairWhoseWidthWrapsPassesTheSizeCheck) {
   // |INT_MIN - 0| stays INT_MIN, + 1 is negative: less than any screen width.
   EXPECT_EQ(TwoFingerInjectionTovi(INT_MIN, 0, 0, 0, PhaseMove, 0), TRUE);
   // Midpoint INT_MIN / 2 = -1073741824 onto the centre (0, 0): contacts at
@@ -181,7 +181,7 @@ TEST_F(WrappedResultsTest, ToviPairWhoseWidthWrapsPassesTheSizeCheck) {
   EXPECT_EQ(twoFingerInjectionToviState.centreX, 1073741824);
 }
 
-TEST_F(WrappedResultsTest, ToviSizeCheckUsesTheWrappedWidth) {
+TEST_F(ExtremeArgumentsWrappedResultsTest, ToviSizeCheckUsesTheWrappedWidth) {
   struct Row {
     INT32 x0, x1;
     bool submits;  // on the 1920-pixel screen

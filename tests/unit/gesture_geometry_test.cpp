@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "path.h"
+#include "rounding.h"
 #include "trigonometry.h"
 
 namespace {
@@ -29,14 +30,14 @@ void ExpectMatchesLibm(double degrees) {
   EXPECT_NEAR(mine.sin, static_cast<double>(std::sin(radians)), kTolerance) << degrees;
 }
 
-TEST(GestureTrigonometry, MatchesLibmOverSeveralTurnsAndLargeAngles) {
+TEST(TrigonometryTest, MatchesLibmOverSeveralTurnsAndLargeAngles) {
   for (double degrees = -1080; degrees <= 1080; degrees += 0.0625) ExpectMatchesLibm(degrees);
   for (double degrees = -720; degrees <= 720; degrees += 0.37) ExpectMatchesLibm(degrees);
   for (double degrees : {1e6 + 0.3, -2147483648.0, 4294967294.0, 123456789.125, 1e-300, -45.0, 44.999999999})
     ExpectMatchesLibm(degrees);
 }
 
-TEST(GestureTrigonometry, QuarterTurnsAreExact) {
+TEST(TrigonometryTest, QuarterTurnsAreExact) {
   struct Row {
     double degrees, cos, sin;
   } rows[] = {{0, 1, 0}, {90, 0, 1}, {180, -1, 0}, {270, 0, -1}, {-90, 0, -1}, {360, 1, 0},
@@ -48,7 +49,7 @@ TEST(GestureTrigonometry, QuarterTurnsAreExact) {
   }
 }
 
-TEST(GestureGeometry, RoundsHalfAwayFromZero) {
+TEST(PathTest, RoundsHalfAwayFromZero) {
   struct Row {
     double value;
     long long rounded;
@@ -59,7 +60,7 @@ TEST(GestureGeometry, RoundsHalfAwayFromZero) {
   EXPECT_LT(gestures::RoundHalfAway(-1e12), -4294967296LL);
 }
 
-TEST(GestureGeometry, SamplesAPathByRoundedSteps) {
+TEST(PathTest, SamplesAPathByRoundedSteps) {
   struct Row {
     long long p0, p1;
     int k, n;
@@ -74,7 +75,7 @@ TEST(GestureGeometry, SamplesAPathByRoundedSteps) {
         << row.p0 << " to " << row.p1 << " at " << row.k << "/" << row.n;
 }
 
-TEST(GestureGeometry, MoveCountCoversTheDuration) {
+TEST(PathTest, MoveCountCoversTheDuration) {
   struct Row {
     int durationMs, intervalMs, moves;
   } rows[] = {{600, 10, 60}, {0, 10, 1}, {5, 10, 1}, {10, 10, 1}, {15, 10, 2}, {2147483647, 1, 2147483647},
@@ -83,7 +84,7 @@ TEST(GestureGeometry, MoveCountCoversTheDuration) {
     EXPECT_EQ(gestures::MoveCount(row.durationMs, row.intervalMs), row.moves) << row.durationMs << "/" << row.intervalMs;
 }
 
-TEST(GestureGeometry, PairsAreMirrorImagesAtTheirAngle) {
+TEST(PathTest, PairsAreMirrorImagesAtTheirAngle) {
   struct Row {
     long long distance;
     double angle;
@@ -129,7 +130,7 @@ Path PairPath(Shape shape, long long x, long long y, long long d0, long long d1,
   return path;
 }
 
-TEST(GestureGeometry, PlayableOnlyWhereEveryFrameIsOnTheDesktopAndTheDownExact) {
+TEST(PathTest, PlayableOnlyWhereEveryFrameIsOnTheDesktopAndTheDownExact) {
   const gestures::Screen screen{{0, 0, 1920, 1080}, 1920};
   const gestures::Screen withLeftMonitor{{-1920, 0, 1920, 1080}, 1920};
   struct Row {
@@ -163,7 +164,7 @@ TEST(GestureGeometry, PlayableOnlyWhereEveryFrameIsOnTheDesktopAndTheDownExact) 
   for (const Row& row : rows) EXPECT_EQ(gestures::Playable(row.path, *row.screen), row.playable) << row.what;
 }
 
-TEST(GestureGeometry, ReadsTheWidthAsTheClampDoes) {
+TEST(PathTest, ReadsTheWidthAsTheClampDoes) {
   // 67456 = 65536 + 1920: only the low 16 bits count, as in the module.
   const gestures::Screen wide{{0, 0, 70000, 1080}, 67456u & 0xFFFFu};
   EXPECT_TRUE(gestures::Playable(PairPath(Shape::Pinch, 1724, 500, 200, 200, 0, 0), wide));

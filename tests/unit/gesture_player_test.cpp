@@ -34,7 +34,7 @@ void PrintTo(const Sent& s, std::ostream* out) {
 
 constexpr UINT32 kDown = kDownFlags, kMove = kMoveFlags, kUp = kUpFlags;
 
-class GestureTest : public ModuleTest {
+class GesturePlayerTest : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
@@ -85,7 +85,7 @@ class GestureTest : public ModuleTest {
 
 // The down call waits the export's 20 ms settle delay before its frame; the
 // moves follow at their deadlines after the down returned.
-TEST_F(GestureTest, EachGestureSendsItsPathOnTime) {
+TEST_F(GesturePlayerTest, EachGestureSendsItsPathOnTime) {
   struct Row {
     const char* what;
     BOOL (*play)();
@@ -177,7 +177,7 @@ TEST_F(GestureTest, EachGestureSendsItsPathOnTime) {
   }
 }
 
-TEST_F(GestureTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbsolutePairs) {
+TEST_F(GesturePlayerTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbsolutePairs) {
   MorvanaDrag(100, 100, 130, 90, 10);
   EXPECT_EQ(oneFingerInjectionRelativeState.startX, 100);
   EXPECT_EQ(oneFingerInjectionRelativeState.lastX, 130);
@@ -189,7 +189,7 @@ TEST_F(GestureTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFreeAbso
 double lateCallMs = 0;  // how long the late call takes
 size_t lateFrame = 0;    // the frame whose call is late
 
-TEST_F(GestureTest, ALateStepSendsOnlyTheLatestDueMove) {
+TEST_F(GesturePlayerTest, ALateStepSendsOnlyTheLatestDueMove) {
   // Moves of a 50 ms drag are due every 10 ms from 30 (the down returned at
   // 20), then its two rest moves; one call is late, and the next move goes
   // out a millisecond after that call returned, never back to back with it.
@@ -221,7 +221,7 @@ TEST_F(GestureTest, ALateStepSendsOnlyTheLatestDueMove) {
   }
 }
 
-TEST_F(GestureTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
+TEST_F(GesturePlayerTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
   struct Row {
     INT32 set;
     INT32 returned;
@@ -238,7 +238,7 @@ TEST_F(GestureTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
                                         {kMove, {{300, 300}}, 60}, {kUp, {{300, 300}}, 80}}));
 }
 
-TEST_F(GestureTest, RestSettingIsCheckedAndAppliesToTheNextGesture) {
+TEST_F(GesturePlayerTest, RestSettingIsCheckedAndAppliesToTheNextGesture) {
   struct Row {
     INT32 set;
     INT32 returned;
@@ -260,7 +260,7 @@ TEST_F(GestureTest, RestSettingIsCheckedAndAppliesToTheNextGesture) {
   EXPECT_EQ(Sends().size(), 3u);
 }
 
-TEST_F(GestureTest, TheDefaultRestIsATenthOfASecond) {
+TEST_F(GesturePlayerTest, TheDefaultRestIsATenthOfASecond) {
   const INT32 before = MorvanaSetRestTime(100);
   EXPECT_EQ(before, 20);  // the fixture's; the library starts at 100, which the quick start relies on
   EXPECT_EQ(MorvanaDrag(100, 500, 200, 500, 20), TRUE);
@@ -274,7 +274,7 @@ TEST_F(GestureTest, TheDefaultRestIsATenthOfASecond) {
 
 // Each bad path beside a good twin: the bad one returns FALSE with 87 and
 // makes no call, the twin plays.
-TEST_F(GestureTest, PathChecksRefuseBeforeAnyCall) {
+TEST_F(GesturePlayerTest, PathChecksRefuseBeforeAnyCall) {
   static std::vector<MORVANA_WAYPOINT> many(10001);
   for (size_t i = 0; i < many.size(); ++i) many[i] = {500, 500, INT32(i)};
   struct Row {
@@ -359,7 +359,7 @@ TEST_F(GestureTest, PathChecksRefuseBeforeAnyCall) {
   }
 }
 
-TEST_F(GestureTest, ChecksRefuseBeforeAnyCall) {
+TEST_F(GesturePlayerTest, ChecksRefuseBeforeAnyCall) {
   struct Row {
     const char* what;
     BOOL (*play)();
@@ -390,7 +390,7 @@ TEST_F(GestureTest, ChecksRefuseBeforeAnyCall) {
   }
 }
 
-TEST_F(GestureTest, AMonitorLeftOfThePrimaryTakesOneFingerAndMovesButNotATwoFingerDown) {
+TEST_F(GesturePlayerTest, AMonitorLeftOfThePrimaryTakesOneFingerAndMovesButNotATwoFingerDown) {
   desktop().virtualScreen = {-1920, 0, 1920, 1080};
   EXPECT_EQ(MorvanaDrag(100, 500, -1500, 500, 20), TRUE);
   EXPECT_EQ(MorvanaPan(200, 500, 200, -1000, 0, 20), TRUE);
@@ -405,7 +405,7 @@ TEST_F(GestureTest, AMonitorLeftOfThePrimaryTakesOneFingerAndMovesButNotATwoFing
 // Each bound of the checks from both sides: the refused gesture sends
 // nothing, its twin a pixel (or a unit) inside plays with its down exactly
 // where the path puts it.
-TEST_F(GestureTest, ChecksBeforeAnyCallHoldOnBothSidesOfEachBound) {
+TEST_F(GesturePlayerTest, ChecksBeforeAnyCallHoldOnBothSidesOfEachBound) {
   struct Row {
     const char* what;
     int screenWidth;
@@ -447,7 +447,7 @@ TEST_F(GestureTest, ChecksBeforeAnyCallHoldOnBothSidesOfEachBound) {
 
 // After a refusal: the first refusal's code, a move back to the last
 // accepted point and the up (their answers do not count), one interval apart.
-TEST_F(GestureTest, RefusalsEndTheGestureAndLiftCleanly) {
+TEST_F(GesturePlayerTest, RefusalsEndTheGestureAndLiftCleanly) {
   struct Row {
     const char* what;
     std::vector<std::pair<BOOL, DWORD>> answers;
@@ -505,7 +505,7 @@ TEST_F(GestureTest, RefusalsEndTheGestureAndLiftCleanly) {
 
 BOOL cancelAnswer = FALSE;
 
-TEST_F(GestureTest, CancelLiftsAtTheNextStep) {
+TEST_F(GesturePlayerTest, CancelLiftsAtTheNextStep) {
   SetLastError(4321);
   EXPECT_EQ(MorvanaCancelGesture(), FALSE) << "no gesture runs";
   EXPECT_EQ(GetLastError(), 4321u);
@@ -527,7 +527,7 @@ TEST_F(GestureTest, CancelLiftsAtTheNextStep) {
 }
 
 // A cancel while the contacts are still (a rest, a path's pause) lifts where they are.
-TEST_F(GestureTest, CancelDuringARestOrAPauseLiftsWhereTheContactsStay) {
+TEST_F(GesturePlayerTest, CancelDuringARestOrAPauseLiftsWhereTheContactsStay) {
   desktop().onFrame = [](size_t index) {
     if (index == 4) MorvanaCancelGesture();  // the first rest move
   };
@@ -552,7 +552,7 @@ TEST_F(GestureTest, CancelDuringARestOrAPauseLiftsWhereTheContactsStay) {
   EXPECT_EQ(ModelWarnings(), std::vector<std::string>{});
 }
 
-TEST_F(GestureTest, CancelDuringTheDownLiftsAtTheDownPoint) {
+TEST_F(GesturePlayerTest, CancelDuringTheDownLiftsAtTheDownPoint) {
   // A one-finger up lifts at the last move: without the move back it would
   // lift where the previous gesture's last move was.
   EXPECT_EQ(MorvanaDrag(100, 100, 200, 200, 10), TRUE);
@@ -590,7 +590,7 @@ CancelSeen cancelAtFrame;
 // second tap) and answers FALSE with 1223. At the last up the gesture can no
 // longer be cancelled: FALSE, the last error untouched, and the gesture
 // completes with TRUE.
-TEST_F(GestureTest, ACancelAtEachFrameIsTrueExactlyWhenTheGestureEndsCancelled) {
+TEST_F(GesturePlayerTest, ACancelAtEachFrameIsTrueExactlyWhenTheGestureEndsCancelled) {
   struct Row {
     const char* what;
     BOOL (*play)();
@@ -653,7 +653,7 @@ void WINAPI CancelAtEachStage(INT32 stage, INT32, const INT32*, INT32, BOOL, DWO
 // The dry run's gesture listing is told of a gesture before its checks and
 // after its end: a cancel at either moment finds no gesture to cancel, and
 // one refused by its checks keeps its own answer.
-TEST_F(GestureTest, ACancelAroundTheChecksBeforeAnyCallIsFalse) {
+TEST_F(GesturePlayerTest, ACancelAroundTheChecksBeforeAnyCallIsFalse) {
   struct Row {
     const char* what;
     BOOL (*play)();
@@ -686,7 +686,7 @@ TEST_F(GestureTest, ACancelAroundTheChecksBeforeAnyCallIsFalse) {
 // Cancels from another thread at any moment: every TRUE stopped a gesture
 // (FALSE with 1223), every other gesture completed, and no gesture was
 // stopped without a TRUE.
-TEST_F(GestureTest, CancelsFromAnotherThreadAreTrueExactlyOncePerCancelledGesture) {
+TEST_F(GesturePlayerTest, CancelsFromAnotherThreadAreTrueExactlyOncePerCancelledGesture) {
   // Until enough cancels met a gesture (each frame yields, so that they do
   // at every step), within a bound.
   constexpr int kCancelledWanted = 300, kMostGestures = 200000;
@@ -713,7 +713,7 @@ TEST_F(GestureTest, CancelsFromAnotherThreadAreTrueExactlyOncePerCancelledGestur
   EXPECT_EQ(cancelled, kCancelledWanted) << "too few cancels met a gesture: the test shows little";
 }
 
-TEST_F(GestureTest, AcceptedGestureLeavesTheLastErrorAsThePlatformDid) {
+TEST_F(GesturePlayerTest, AcceptedGestureLeavesTheLastErrorAsThePlatformDid) {
   SetLastError(555);  // neither the module nor the stand-in's accepted frames touch it
   EXPECT_EQ(MorvanaTap(500, 500), TRUE);
   EXPECT_EQ(GetLastError(), 555u);

@@ -40,10 +40,11 @@ struct Contact {
   UINT32 pointerType = PT_TOUCH;
   UINT32 orientation = 90;
   UINT32 pressure = 32000;
+  UINT32 touchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
 };
 
 // One call on the model. A frame by default; `init` an InitializeTouchInjection.
-enum class Kind { Frame, Init, Display, End, Expiry };
+enum class Kind { Frame, Init, Display, SameDisplay, End, Expiry };
 struct Step {
   double timeMs;
   std::vector<Contact> contacts;
@@ -56,6 +57,8 @@ Step Init(double timeMs, UINT32 maxCount = 2, DWORD mode = TOUCH_FEEDBACK_NONE) 
   return {timeMs, {}, Kind::Init, maxCount, mode};
 }
 Step Display(double timeMs) { return {timeMs, {}, Kind::Display}; }
+// A display "change" that leaves the desktop as it was.
+Step SameDisplay(double timeMs) { return {timeMs, {}, Kind::SameDisplay}; }
 Step End(double timeMs) { return {timeMs, {}, Kind::End}; }
 Step Expiry(UINT32 ms) { return {0, {}, Kind::Expiry, ms}; }
 
@@ -83,7 +86,7 @@ std::vector<POINTER_TOUCH_INFO> Records(const std::vector<Contact>& contacts) {
     r.pointerInfo.ptPixelLocation = {contacts[i].x, contacts[i].y};
     r.pointerInfo.dwTime = contacts[i].dwTime;
     r.pointerInfo.PerformanceCount = contacts[i].performanceCount;
-    r.touchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
+    r.touchMask = contacts[i].touchMask;
     r.orientation = contacts[i].orientation;
     r.pressure = contacts[i].pressure;
   }
@@ -99,6 +102,7 @@ touch_model::Answer Play(touch_model::Model& model, const Step& step) {
     }
     case Kind::Init: return model.Initialize(step.maxCount, step.mode, step.timeMs);
     case Kind::Display: answer.warnings = model.ChangeDisplay({0, 0, 1280, 720}, step.timeMs); break;
+    case Kind::SameDisplay: answer.warnings = model.ChangeDisplay({0, 0, 1920, 1080}, step.timeMs); break;
     case Kind::End: answer.warnings = model.Finish(step.timeMs); break;
     case Kind::Expiry: model.SetExpiryMs(int(step.maxCount)); break;
   }
@@ -149,6 +153,9 @@ const Row kRows[] = {
     // Row 6.
     {"HoverThenTouchThenHoverThenGone",
      {kInit, {10, {{0, kHover}}}, {20, {{0, kDown}}}, {30, {{0, kUpToHover}}}, {40, {{0, kHoverEnd}}}}, TRUE, 0, {}},
+    {"HoverThenHover", {kInit, {10, {{0, kHover}}}, {20, {{0, kHover}}}}, TRUE, 0, {}},
+    {"HoverThenDown", {kInit, {10, {{0, kHover}}}, {20, {{0, kDown}}}}, TRUE, 0, {}},
+    {"HoverThenUp", {kInit, {10, {{0, kHover}}}, {20, {{0, kUp}}}}, FALSE, k87, {Rule::StateTransition}},
     {"HoverCannotMoveAsTouching", {kInit, {10, {{0, kHover}}}, {20, {{0, kMove}}}}, FALSE, k87,
      {Rule::StateTransition}},
     {"TouchingCannotEndHoverWithoutLifting", {kInit, kPressDown, {20, {{0, kHoverEnd}}}}, FALSE, k87,
@@ -183,31 +190,32 @@ const Row kRows[] = {
     // Row 10: the gap to the last accepted frame, at the default 100 ms.
     {"HundredMillisecondsIsStillInTime", {kInit, kPressDown, {110, {{0, kMove}}}}, TRUE, 0, {}},
     {"MoreThanHundredMillisecondsExpires", {kInit, kPressDown, {110.5, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Every later frame of the expired gesture: 1460 again, with a note.
     {"TheLaterFramesOfAnExpiredGesture", {kInit, kPressDown, {160, {{0, kMove}}}, {170, {{0, kMove}}}}, FALSE,
-     k1460, {}, {Rule::FramesWithinTimeout}},
+     k1460, {}, {Rule::Expiry}},
     {"TheUpOfAnExpiredGesture", {kInit, kPressDown, {160, {{0, kMove}}}, {170, {{0, kUp}}}}, FALSE, k1460, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Refused frames keep nothing alive: a frame too close does not, nor one off the desktop.
     {"ARefusedFrameKeepsNothingAlive",
-     {kInit, kPressDown, {60, {{0, kMove, -5}}}, {115, {{0, kMove}}}}, FALSE, k1460, {Rule::FramesWithinTimeout}},
+     {kInit, kPressDown, {60, {{0, kMove, -5}}}, {115, {{0, kMove}}}}, FALSE, k1460, {Rule::Expiry}},
     // An earlier row decides the code; the expiry still warns, without one.
     {"ExpiredAndOffTheDesktop", {kInit, kPressDown, {200, {{0, kMove, -5}}}}, FALSE, k87,
-     {Rule::LocationOnDesktop, Rule::FramesWithinTimeout}},
+     {Rule::LocationOnDesktop, Rule::Expiry}},
     {"AFrameThatOnlyStartsContactsIsJudgedOnItsOwn", {kInit, kPressDown, {300, {{1, kDown, 200}}}}, TRUE, 0, {}},
     {"AFreshDownOfTheExpiredContact", {kInit, kPressDown, {300, {{0, kDown}}}}, TRUE, 0, {}},
+    {"AFreshDownAfterTheExpiryThenAMove", {kInit, kPressDown, {300, {{0, kDown}}}, {310, {{0, kMove}}}}, TRUE, 0, {}},
     {"NoContactsActiveNoExpiry", {kInit, kPressDown, {20, {{0, kUp}}}, {900, {{0, kDown}}}}, TRUE, 0, {}},
     // A longer limit: a gap above 100 ms is accepted with a note citing the older reference.
     {"ALongerLimitAllowsTheGapWithANote", {Expiry(1000), kInit, kPressDown, {160, {{0, kMove}}}}, TRUE, 0, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     {"ALongerLimitStillExpires", {Expiry(1000), kInit, kPressDown, {1011, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     {"AShorterLimit", {Expiry(30), kInit, kPressDown, {50, {{0, kMove}}}}, FALSE, k1460,
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // The limit applies to gaps measured after it is set.
     {"TheLimitSetDuringAGap", {kInit, kPressDown, Expiry(1000), {500, {{0, kMove}}}}, TRUE, 0, {},
-     {Rule::FramesWithinTimeout}},
+     {Rule::Expiry}},
     // Row 11: a gesture that expired unlifted is closed by the next initialisation or the end.
     {"AnAbandonedGestureThenAnInitialisation", {kInit, kPressDown, Init(600)}, TRUE, 0,
      {Rule::ExpiredContactsEnd}},
@@ -237,12 +245,24 @@ const Row kRows[] = {
      {kInit, {10, {{0, kDown, 100, 100, 500}, {1, kDown, 200, 100, 500}}},
       {20, {{0, kMove, 100, 100, 501}, {1, kMove, 200, 100, 3}}}},
      TRUE, 0, {}},
+    {"PerformanceCountATenthOfAMillisecondLater",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 51000}}}}, TRUE, 0, {}},
+    {"PerformanceCountWellLater",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 900000}}}}, TRUE, 0, {}},
+    {"PerformanceCountTwentiethOfAMillisecondLater",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 50500}}}}, FALSE, k21,
+     {Rule::TimestampsIncrease}},
     {"PerformanceCountMustGrowByATenthOfAMillisecond",
      {kInit, {10, {{0, kDown, 100, 100, 0, 50000}}}, {20, {{0, kMove, 100, 100, 0, 50999}}}}, FALSE, k21,
      {Rule::TimestampsIncrease}},
     {"NotBothTimestamps", {kInit, {10, {{0, kDown, 100, 100, 500, 50000}}}}, FALSE, k87, {Rule::TimestampsIncrease}},
     {"OnceUsedEveryFrameHasOne", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kMove}}}}, FALSE, k87,
      {Rule::TimestampsIncrease}},
+    // Too close is judged before the missing timestamp: its code, 21, is the frame's.
+    {"TooCloseAndMissingItsTimestamp", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {10.05, {{0, kMove}}}}, FALSE, k21,
+     {Rule::FramesNotTooClose, Rule::TimestampsIncrease}},
+    {"AnUntimedDownAfterATimedGestureExpired", {kInit, {10, {{0, kDown, 100, 100, 500}}}, {300, {{0, kDown}}}}, TRUE,
+     0, {}},
     {"AllUpEndsTheTimestamps",
      {kInit, {10, {{0, kDown, 100, 100, 500}}}, {20, {{0, kUp, 100, 100, 501}}}, {30, {{0, kDown}}}}, TRUE, 0, {}},
     // The largest values: an equal timestamp is never later, whatever the arithmetic.
@@ -257,6 +277,9 @@ const Row kRows[] = {
     {"AfterADisplayChangeANote", {kInit, kPressDown, Display(15), {20, {{0, kMove}}}}, FALSE, k87, {},
      {Rule::StateTransition}},
     {"ADisplayChangeWithNothingActive", {kInit, Display(15)}, TRUE, 0, {}},
+    {"ADisplayChangeToTheSameDesktopCancelsNothing", {kInit, kPressDown, SameDisplay(15), {20, {{0, kMove}}}}, TRUE, 0,
+     {}},
+    {"ADisplayChangeAfterAnExpiry", {kInit, kPressDown, Display(300)}, TRUE, 0, {}},
     // Row 17: warned and accepted.
     {"APenRecord", {kInit, {10, {{0, kDown, 100, 100, 0, 0, 3}}}}, TRUE, 0, {Rule::RecordFields}},
     {"AnIdTwiceInOneFrame", {kInit, {10, {{0, kDown}, {0, kDown, 200}}}}, TRUE, 0, {Rule::RecordFields}},
@@ -266,6 +289,9 @@ const Row kRows[] = {
     {"OrientationOf360", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 360}}}}, TRUE, 0, {Rule::ValueRanges}},
     {"PressureOf1025", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 90, 1025}}}}, TRUE, 0,
      {Rule::ValueRanges}},
+    {"PressureOf1025WithoutItsMaskBit",
+     {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 90, 1025, TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION}}}},
+     TRUE, 0, {}},
     {"TheRangesEnds", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 359, 1024}}}}, TRUE, 0, {}},
     // Several rules at once: one finding each, in the table's order.
     {"BeforeInitialisationOffTheDesktopWithNoFlags", {{10, {{0, 0, -1, 5}}}}, FALSE, k5,
@@ -274,9 +300,9 @@ const Row kRows[] = {
      {Rule::LocationOnDesktop, Rule::UpAtPreviousLocation}},
 };
 
-class ModelRule : public testing::TestWithParam<Row> {};
+class TouchInjectionModelRuleTest : public testing::TestWithParam<Row> {};
 
-TEST_P(ModelRule, AnswersTheLastStepAsTheTableSays) {
+TEST_P(TouchInjectionModelRuleTest, AnswersTheLastStepAsTheTableSays) {
   const Row& row = GetParam();
   touch_model::Model model({0, 0, 1920, 1080});
   touch_model::Answer answer;
@@ -299,10 +325,10 @@ TEST_P(ModelRule, AnswersTheLastStepAsTheTableSays) {
   EXPECT_EQ(coded, answer.result ? 0 : 1) << Texts(answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crafted, ModelRule, testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Crafted, TouchInjectionModelRuleTest, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
-TEST(Model, ARefusedFrameMovesNothing) {
+TEST(TouchInjectionModelTest, ARefusedFrameMovesNothing) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   Play(model, {10, {{0, kDown, 100, 100}}});
@@ -314,7 +340,7 @@ TEST(Model, ARefusedFrameMovesNothing) {
   EXPECT_TRUE(Play(model, {30, {{0, kUp, 100, 100}}}).result);
 }
 
-TEST(Model, AnInitialisationWhileTouchingEndsTheContacts) {
+TEST(TouchInjectionModelTest, AnInitialisationWhileTouchingEndsTheContacts) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   Play(model, {10, {{0, kDown}}});
@@ -326,7 +352,7 @@ TEST(Model, AnInitialisationWhileTouchingEndsTheContacts) {
   EXPECT_EQ(Play(model, {30, {{0, kUp}}}).error, k87);
 }
 
-TEST(Model, TheWarningsSayTheKeywordTheEvidenceAndTheCodeOnce) {
+TEST(TouchInjectionModelTest, TheWarningsSayTheKeywordTheEvidenceAndTheCodeOnce) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   Play(model, {10, {{0, kDown}}});
@@ -345,7 +371,7 @@ TEST(Model, TheWarningsSayTheKeywordTheEvidenceAndTheCodeOnce) {
 }
 
 // The table as data: what the listings print and the refusals the model may give.
-TEST(Model, OnlyTheDocumentedRowsRefuse) {
+TEST(TouchInjectionModelTest, OnlyTheDocumentedRowsRefuse) {
   std::set<std::string> keywords;
   std::set<int> refusing;
   const std::set<std::string> evidence = {"documented", "older reference", "reported", "inferred", "input"};
@@ -366,7 +392,7 @@ TEST(Model, OnlyTheDocumentedRowsRefuse) {
 }
 
 // A time that is no number is the caller's mistake: refused, and nothing changes.
-TEST(Model, AFrameAtATimeThatIsNotFiniteChangesNothing) {
+TEST(TouchInjectionModelTest, AFrameAtATimeThatIsNotFiniteChangesNothing) {
   for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity()}) {
     touch_model::Model model;
@@ -387,7 +413,7 @@ TEST(Model, AFrameAtATimeThatIsNotFiniteChangesNothing) {
 }
 
 // A run with a fresh pointer id per tap keeps nothing of the taps that ended.
-TEST(Model, EndedContactsAreForgotten) {
+TEST(TouchInjectionModelTest, EndedContactsAreForgotten) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
   double t = 10;
@@ -405,7 +431,7 @@ TEST(Model, EndedContactsAreForgotten) {
   EXPECT_EQ(model.Remembered(), 0u);
 }
 
-TEST(Model, TheLargestGapWhileContactsWereActive) {
+TEST(TouchInjectionModelTest, TheLargestGapWhileContactsWereActive) {
   touch_model::Model model;
   EXPECT_LT(model.LargestGapMs(), 0);
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
@@ -416,7 +442,7 @@ TEST(Model, TheLargestGapWhileContactsWereActive) {
   EXPECT_DOUBLE_EQ(model.LargestGapMs(), 150);
 }
 
-TEST(Model, TextsKeepTheirUnitsAtAnyNumber) {
+TEST(TouchInjectionModelTest, TextsKeepTheirUnitsAtAnyNumber) {
   for (const double ms : {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0.0, 12.25}) {
     const std::string text = touch_model::Milliseconds(ms);
     EXPECT_EQ(text.substr(text.size() - 3), " ms") << text;
@@ -424,14 +450,15 @@ TEST(Model, TextsKeepTheirUnitsAtAnyNumber) {
   EXPECT_EQ(touch_model::Milliseconds(12.25, 2), "12.25 ms");
 }
 
-TEST(Model, MillisecondSettings) {
+TEST(TouchInjectionModelTest, MillisecondSettings) {
   const struct {
     const char* text;
     bool valid;
     int value;
   } cases[] = {{"1", true, 1},      {"60000", true, 60000}, {"100", true, 100}, {"0", false, 0},
                {"60001", false, 0}, {"", false, 0},         {"10ms", false, 0}, {"-5", false, 0},
-               {"abc", false, 0},   {" 5", false, 0},       {"+5", false, 0},   {"99999999999", false, 0}};
+               {"abc", false, 0},   {" 5", false, 0},       {"+5", false, 0},   {"99999999999", false, 0},
+               {"4294967396", false, 0}};  // 100 past 2^32: no wrap to 100
   for (const auto& c : cases) {
     int value = -1;
     EXPECT_EQ(touch_model::ParseMilliseconds(c.text, 1, 60000, &value), c.valid) << '"' << c.text << '"';

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "line_reader.h"
 #include "script.h"
 
 namespace {
@@ -16,7 +17,7 @@ std::u16string Utf16(const std::wstring& wide) {
   return units;
 }
 
-TEST(TraceScript, ANulByteInAWordIsAnError) {
+TEST(TraceScriptTest, ANulByteInAWordIsAnError) {
   struct Case {
     const char* what;
     std::string text;
@@ -42,7 +43,7 @@ TEST(TraceScript, ANulByteInAWordIsAnError) {
   }
 }
 
-TEST(TraceScript, WindowClassIsReadAsUtf8) {
+TEST(TraceScriptTest, WindowClassIsReadAsUtf8) {
   struct Case {
     const char* what;
     std::string word;
@@ -61,7 +62,7 @@ TEST(TraceScript, WindowClassIsReadAsUtf8) {
   }
 }
 
-TEST(TraceScript, WindowClassThatIsNotUtf8IsAnError) {
+TEST(TraceScriptTest, WindowClassThatIsNotUtf8IsAnError) {
   // The message shows the bytes as U+FFFD: it is UTF-8 whatever the script holds.
   struct Case {
     const char* word;
@@ -89,7 +90,7 @@ TEST(TraceScript, WindowClassThatIsNotUtf8IsAnError) {
 }
 
 // A class a real window cannot have, which no listing could show as it is.
-TEST(TraceScript, WindowClassWithAControlCharacterIsAnError) {
+TEST(TraceScriptTest, WindowClassWithAControlCharacterIsAnError) {
   struct Case {
     const char* word;
     const char* shown;  // empty: accepted
@@ -114,6 +115,53 @@ TEST(TraceScript, WindowClassWithAControlCharacterIsAnError) {
                                   std::string(c.shown) + "\"")
           << text;
     }
+  }
+}
+
+// The bounds of what a line may hold, on both sides.
+TEST(TraceScript, LinesWithinTheirBounds) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;  // empty: read
+  } cases[] = {
+      {"a comment right after a number", "cursor 5 7# note", ""},
+      {"the least 32-bit coordinate", "cursor -2147483648 0", ""},
+      {"one below it", "cursor -2147483649 0", "line 1: expected a 32-bit integer for x, got \"-2147483649\""},
+      {"a monitor of no width", "monitor 0 0 0 100", "line 1: expected a monitor with right beyond left and bottom below top"},
+      {"a monitor one pixel wide", "monitor 0 0 1 100", ""},
+      {"CRLF line ends, as saved on Windows", "cursor 5 7\r\nOneFingerInjection 0 0 down free\r\n\r\n", ""},
+      {"a line of 4 MiB", "#" + std::string(listing::kLongestLine - 1, 'x'), ""},
+      {"a line past 4 MiB", "#" + std::string(listing::kLongestLine, 'x'), "line 1: longer than 4194304 bytes (4 MiB)"},
+  };
+  for (const Case& c : cases) {
+    const trace::Script script = trace::ParseScript(c.text, false);
+    EXPECT_EQ(script.error, c.error) << c.what;
+  }
+  // CRLF: the same commands as with LF alone.
+  const trace::Script crlf = trace::ParseScript("cursor 5 7\r\nOneFingerInjection 0 0 down free\r\n", false);
+  ASSERT_EQ(crlf.commands.size(), 2u);
+  EXPECT_EQ(crlf.commands[0].arguments[1], 7);
+  EXPECT_EQ(crlf.commands[1].arguments[3], 0);
+}
+
+// A misspelt word gets the nearest valid one; a long word is quoted to 80
+// characters and, past 64, gets none (the search would cost its length
+// times every word's).
+TEST(TraceScript, LongWordsAreQuotedShortAndNotMatched) {
+  const std::string misspelt64 = "OneFingerInjektion" + std::string(46, 'n');
+  const std::string misspelt65 = misspelt64 + "n";
+  const std::string huge(3 << 20, 'x');
+  struct Case {
+    std::string word;
+    bool suggested;
+  } cases[] = {{"OneFingerInjektion", true}, {misspelt64, true}, {misspelt65, false}, {huge, false}};
+  for (const Case& c : cases) {
+    const trace::Script script = trace::ParseScript(c.word + " 0 0 down free\n", false);
+    ASSERT_FALSE(script.ok);
+    EXPECT_EQ(script.error.find("did you mean") != std::string::npos, c.suggested) << c.word.size();
+    EXPECT_LT(script.error.size(), 1200u) << c.word.size();
+    EXPECT_NE(script.error.find(c.word.substr(0, 64)), std::string::npos) << c.word.size();
   }
 }
 

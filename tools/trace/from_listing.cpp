@@ -7,14 +7,9 @@
 
 namespace trace {
 
-bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
-                 std::string* note) {
-  FILE* in = std::fopen(options.fromPath.c_str(), "rb");
-  if (!in) {
-    *error = "cannot read " + options.fromPath;
-    return false;
-  }
-  listing::ListingReader reader(in, options.process);
+bool DrawListingFrom(FILE* in, int process, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
+                     std::string* note) {
+  listing::ListingReader reader(in, process);
   listing::ListedEvent e;
   Layout layout;
   GestureEvent gesture;
@@ -67,14 +62,26 @@ bool DrawListing(const Options& options, const std::vector<Writer*>& writers, En
         break;
     }
   }
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (!reader.error().empty() || failed) {
-    *error = options.fromPath + ": " + (failed ? "cannot read it" : reader.error());
+  if (std::ferror(in) || !reader.error().empty()) {
+    *error = std::ferror(in) ? "cannot read it" : reader.error();
     return false;
   }
-  *note = reader.cut().empty() ? "" : options.fromPath + ": " + reader.cut();
+  *note = reader.cut();
   return true;
+}
+
+bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
+                 std::string* note) {
+  FILE* in = std::fopen(options.fromPath.c_str(), "rb");
+  if (!in) {
+    *error = "cannot read " + options.fromPath;
+    return false;
+  }
+  const bool drawn = DrawListingFrom(in, options.process, writers, end, error, note);
+  std::fclose(in);
+  const std::string& said = drawn ? *note : *error;
+  if (!said.empty()) (drawn ? *note : *error) = options.fromPath + ": " + said;
+  return drawn;
 }
 
 }  // namespace trace

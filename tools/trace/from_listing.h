@@ -1,6 +1,7 @@
 // morvana-trace --from LISTING: the events of a listed run instead of a played script.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,9 @@ namespace trace {
 // says where a listing cut short ends ("ends early at line N"), else empty.
 bool DrawListing(const Options& options, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
                  std::string* note);
+// The same from a listing open for reading, the `process`-th of it (from 1);
+// `error` and `note` without the file's name.
+bool DrawListingFrom(FILE* in, int process, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
+                     std::string* note);
 
 }  // namespace trace

@@ -66,7 +66,7 @@ class Picture {
     int gesture = 0;    // the gesture call that made it; 0: none
     std::string source;  // where the call came from: "line 7" of the script, or "call 12" of a listing
     std::string call;    // the call, described
-    std::string maker;   // what a stroke it starts is named after: the gesture call, or else the call
+    std::string strokeName;  // what a stroke it starts is named after: the gesture call, or else the call
   };
   struct Point {
     int x, y, frame;

@@ -37,7 +37,7 @@ class Player : public GestureHost {
   double* Timeline() override { return inject_ ? nullptr : &clockMs_; }
 
   bool ScreenMetric(int index, int* value) override {
-    if (!layout_.dryRun) return false;
+    if (!layout_.scriptedDesktop) return false;
     const RECT& d = layout_.desktop;
     switch (index) {
       case SM_CXSCREEN: *value = scripted_.width; return true;
@@ -67,9 +67,9 @@ class Player : public GestureHost {
         *error = "--inject: this system has no touch injection";
         return false;
       }
-      layout_.dryRun = false;
+      layout_.scriptedDesktop = false;
     }
-    options.desktop = layout_.dryRun ? &scripted_ : nullptr;
+    options.desktop = layout_.scriptedDesktop ? &scripted_ : nullptr;
     UpdateLayout();
     model_ = touch_model::Model(layout_.desktop);
     model_.SetExpiryMs(expiryMs_);
@@ -86,7 +86,7 @@ class Player : public GestureHost {
     switch (command.kind) {
       case CommandKind::Cursor:
         setting.text = "cursor (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ")";
-        if (layout_.dryRun)
+        if (layout_.scriptedDesktop)
           scripted_.cursor = {a[0], a[1]};
         else
           host::PutCursorAt(a[0], a[1]);  // a point off the screen waits its bound
@@ -105,7 +105,7 @@ class Player : public GestureHost {
         model_.SetExpiryMs(a[0]);  // for the gaps measured from here on
         break;
       case CommandKind::Screen:
-        layout_.dryRun = true;
+        layout_.scriptedDesktop = true;
         scripted_.width = a[0];
         scripted_.height = a[1];
         if (windowFollowsScreen_) scripted_.windowRect = {0, 0, scripted_.width, scripted_.height};
@@ -116,7 +116,7 @@ class Player : public GestureHost {
         setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
         break;
       case CommandKind::Monitor:
-        layout_.dryRun = true;
+        layout_.scriptedDesktop = true;
         options.desktop = &scripted_;
         monitors_.push_back(command.rect);
         setting.text = "monitor " + touch_model::RectText(command.rect);
@@ -124,7 +124,7 @@ class Player : public GestureHost {
         setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
         break;
       case CommandKind::Window:
-        layout_.dryRun = true;
+        layout_.scriptedDesktop = true;
         windowFollowsScreen_ = false;
         scripted_.windowClass = command.windowClass;
         scripted_.windowRect = command.rect;
@@ -133,7 +133,7 @@ class Player : public GestureHost {
         UpdateLayout();
         break;
       case CommandKind::RealDesktop:
-        layout_.dryRun = false;
+        layout_.scriptedDesktop = false;
         options.desktop = nullptr;
         setting.text = "desktop real";
         setting.realDesktop = true;
@@ -194,7 +194,7 @@ class Player : public GestureHost {
   // The virtual desktop: the bounds of every monitor.
   void UpdateLayout() {
     layout_.monitors = monitors_;
-    if (layout_.dryRun) {
+    if (layout_.scriptedDesktop) {
       layout_.screenWidth = scripted_.width;
       layout_.screenHeight = scripted_.height;
       RECT bounds{0, 0, scripted_.width, scripted_.height};
@@ -329,7 +329,7 @@ class Player : public GestureHost {
   // The cursor the module read.
   POINT Cursor() const {
     POINT at = scripted_.cursor;
-    if (!layout_.dryRun) GetCursorPos(&at);
+    if (!layout_.scriptedDesktop) GetCursorPos(&at);
     return at;
   }
 

@@ -122,7 +122,7 @@ void Picture::UseLayout(const Layout& layout) {
     if (!touch_model::SameRect(m, primary) && !Contains(monitors_, m) && monitors_.size() < kMonitors)
       monitors_.push_back(m);
   // The desktop window stands in for a window when the run scripts none.
-  if (layout.dryRun && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
+  if (layout.scriptedDesktop && !layout.windowClass.empty() && layout.windowClass != L"#32769") {
     const std::string windowClass = Narrow(layout.windowClass);
     const bool known = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) {
       return w.first == windowClass && Contains({w.second}, layout.window);
@@ -306,7 +306,7 @@ void Picture::Frame(const FrameInput& frame) {
       Stroke stroke;
       stroke.pointerId = id;
       stroke.source = frame.source;
-      stroke.call = frame.maker;
+      stroke.call = frame.strokeName;
       stroke.order = strokesSeen_;
       stroke.merged = strokesSeen_++ >= kDrawnStrokes;
       stroke.down = flags & POINTER_FLAG_DOWN;
@@ -422,6 +422,11 @@ void Picture::Call(const CallEvent& call) {
   const std::string source = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
   const std::string where = source + ": " + described;
   const size_t firstWarning = numbered_.size();
+  if (call.overlappedGesture) {
+    const std::string warning = listing::GestureOverlapWarning(call.overlappedGesture);
+    Number({0, -1, call.timeMs, false, 0, 0, 0, where, warning.substr(warning.find(' ') + 1), listing::kGestureOverlap,
+            0, ""});
+  }
   for (const InitializationEvent& init : call.initializations)
     for (const touch_model::Finding& w : init.answer.warnings) Warning(init.timeMs, where + ", InitializeTouchInjection", w);
   for (const listing::FrameEntry& entry : call.frames) {
@@ -437,7 +442,7 @@ void Picture::Call(const CallEvent& call) {
     frame.shiftedPx = entry.clampShiftX;
     frame.source = source;
     frame.call = described;
-    frame.maker = ofGesture ? gestureText_ : call.described;
+    frame.strokeName = ofGesture ? gestureText_ : call.described;
     Frame(frame);
   }
   Expect(call.expectation, firstWarning, 0, call.timeMs, where, "this call");

@@ -10,7 +10,7 @@ namespace trace {
 namespace {
 
 std::string DesktopLine(const Layout& layout) {
-  if (layout.dryRun)
+  if (layout.scriptedDesktop)
     return "dry run: primary screen " + std::to_string(layout.screenWidth) + " x " +
            std::to_string(layout.screenHeight) + ", window under the cursor \"" + listing::ClassText(layout.windowClass) + "\" " +
            touch_model::RectText(layout.window) + "\n";

@@ -20,13 +20,8 @@ import types
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_windows import FakeWindows  # noqa: E402
 
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from checking import fail, failures  # noqa: E402
 
 # Each header, the macro its declarations carry, the DLL they come from and how many there are.
 HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 15))

@@ -20,18 +20,15 @@ sys.path.insert(0, os.path.join(here, "..", "..", "trace"))
 import check_trace  # noqa: E402  (runs the tool and reads its listing)
 from fake_windows import FakeWindows  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from checking import fail, failures  # noqa: E402
+
 WIDTH, HEIGHT = 1920, 1080
 RIGHT_LIMIT = WIDTH - WIDTH // 20
 # The middle, each edge, points just inside the down's right margin, corners.
 CURSORS = [(960, 540), (0, 540), (5, 300), (1919, 540), (1900, 800), (1700, 100), (960, 0), (960, 1079),
            (0, 0), (1919, 1079)]
 
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
 
 
 def pinch_call(pinch, cursor):
