@@ -31,7 +31,7 @@ enum class StepKind {
 
 // The instructions a move or up step may execute above its floor (callgrind,
 // the x86-64 benchmark build with this toolchain), or 0 for a step without a
-// budget. Where each figure comes from: BENCHMARKS.md.
+// budget. Where each figure comes from: docs/benchmarks.md.
 int InstructionBudget(StepKind kind);
 
 struct BenchCase {

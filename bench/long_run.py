@@ -10,7 +10,7 @@ usage: long_run.py TOOL CALLS [--check] [--pictures DIR]
                   rendered by rsvg-convert, the page at most 10 MB
   --pictures DIR  also write the picture and the page (DIR/long-run.svg,
                   .html)
-Prints one row of the table in BENCHMARKS.md.
+Prints one row of the table in docs/benchmarks.md.
 """
 import os
 import subprocess

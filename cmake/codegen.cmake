@@ -4,10 +4,10 @@
 set(MORVANA_CODEGEN_OPTIONS
   -O2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-stack-protector
   # The vectoriser would pack coordinates into SSE registers only to store
-  # them one by one again (BENCHMARKS.md).
+  # them one by one again (docs/benchmarks.md).
   -fno-tree-slp-vectorize
   # Blocks the module zeroes are cleared with plain 16-byte stores: starting
-  # `rep stos` costs more than the stores (BENCHMARKS.md). A longer block
+  # `rep stos` costs more than the stores (docs/benchmarks.md). A longer block
   # would be a call to memset, which the DLL does not have: the link fails.
   -mmemset-strategy=vector_loop:1024:noalign$<COMMA>libcall:-1:noalign)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

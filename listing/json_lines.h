@@ -1,7 +1,8 @@
 // The listing for programs: JSON Lines, one flat object a line, each with a
 // "type" (process, setting, call, gesture, end) and the process it belongs
 // to. Written by the trace tool (--json) and the dry-run module (a listing
-// path ending in .jsonl) alike; the README lists every field.
+// path ending in .jsonl) alike; docs/listings.md lists every field (the test
+// trace.docs holds that list to what this writer emits).
 #pragma once
 
 #include <string>

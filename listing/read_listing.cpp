@@ -902,12 +902,19 @@ bool ListingReader::Next(ListedEvent& event) {
       JsonLine(line, number);
       continue;
     }
-    // Text: an entry is its line and the indented lines under it.
+    // Text: an entry is its line and the indented lines under it, within
+    // the bound of a line (a call's entry is a few hundred bytes).
     std::vector<std::string> lines{std::move(line)};
+    size_t bytes = lines[0].size();
     bool more = false;
     while ((more = ReadLine(next, nextNumber, nextEnded)) && next[0] == ' ') {
       if (!nextEnded) {
         Cut(nextNumber);
+        break;
+      }
+      bytes += next.size() + 1;
+      if (bytes > kLongestLine) {
+        Damaged(nextNumber, "an entry longer than " + std::to_string(kLongestLine) + " bytes (4 MiB)");
         break;
       }
       lines.push_back(std::move(next));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures every gesture step against its floor (bench/floors.h) and the
-# built DLL, and prints the tables of BENCHMARKS.md: native timings and
+# built DLL, and prints the tables of docs/benchmarks.md: native timings and
 # instruction counts against a do-nothing platform, DLL sizes and imports,
 # the built DLL's steps and its load and call timings under Wine. The
 # instruction counts are the gate: every move and up step has a budget of

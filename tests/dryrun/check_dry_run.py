@@ -483,9 +483,9 @@ def check_overlap(trace, library, script):
             path = os.path.join(scratch, name)
             env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY=GENEROUS_EXPIRY)
             env.pop("MORVANA_DRY_RUN_PACE", None)
-            played = subprocess.run([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
-                                     "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll")),
-                                     "--overlap"], capture_output=True, text=True, timeout=120, env=env)
+            played = run_windows([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
+                                  "--gestures", wine_path(os.path.join(scratch, "MorvanaGestures.dll")), "--overlap"],
+                                 timeout=120, env=env)
             if played.returncode != 0:
                 fail(f"player exited {played.returncode}: {played.stdout}{played.stderr}")
                 continue
@@ -513,8 +513,8 @@ def check_overlap(trace, library, script):
                     fail(f"{name}: {len(warnings)} gesture-overlap warnings, expected {own_calls} "
                          f"within the gesture:\n{listing}")
             out, svg = os.path.join(scratch, name + ".out.jsonl"), os.path.join(scratch, name + ".svg")
-            strict = subprocess.run([EMULATOR, trace, "--strict", "--from", path, "--json", out, "--svg", svg],
-                                    capture_output=True, text=True, timeout=120)
+            strict = run_windows([EMULATOR, trace, "--strict", "--from", path, "--json", out, "--svg", svg],
+                                 timeout=120)
             drawn_warnings = len(re.findall(r"<title>\d+\. [^<]*: gesture-overlap: another thread",
                                             read(svg))) if os.path.exists(svg) else 0
             if drawn_warnings != own_calls:
@@ -525,7 +525,7 @@ def check_overlap(trace, library, script):
             drawn = json_objects(read(out)) if os.path.exists(out) else []
             if sum(1 for o in drawn if o["type"] == "call" and o.get("overlappedGesture")) != own_calls:
                 fail(f"--from {name} --json: the overlapping calls are not marked:\n{read(out) if drawn else ''}")
-            plain = subprocess.run([EMULATOR, trace, "--from", path], capture_output=True, text=True, timeout=120)
+            plain = run_windows([EMULATOR, trace, "--from", path], timeout=120)
             if plain.returncode != 0:
                 fail(f"--from {name} without --strict: exit {plain.returncode}")
     print(shown, end="")

@@ -9,6 +9,8 @@ usage: check_e2e.py EMULATOR PROGRAM CHECK [ARGS...]
                        saying so, with the size it wants
 """
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -34,10 +36,18 @@ def check_list(emulator, program, *registered):
 
 
 def check_display(emulator, program, scenario):
-    # A display of its own, 640 x 480, and a Wine prefix of its own: the shared
-    # prefix's server keeps the display it started on.
-    with tempfile.TemporaryDirectory(dir=os.getcwd()) as prefix:
-        script = 'wineboot -i >/dev/null 2>&1; "$0" "$@"; status=$?; wineserver -k; exit $status'
+    # A display of its own, 640 x 480, and so a Wine server of its own (a
+    # server keeps the display it started on), in a prefix of its own: the
+    # shared one linked file by file, which costs no space, except for the
+    # registry files, which Wine rewrites in place and are copied.
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        shared, prefix = os.environ["WINEPREFIX"], os.path.join(scratch, "prefix")
+        subprocess.run(["cp", "-al", shared, prefix], check=True)
+        for name in os.listdir(shared):
+            if name.endswith(".reg"):
+                os.remove(os.path.join(prefix, name))
+                shutil.copy2(os.path.join(shared, name), os.path.join(prefix, name))
+        script = '"$0" "$@"; status=$?; wineserver -k; exit $status'
         done = run_windows(["xvfb-run", "-a", "-s", "-screen 0 640x480x24", "sh", "-c", script, emulator, program,
                             scenario], timeout=110, env=dict(os.environ, WINEPREFIX=prefix))
     output = normal(done.stdout + done.stderr)

@@ -19,7 +19,9 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   expect                   expect lines met, unmet and not declared, and --strict on each
   unwritable               an output file that cannot be written: exit 4, nothing played
   from_errors              a listing --from cannot read: exit 2, with the line that is wrong
-  readme README            every gesture block of README plays with no warning
+  readme PAGE...            every gesture block of the pages (README, docs/) plays with no warning
+  docs TRACE LISTINGS SCRIPT...  the option list of TRACE (docs/trace.md) is --help's, and LISTINGS names
+                           every JSON Lines field the writer emits for the SCRIPTs
   architecture x86|x64     a module of that (the other) architecture is named as such
   dryrun MODULE            the dry-run module is named as such, not played
 """
@@ -121,6 +123,9 @@ MALFORMED = [
     ("screen 0 600", "expected a screen of at least 1 x 1 pixels, got 0 x 600"),
     ("window Notepad 0 0 10", "window takes 5 arguments (class left top right bottom), got 4"),
     ('window "My Class 0 0 10 10', 'expected a closing " after "My Class'),
+    # A class no real window has, which no listing or picture could show as it is.
+    ('window "a\x01b" 0 0 10 10', 'expected a window class without control characters or U+FFFE/U+FFFF, got "a\\x01b"'),
+    ("window a\ufffe 0 0 10 10", 'expected a window class without control characters or U+FFFE/U+FFFF, got "a\\u{FFFE}"'),
     ("desktop fake", 'expected "desktop real"'),
 ]
 
@@ -1099,15 +1104,68 @@ def check_huge_lines():
             fail(f"a 100 MB word: exit {done.returncode}, stderr {done.stderr.strip()[:300]!r}")
 
 
-def check_readme(readme):
-    """Every ```gesture block of the README is a correct gesture: no warning."""
-    blocks = re.findall(r"^```gesture\n(.*?)^```", open(readme).read(), re.M | re.S)
-    if not blocks:
-        fail("no gesture block in " + readme)
-    for block in blocks:
-        code, out, err = run(block, args=["--strict"])
-        if code != 0:
-            fail(f"README block exits {code}: {[t for t, _, _ in warnings_of(out)]} {err.strip()}\n{block}")
+def check_readme(*pages):
+    """Every ```gesture block of the README and of each docs/ page is a correct gesture: no warning."""
+    played = 0
+    for page in pages:
+        blocks = re.findall(r"^```gesture\n(.*?)^```", open(page).read(), re.M | re.S)
+        for block in blocks:
+            code, out, err = run(block, args=["--strict"])
+            if code != 0:
+                fail(f"a block of {page} exits {code}: {[t for t, _, _ in warnings_of(out)]} {err.strip()}\n{block}")
+        played += len(blocks)
+    if not played:
+        fail("no gesture block in " + ", ".join(pages))
+    print(f"{played} gesture blocks of {len(pages)} pages played")
+
+
+def check_docs(trace_page, listings_page, *scripts):
+    """The manual's tables that mirror the tool: its option list (docs/trace.md) against the options --help
+    prints, and the JSON Lines field list (docs/listings.md) against every field the writer emits for SCRIPTS."""
+    option = re.compile(r"^  (--[a-z]+)(?: ([A-Z]+))? ")
+    done = run_windows([EMULATOR, TOOL, "--help"])
+    helped = {m.groups() for m in map(option.match, normal(done.stdout).splitlines()) if m}
+    if not helped:
+        fail(f"--help lists no option: {done.stdout!r}")
+    listed = set(re.findall(r"^- `(--[a-z]+)(?: ([A-Z]+))?`:", open(trace_page).read(), re.M))
+    listed = {(name, argument or None) for name, argument in listed}
+    for name, argument in sorted(helped - listed, key=str):
+        fail(f"{trace_page} does not list {name} {argument or ''} as --help does")
+    for name, argument in sorted(listed - helped, key=str):
+        fail(f"{trace_page} lists {name} {argument or ''}, which --help does not")
+
+    # Documented: every name in backquotes of the type's row, and of the text above the table (the finding's fields).
+    text = open(listings_page).read()
+    section = text[text.index("## The JSON Lines listing"):]
+    names = lambda part: {word for quoted in re.findall(r"`([^`]*)`", part) for word in re.findall(r"\w+", quoted)}
+    common = names(section[:section.index("| type | fields |")])
+    documented = {m[1]: names(m[2]) | common for m in re.finditer(r"^\| `(\w+)` \| (.*) \|$", section, re.M)}
+
+    def keys(value):
+        # An object's `arguments` are named after the header's parameters, which the row does not repeat.
+        if isinstance(value, dict):
+            return set(value) | {k for name, v in value.items() if name != "arguments" for k in keys(v)}
+        if isinstance(value, list):
+            return {k for v in value for k in keys(v)}
+        return set()
+
+    emitted = {}
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        for script in scripts:
+            path = os.path.join(scratch, "run.jsonl")
+            code, _, err = run(script_path=script, args=["--json", path])
+            if code not in (0, 1):
+                fail(f"{script}: exit {code}: {err.strip()}")
+                continue
+            for line in open(path, encoding="utf-8"):
+                o = json.loads(line)
+                emitted.setdefault(o["type"], set()).update(keys(o))
+    for kind, fields in sorted(emitted.items()):
+        if kind not in documented:
+            fail(f"{listings_page} has no row for the type {kind}")
+            continue
+        for field in sorted(fields - documented[kind]):
+            fail(f"{listings_page}: the writer emits {field!r} in {kind} objects, which the row does not name")
 
 
 def check_architecture(other):
@@ -1145,7 +1203,7 @@ if __name__ == "__main__":
      "expiry": check_expiry, "svg": check_svg, "svg_long": check_svg_long, "page": check_page,
      "page_long": check_page_long,
      "demo": check_demo, "json": check_json, "clamp": check_clamp, "expect": check_expect,
-     "unwritable": check_unwritable, "from_errors": check_from_errors, "huge_lines": check_huge_lines, "readme": check_readme, "architecture": check_architecture,
+     "unwritable": check_unwritable, "from_errors": check_from_errors, "huge_lines": check_huge_lines, "readme": check_readme, "docs": check_docs, "architecture": check_architecture,
      "dryrun": check_dryrun}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

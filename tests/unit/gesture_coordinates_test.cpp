@@ -28,7 +28,7 @@ struct Mapped {
 };
 constexpr LONG kOff = 0x7fffffff;
 
-TEST(GestureCoordinates, MapsEachPointThroughTheMonitorHoldingIt) {
+TEST(CoordinatesTest, MapsEachPointThroughTheMonitorHoldingIt) {
   gestures::PhysicalMap map;
   for (const Desktop::Monitor& m : {kPrimary, kSecond}) ASSERT_TRUE(map.Add(m.unaware, m.physical));
   const Mapped rows[] = {

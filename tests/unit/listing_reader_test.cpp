@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(JsonReader, AcceptsJsonAndNothingElse) {
+TEST(JsonValueTest, AcceptsJsonAndNothingElse) {
   struct Case {
     const char* what;
     std::string text;
@@ -68,7 +68,7 @@ TEST(JsonReader, AcceptsJsonAndNothingElse) {
   }
 }
 
-TEST(JsonReader, DecodesEscapes) {
+TEST(JsonValueTest, DecodesEscapes) {
   struct Case {
     const char* text;
     std::string decoded;
@@ -92,13 +92,13 @@ TEST(JsonReader, DecodesEscapes) {
   }
 }
 
-TEST(JsonReader, NestsAsDeepAsTheLimit) {
+TEST(JsonValueTest, NestsAsDeepAsTheLimit) {
   listing::JsonValue value;
   EXPECT_TRUE(listing::ParseJson(std::string(65, '[') + std::string(65, ']'), value, nullptr));
   EXPECT_FALSE(listing::ParseJson(std::string(66, '[') + std::string(66, ']'), value, nullptr));
 }
 
-TEST(JsonReader, AnyNumberConvertsWithoutUndefinedBehaviour) {
+TEST(JsonValueTest, AnyNumberConvertsWithoutUndefinedBehaviour) {
   for (const char* text : {"1e999", "-1e999", "1e300", "9223372036854775808", "-0"}) {
     listing::JsonValue value;
     ASSERT_TRUE(listing::ParseJson(text, value, nullptr)) << text;
@@ -107,7 +107,7 @@ TEST(JsonReader, AnyNumberConvertsWithoutUndefinedBehaviour) {
   }
 }
 
-TEST(ShownText, AnyBytesComeOutAsUtf8WithoutControlCharacters) {
+TEST(ShownTextTest, AnyBytesComeOutAsUtf8WithoutControlCharacters) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -138,7 +138,7 @@ TEST(ShownText, AnyBytesComeOutAsUtf8WithoutControlCharacters) {
   }
 }
 
-TEST(ShownText, AWordInAMessageIsQuotedToEightyCharacters) {
+TEST(ShownTextTest, AWordInAMessageIsQuotedToEightyCharacters) {
   EXPECT_EQ(listing::QuotedWord(std::string(80, 'x')), std::string(80, 'x'));
   EXPECT_EQ(listing::QuotedWord(std::string(81, 'x')), std::string(80, 'x') + "... (81 bytes)");
   // Not inside a character: the cut backs up to its start.
@@ -195,9 +195,9 @@ const listing::EndEntry& End(const Read& read) { return read.events.back().end; 
 
 // The dry run's listings of one host run (seed.gesture beside them), twice
 // in one file: the same events read from either format.
-class RealListing : public testing::TestWithParam<const char*> {};
+class ListingReaderRealListingTest : public testing::TestWithParam<const char*> {};
 
-TEST_P(RealListing, ReadsEveryCallFrameAndTheEnd) {
+TEST_P(ListingReaderRealListingTest, ReadsEveryCallFrameAndTheEnd) {
   for (int process : {1, 2}) {
     const Read read = ReadText(FileText(Source(GetParam())), process);
     ASSERT_EQ(read.error, "") << process;
@@ -248,7 +248,7 @@ TEST_P(RealListing, ReadsEveryCallFrameAndTheEnd) {
   EXPECT_EQ(ReadText(FileText(Source(GetParam())), 3).error, "the listing has 2 processes, not 3");
 }
 
-TEST_P(RealListing, ReadsAlikeWithCrlfLineEnds) {
+TEST_P(ListingReaderRealListingTest, ReadsAlikeWithCrlfLineEnds) {
   std::string text = FileText(Source(GetParam())), crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const Read lf = ReadText(text), windows = ReadText(crlf);
@@ -261,7 +261,7 @@ TEST_P(RealListing, ReadsAlikeWithCrlfLineEnds) {
 // error, and never more calls than the whole listing has. (Cut inside a
 // line, the entry of that line is left out; cut after it, a text entry
 // reads as whole, with what it has so far.)
-TEST_P(RealListing, CutAtAnyLineIsDrawnToItsLastWholeEntry) {
+TEST_P(ListingReaderRealListingTest, CutAtAnyLineIsDrawnToItsLastWholeEntry) {
   const std::string text = FileText(Source(GetParam()));
   const size_t whole = Calls(ReadText(text)).size();
   for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
@@ -276,7 +276,7 @@ TEST_P(RealListing, CutAtAnyLineIsDrawnToItsLastWholeEntry) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFormats, RealListing, testing::Values("dry-run.txt", "dry-run.jsonl"));
+INSTANTIATE_TEST_SUITE_P(BothFormats, ListingReaderRealListingTest, testing::Values("dry-run.txt", "dry-run.jsonl"));
 
 // A text listing of two calls as the dry run writes it.
 const std::vector<std::string> kText = {
@@ -300,7 +300,7 @@ std::string Lines(std::initializer_list<int> numbers) {
   return text;
 }
 
-TEST(ListingReader, CutDamagedAndBadTimes) {
+TEST(ListingReaderTest, CutDamagedAndBadTimes) {
   struct Case {
     const char* what;
     std::string text;
@@ -359,7 +359,7 @@ TEST(ListingReader, CutDamagedAndBadTimes) {
 }
 
 // Two processes' lines merged one by one: whichever is read, damaged.
-TEST(ListingReader, InterleavedProcessesAreDamaged) {
+TEST(ListingReaderTest, InterleavedProcessesAreDamaged) {
   std::string text, apart;
   for (const std::string& line : kText) {
     std::string other = line;
@@ -378,7 +378,7 @@ std::string JsonCall(int number, const std::string& time, const std::string& ext
          R"(,"timeMs":)" + time + R"(,"result":true,"contacts":[{"id":0,"x":400,"y":300}]}])" + extra + "}";
 }
 
-TEST(ListingReader, JsonLinesCutDamagedAndOutOfRange) {
+TEST(ListingReaderTest, JsonLinesCutDamagedAndOutOfRange) {
   const std::string process = std::string(kJsonProcess) + "\n";
   const std::string end = R"({"type":"end","process":7,"timeMs":10.0})" "\n";
   const std::string second = JsonCall(2, "10.0") + "\n";
@@ -427,13 +427,22 @@ TEST(ListingReader, JsonLinesCutDamagedAndOutOfRange) {
   }
 }
 
-TEST(ListingReader, ALineLongerThanTheLimitIsAnError) {
+TEST(ListingReaderTest, ALineLongerThanTheLimitIsAnError) {
   const std::string process = std::string(kJsonProcess) + "\n";
   std::string longest = R"({"type":"setting","process":7,"text":")";
   longest += std::string(listing::kLongestLine - longest.size() - 2, 'x') + "\"}";
   ASSERT_EQ(longest.size(), listing::kLongestLine);
   EXPECT_EQ(ReadText(process + longest + "\n").error, "");
   EXPECT_EQ(ReadText(process + longest + " \n").error, "line 2: longer than 4194304 bytes (4 MiB)");
+  // A text entry likewise, however many lines it has: 64-byte notes under one frame.
+  std::string entry = Lines({1, 2, 3, 4, 5});
+  const std::string note = "    note: " + std::string(53, 'x') + "\n";
+  for (size_t bytes = 0; bytes <= listing::kLongestLine; bytes += note.size()) entry += note;
+  // The note that takes the entry (from line 2) past 4 MiB.
+  const std::string head = Lines({2, 3, 4, 5});
+  const size_t line = 6 + (listing::kLongestLine - head.size()) / note.size();
+  EXPECT_EQ(ReadText(entry + Lines({6, 7, 8, 9, 10})).error,
+            "line " + std::to_string(line) + ": damaged: an entry longer than 4194304 bytes (4 MiB)");
 }
 
 // What --from writes besides the positions and the totals: the JSON Lines
@@ -472,7 +481,7 @@ const listing::JsonValue& OfType(const std::vector<listing::JsonValue>& lines, c
   return none;
 }
 
-TEST(FromListing, WritesPhasesAndModesAsNumbersAndTheClampsSign) {
+TEST(FromListingTest, WritesPhasesAndModesAsNumbersAndTheClampsSign) {
   const auto lines = JsonFrom(FileText(Source("dry-run.txt")));
   const listing::JsonValue& move = OfType(lines, "call", 1);  // phase=move, mode=horizontal
   EXPECT_EQ(move["arguments"]["phase"].Integer(), 1);
@@ -481,7 +490,7 @@ TEST(FromListing, WritesPhasesAndModesAsNumbersAndTheClampsSign) {
   EXPECT_EQ(OfType(lines, "call", 6)["arguments"]["mode"].Integer(), 3);  // step-up
 }
 
-TEST(FromListing, WritesTheContactsLeftActiveAndTheEndOfACutListing) {
+TEST(FromListingTest, WritesTheContactsLeftActiveAndTheEndOfACutListing) {
   const std::string process = std::string(kJsonProcess) + "\n";
   struct Case {
     const char* what;

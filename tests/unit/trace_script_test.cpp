@@ -119,7 +119,7 @@ TEST(TraceScriptTest, WindowClassWithAControlCharacterIsAnError) {
 }
 
 // The bounds of what a line may hold, on both sides.
-TEST(TraceScript, LinesWithinTheirBounds) {
+TEST(TraceScriptTest, LinesWithinTheirBounds) {
   struct Case {
     const char* what;
     std::string text;
@@ -148,7 +148,7 @@ TEST(TraceScript, LinesWithinTheirBounds) {
 // A misspelt word gets the nearest valid one; a long word is quoted to 80
 // characters and, past 64, gets none (the search would cost its length
 // times every word's).
-TEST(TraceScript, LongWordsAreQuotedShortAndNotMatched) {
+TEST(TraceScriptTest, LongWordsAreQuotedShortAndNotMatched) {
   const std::string misspelt64 = "OneFingerInjektion" + std::string(46, 'n');
   const std::string misspelt65 = misspelt64 + "n";
   const std::string huge(3 << 20, 'x');
