@@ -9,6 +9,7 @@
 #include "json_lines.h"
 #include "listing.h"
 #include "listing_file.h"
+#include "text_phrases.h"
 #include "touch_injection_model.h"
 
 namespace dry_run {
@@ -80,8 +81,8 @@ listing::Layout RealLayout() {
 }
 
 std::string LayoutText(const listing::Layout& layout) {
-  std::string text = "primary screen " + std::to_string(layout.screenWidth) + " x " +
-                     std::to_string(layout.screenHeight) + ", monitors";
+  std::string text = listing::phrase::kPrimaryScreen + std::to_string(layout.screenWidth) + " x " +
+                     std::to_string(layout.screenHeight) + listing::phrase::kMonitors;
   for (size_t m = 0; m < layout.monitors.size(); ++m)
     text += (m ? ", " : " ") + touch_model::RectText(layout.monitors[m]);
   return layout.monitors.empty() ? text + " unknown" : text;
@@ -138,7 +139,7 @@ struct Session {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&origin);
     processId = long(GetCurrentProcessId());
-    process = "process " + std::to_string(processId);
+    process = listing::phrase::kProcess + std::to_string(processId);
     json = AsksForJson(listingPath);
     listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
     const listing::Layout layout = RealLayout();
@@ -146,8 +147,8 @@ struct Session {
       listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs));
       return;
     }
-    listing.Write("Morvana dry run (injects nothing) in " + process + " (" + ProgramName() +
-                  "): virtual desktop " + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) +
+    listing.Write(listing::phrase::kDryRunHeader + process + " (" + ProgramName() + "): " +
+                  listing::phrase::kVirtualDesktop + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) +
                   ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark + "\n");
   }
 
@@ -158,7 +159,8 @@ struct Session {
     const std::vector<touch_model::Finding> findings = model.ChangeDisplay(desktop, NowMs());
     warnings += int(findings.size());
     if (json) return listing::JsonSetting(processId, 0, "display change", RealLayout(), findings);
-    return "display change: virtual desktop " + touch_model::RectText(desktop) + "\n" + Warnings(findings);
+    return listing::phrase::kDisplayChange + std::string(listing::phrase::kVirtualDesktop) + touch_model::RectText(desktop) +
+           "\n" + Warnings(findings);
   }
 };
 
@@ -243,7 +245,7 @@ void ListGesture(const MorvanaDryRunGesture& c) {
     }
   } else {
     const listing::GestureEntry& g = s.gesture;
-    std::string entry = "gesture " + std::to_string(s.gestures) + " (" + s.process + "): " +
+    std::string entry = listing::phrase::kGesture + std::to_string(s.gestures) + " (" + s.process + "): " +
                         listing::DescribeGestureCall(gesture, arguments, g.points.empty() ? nullptr : g.points.data(),
                                                      g.points.empty() ? g.pointCount : int(g.points.size()) /
                                                      listing::Gesture(gesture).pointStride);
@@ -285,7 +287,7 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
   if (s.json) {
     entry += listing::JsonCall(s.processId, call);
   } else {
-    entry += "call " + std::to_string(call.number) + " (" + s.process + "): " + call.described +
+    entry += listing::phrase::kCall + std::to_string(call.number) + " (" + s.process + "): " + call.described +
              listing::Result(call.result, call.lastError, call.submitted) + "\n" + listing::CallBodyLines(call);
   }
   s.listing.Write(entry);
@@ -360,7 +362,7 @@ void EndOfProcess(bool processExiting) {
       end.largestGapMs = s.model.LargestGapMs();
       s.listing.Write(listing::JsonEnd(s.processId, end));
     } else {
-      s.listing.Write("end of " + s.process + ":\n" + Warnings(end.warnings) + "  " +
+      s.listing.Write(listing::phrase::kEndOf + s.process + ":\n" + Warnings(end.warnings) + "  " +
                       listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs()) + "\n");
     }
     s.listing.Close();

@@ -1,6 +1,7 @@
 #include "listing.h"
 
 #include "run_entries.h"
+#include "text_phrases.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,14 +60,23 @@ constexpr INT32 kModeHorizontal = 2;
 // The module's 32-bit wrap-around.
 INT32 Wrap(std::int64_t value) { return static_cast<INT32>(static_cast<std::uint32_t>(value)); }
 
-std::string Code(DWORD error) {
-  return touch_model::ErrorName(error) + " (" + std::to_string(error) + ")";
+// "ERROR_INVALID_PARAMETER (87)"
+void AppendCode(std::string& out, DWORD error) {
+  touch_model::AppendErrorName(out, error);
+  out += " (";
+  touch_model::AppendNumber(out, error);
+  out += ')';
 }
 
-// `text` filled with blanks to `width` characters, as printf's %-*s does.
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
+std::string Code(DWORD error) {
+  std::string text;
+  AppendCode(text, error);
   return text;
+}
+
+// What was added to `out` since `start` filled with blanks to `width` characters, as printf's %-*s does.
+void PadFrom(std::string& out, size_t start, size_t width) {
+  if (out.size() - start < width) out.append(width - (out.size() - start), ' ');
 }
 
 bool AllAtOrigin(const std::vector<POINTER_TOUCH_INFO>& frame) {
@@ -101,14 +111,27 @@ const char* ModeName(const ExportInfo& e, INT32 mode) {
 }
 
 std::string DescribeCall(int exportIndex, const INT32* arguments) {
+  std::string text;
+  AppendCall(text, exportIndex, arguments);
+  return text;
+}
+
+void AppendCall(std::string& out, int exportIndex, const INT32* arguments) {
   const ExportInfo& info = kExports[exportIndex];
-  std::string text = std::string(info.name) + "(";
+  out += info.name;
+  out += '(';
   for (int a = 0; a < info.argumentCount; ++a) {
     const INT32 value = arguments[a];
     const char* name = a == info.phaseIndex ? PhaseName(value) : a == info.modeIndex ? ModeName(info, value) : nullptr;
-    text += std::string(a ? ", " : "") + info.argumentNames[a] + "=" + (name ? name : std::to_string(value));
+    if (a) out += ", ";
+    out += info.argumentNames[a];
+    out += '=';
+    if (name)
+      out += name;
+    else
+      touch_model::AppendNumber(out, value);
   }
-  return text + ")";
+  out += ')';
 }
 
 const GestureInfo& Gesture(int index) { return kGestures[index]; }
@@ -139,7 +162,7 @@ std::string DescribeGestureCall(int gestureIndex, const INT32* arguments, const 
 }
 
 std::string GestureBegins(int intervalMs, int restMs) {
-  return " begins, interval " + std::to_string(intervalMs) + " ms, rest " + std::to_string(restMs) + " ms";
+  return phrase::kBegins + std::to_string(intervalMs) + phrase::kRest + std::to_string(restMs) + " ms";
 }
 
 std::string WaypointText(const INT32* point, int stride) {
@@ -176,7 +199,7 @@ bool ParseWaypoint(const std::string& word, int stride, INT32* point) {
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls) {
   if (result) return " -> TRUE";
   const std::string name = lastError == kErrorCancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError);
-  return " -> FALSE, last error " + std::to_string(lastError) + " (" + name + ")" +
+  return " -> FALSE" + std::string(phrase::kLastError) + std::to_string(lastError) + " (" + name + ")" +
          (exportCalls ? "" : ", no call made");
 }
 
@@ -193,49 +216,133 @@ std::string DescribeSettingCall(const char* name, const INT32* arguments, int ar
 
 std::string SettingResult(INT32 value, DWORD lastError) {
   std::string text = " -> " + std::to_string(value);
-  if (lastError) text += ", last error " + Code(lastError);
+  if (lastError) text += phrase::kLastError + Code(lastError);
   return text;
 }
 
 std::string Result(BOOL result, DWORD lastError, bool frameSubmitted) {
-  if (result) return " -> TRUE";
-  if (!frameSubmitted) return " -> FALSE, no frame submitted (no error of its own)";
-  return " -> FALSE, last error " + std::to_string(lastError) + " (" + touch_model::ErrorName(lastError) + ")";
+  std::string text;
+  AppendResult(text, result, lastError, frameSubmitted);
+  return text;
+}
+
+void AppendResult(std::string& out, BOOL result, DWORD lastError, bool frameSubmitted) {
+  if (result) {
+    out += " -> TRUE";
+  } else if (!frameSubmitted) {
+    out += " -> FALSE, no frame submitted (no error of its own)";
+  } else {
+    out += " -> FALSE";
+    out += phrase::kLastError;
+    touch_model::AppendNumber(out, lastError);
+    out += " (";
+    touch_model::AppendErrorName(out, lastError);
+    out += ')';
+  }
 }
 
 std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer) {
-  std::string text = "  InitializeTouchInjection(maxCount=" + std::to_string(maxCount) + ", feedback=" +
-                     (feedbackMode == TOUCH_FEEDBACK_NONE ? std::string("NONE") : std::to_string(feedbackMode)) + ")";
-  if (!answer.result) text += " -> FALSE, " + Code(answer.error);
-  text += "\n";
-  for (const touch_model::Finding& w : answer.warnings) text += "    " + touch_model::Describe(w) + "\n";
+  std::string text;
+  AppendInitializeLines(text, maxCount, feedbackMode, answer);
   return text;
 }
 
+namespace {
+
+// "    warning: ...\n" for each finding, indented by `indent`.
+void AppendFindingLines(std::string& out, const char* indent, const std::vector<touch_model::Finding>& findings) {
+  for (const touch_model::Finding& f : findings) {
+    out += indent;
+    touch_model::AppendDescribe(out, f);
+    out += '\n';
+  }
+}
+
+}  // namespace
+
+void AppendInitializeLines(std::string& out, UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer) {
+  out += phrase::kInitialize;
+  touch_model::AppendNumber(out, maxCount);
+  out += phrase::kFeedback;
+  if (feedbackMode == TOUCH_FEEDBACK_NONE)
+    out += "NONE";
+  else
+    touch_model::AppendNumber(out, feedbackMode);
+  out += ')';
+  if (!answer.result) {
+    out += " -> FALSE, ";
+    AppendCode(out, answer.error);
+  }
+  out += '\n';
+  AppendFindingLines(out, "    ", answer.warnings);
+}
+
 std::string FrameLines(const FrameEntry& frame) {
-  std::string answer;
-  if (frame.platformAnswered) {
-    answer = frame.platformResult ? "the platform accepted it"
-                                  : "the platform refused it: last error " + Code(frame.platformError);
-    if (bool(frame.predicted.result) != bool(frame.platformResult))
-      answer += frame.predicted.result ? " (the model expected it accepted)"
-                                       : " (the model expected " + Code(frame.predicted.error) + ")";
-  } else {
-    answer = frame.predicted.result ? "accepted" : "refused: " + Code(frame.predicted.error);
-  }
-  std::string text = "  frame " + std::to_string(frame.index) + " at t=" + touch_model::Milliseconds(frame.timeMs) +
-                     ": " + Count(frame.contacts.size(), "contact", "contacts") + ", " + answer + "\n";
-  for (const POINTER_TOUCH_INFO& c : frame.contacts) {
-    const std::string area =
-        c.touchMask & TOUCH_MASK_CONTACTAREA ? "rect " + touch_model::RectText(c.rcContact) : std::string("no contact area");
-    text += "    contact " + std::to_string(c.pointerInfo.pointerId) + "  " +
-            Padded(touch_model::FlagNames(c.pointerInfo.pointerFlags), 24) + " at " +
-            Padded(touch_model::PointText(c.pointerInfo.ptPixelLocation), 14) + " " + area + "\n";
-  }
-  for (const touch_model::Finding& w : frame.predicted.warnings) text += "    " + touch_model::Describe(w) + "\n";
-  for (const touch_model::Finding& n : frame.predicted.notes) text += "    " + touch_model::Describe(n) + "\n";
-  for (const std::string& n : frame.explanations) text += "    note: " + n + "\n";
+  std::string text;
+  AppendFrameLines(text, frame);
   return text;
+}
+
+void AppendFrameLines(std::string& out, const FrameEntry& frame) {
+  out += phrase::kFrame;
+  touch_model::AppendNumber(out, frame.index);
+  out += phrase::kAtTime;
+  touch_model::AppendMilliseconds(out, frame.timeMs);
+  out += ": ";
+  AppendCount(out, frame.contacts.size(), "contact", "contacts");
+  out += ", ";
+  if (frame.platformAnswered) {
+    if (frame.platformResult) {
+      out += phrase::kPlatform;
+      out += "accepted it";
+    } else {
+      out += phrase::kPlatform;
+      out += "refused it: last error ";
+      AppendCode(out, frame.platformError);
+    }
+    if (bool(frame.predicted.result) != bool(frame.platformResult)) {
+      if (frame.predicted.result) {
+        out += " (the model expected it accepted)";
+      } else {
+        out += " (the model expected ";
+        AppendCode(out, frame.predicted.error);
+        out += ')';
+      }
+    }
+  } else if (frame.predicted.result) {
+    out += "accepted";
+  } else {
+    out += phrase::kRefused;
+    AppendCode(out, frame.predicted.error);
+  }
+  out += '\n';
+  for (const POINTER_TOUCH_INFO& c : frame.contacts) {
+    out += phrase::kContact;
+    touch_model::AppendNumber(out, c.pointerInfo.pointerId);
+    out += "  ";
+    size_t start = out.size();
+    touch_model::AppendFlagNames(out, c.pointerInfo.pointerFlags);
+    PadFrom(out, start, 24);
+    out += " at ";
+    start = out.size();
+    touch_model::AppendPoint(out, c.pointerInfo.ptPixelLocation);
+    PadFrom(out, start, 14);
+    out += ' ';
+    if (c.touchMask & TOUCH_MASK_CONTACTAREA) {
+      out += "rect ";
+      touch_model::AppendRect(out, c.rcContact);
+    } else {
+      out += phrase::kNoContactArea;
+    }
+    out += '\n';
+  }
+  AppendFindingLines(out, "    ", frame.predicted.warnings);
+  AppendFindingLines(out, "    ", frame.predicted.notes);
+  for (const std::string& n : frame.explanations) {
+    out += "    note: ";
+    out += n;
+    out += '\n';
+  }
 }
 
 std::vector<std::string> ExplainFrame(int exportIndex, const INT32* arguments,
@@ -292,12 +399,16 @@ int ClampShifts::Shift(int exportIndex, const INT32* a, POINT cursor,
   return int(Wrap(std::int64_t(at0) - before));
 }
 
-void NoteClampShift(FrameEntry& frame, int shift) {
+void NoteClampShift(FrameEntry& frame, int shift, std::string storage) {
   frame.clampShiftX = shift;
   if (!shift) return;
   const long long pixels = shift < 0 ? -(long long)shift : shift;
-  frame.explanations.push_back("shifted " + std::to_string(pixels) + " px " + (shift < 0 ? "left" : "right") +
-                               " to keep the pair on the screen");
+  storage.clear();
+  storage += phrase::kShifted;
+  touch_model::AppendNumber(storage, pixels);
+  storage += shift < 0 ? " px left" : " px right";
+  storage += " to keep the pair on the screen";
+  frame.explanations.push_back(std::move(storage));
 }
 
 std::string ClassText(const std::wstring& windowClass) {
@@ -307,21 +418,48 @@ std::string ClassText(const std::wstring& windowClass) {
 }
 
 std::string Count(size_t n, const char* singular, const char* plural) {
-  return std::to_string(n) + " " + (n == 1 ? singular : plural);
+  std::string text;
+  AppendCount(text, n, singular, plural);
+  return text;
+}
+
+void AppendCount(std::string& out, size_t n, const char* singular, const char* plural) {
+  touch_model::AppendNumber(out, static_cast<long long>(n));
+  out += ' ';
+  out += n == 1 ? singular : plural;
 }
 
 std::string Summary(int frames, int refused, int warnings, double largestGapMs, int expected) {
   std::string text = Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
                      Count(size_t(warnings), "warning", "warnings");
   if (expected) text += " (" + std::to_string(expected) + " expected)";
-  if (largestGapMs >= 0) text += "; largest gap while contacts were active " + touch_model::Milliseconds(largestGapMs);
+  if (largestGapMs >= 0) text += phrase::kLargestGap + touch_model::Milliseconds(largestGapMs);
   return text;
 }
 
 std::string ExpectationLine(const Expectation& e, const char* what) {
-  const std::string at = e.keyword + " (line " + std::to_string(e.line) + ")";
-  if (e.met) return "  expected: " + at + ": " + what + " breaks this rule on purpose\n";
-  return "  warning: expected " + at + ", but " + what + " drew no " + e.keyword + " warning\n";
+  std::string text;
+  AppendExpectationLine(text, e, what);
+  return text;
+}
+
+void AppendExpectationLine(std::string& out, const Expectation& e, const char* what) {
+  out += e.met ? "  expected: " : "  warning: expected ";
+  out += e.keyword;
+  out += " (line ";
+  touch_model::AppendNumber(out, e.line);
+  out += ')';
+  if (e.met) {
+    out += ": ";
+    out += what;
+    out += " breaks this rule on purpose\n";
+  } else {
+    out += ", but ";
+    out += what;
+    out += " drew no ";
+    out += e.keyword;
+    out += " warning\n";
+  }
 }
 
 std::string GestureOverlapWarning(int gesture) {
@@ -333,18 +471,26 @@ std::string GestureOverlapWarning(int gesture) {
 
 std::string CallBodyLines(const CallEntry& call) {
   std::string text;
-  if (call.overlappedGesture) text += "  " + GestureOverlapWarning(call.overlappedGesture) + "\n";
+  AppendCallBodyLines(text, call);
+  return text;
+}
+
+void AppendCallBodyLines(std::string& out, const CallEntry& call) {
+  if (call.overlappedGesture) {
+    out += "  ";
+    out += GestureOverlapWarning(call.overlappedGesture);
+    out += '\n';
+  }
   size_t init = 0, frame = 0;
   for (const platform_calls::Call& c : call.platformCalls) {
     if (c.api == platform_calls::Api::InitializeTouchInjection && init < call.initializations.size()) {
       const InitializationEntry& i = call.initializations[init++];
-      text += InitializeLines(i.maxCount, i.mode, i.answer);
+      AppendInitializeLines(out, i.maxCount, i.mode, i.answer);
     } else if (c.api == platform_calls::Api::InjectTouchInput && frame < call.frames.size()) {
-      text += FrameLines(call.frames[frame++]);
+      AppendFrameLines(out, call.frames[frame++]);
     }
   }
-  if (!call.expectation.keyword.empty()) text += ExpectationLine(call.expectation, "this call");
-  return text;
+  if (!call.expectation.keyword.empty()) AppendExpectationLine(out, call.expectation, "this call");
 }
 
 }  // namespace listing

@@ -74,10 +74,14 @@ const char* ModeName(const ExportInfo& e, INT32 mode);  // null: undefined for t
 
 // "TwoFingerInjection(x0=200, y0=0, ..., phase=down, mode=free)"
 std::string DescribeCall(int exportIndex, const INT32* arguments);
+// Each Append form adds its function's text to the end of `out`, so that a
+// writer keeping one buffer formats an entry without allocating.
+void AppendCall(std::string& out, int exportIndex, const INT32* arguments);
 
 // " -> TRUE", or " -> FALSE, last error 87 (ERROR_INVALID_PARAMETER)"; a
 // FALSE without a frame says that the module submitted none.
 std::string Result(BOOL result, DWORD lastError, bool frameSubmitted = true);
+void AppendResult(std::string& out, BOOL result, DWORD lastError, bool frameSubmitted = true);
 
 // The keyword of a host's export call made while another thread's gesture
 // plays, which the gesture library's README says not to make.
@@ -87,6 +91,7 @@ std::string GestureOverlapWarning(int gesture);
 
 // "  InitializeTouchInjection(maxCount=2, feedback=NONE)" and its warnings.
 std::string InitializeLines(UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer);
+void AppendInitializeLines(std::string& out, UINT32 maxCount, DWORD feedbackMode, const touch_model::Answer& answer);
 
 struct FrameEntry {
   int index = 0;
@@ -106,6 +111,7 @@ struct FrameEntry {
 // The frame's lines: header with time and answer, one line per contact,
 // then warnings and notes.
 std::string FrameLines(const FrameEntry& frame);
+void AppendFrameLines(std::string& out, const FrameEntry& frame);
 
 // Notes on why the module built this frame so, worked out from the call's
 // arguments and the frames alone: contacts at (0, 0) from an undefined phase
@@ -134,8 +140,9 @@ class ClampShifts {
 };
 
 // Sets the frame's clampShiftX and adds its note: "shifted 76 px left to keep
-// the pair on the screen" (nothing for a shift of 0).
-void NoteClampShift(FrameEntry& frame, int shift);
+// the pair on the screen" (nothing for a shift of 0). The note is written
+// into `storage`, whose buffer a caller that reuses its notes hands in.
+void NoteClampShift(FrameEntry& frame, int shift, std::string storage = {});
 
 // A window class as the listings write it: ASCII, any other character as '?'.
 std::string ClassText(const std::wstring& windowClass);
@@ -148,5 +155,6 @@ std::string Summary(int frames, int refused, int warnings, double largestGapMs =
 
 // "3 contacts", "1 contact".
 std::string Count(size_t n, const char* singular, const char* plural);
+void AppendCount(std::string& out, size_t n, const char* singular, const char* plural);
 
 }  // namespace listing

@@ -16,6 +16,12 @@
 
 namespace listing {
 
+struct JsonValue;
+
+// A time a listing may give: finite, from 0 to 2^53 ms (where a double still
+// counts every millisecond).
+bool ValidListingTime(double ms);
+
 struct ListedEvent {
   enum class Kind { Start, Setting, GestureBegin, GestureEnd, Call, End } kind = Kind::Start;
   Layout layout;                               // Start, Setting: the layout from then on
@@ -50,11 +56,30 @@ class ListingReader {
   bool ReadLine(std::string& line, int& number, bool& ended);
   void Emit(ListedEvent event) { ready_.push_back(std::move(event)); }
   void EmitGestureCalls();  // JSON: those of the gesture call read so far
-  // Text: one entry (a line and the indented lines under it, from line
-  // `first`); `last`: no line follows it.
+  // Text (read_text_listing.cpp): one entry (a line and the indented lines
+  // under it, from line `first`), by its kind; `last`: no line follows it.
   void TextEntry(const std::vector<std::string>& lines, int first, bool last);
+  void TextProcess(const std::vector<std::string>& lines, int first, long process);
+  void TextDisplayChange(const std::vector<std::string>& lines, int first);
+  void TextEnd(const std::vector<std::string>& lines, int first, long process);
+  void TextGesture(const std::vector<std::string>& lines, int first, long process);
+  void TextCallEntry(const std::vector<std::string>& lines, int first, long process,
+                     const std::vector<std::string>& display);
   bool TextCall(const std::vector<std::string>& lines, int first, long process, CallEntry& call);
+  bool TextInitialization(const std::string& line, int number, CallEntry& call);
+  bool TextFrame(const std::string& line, int number, long process, CallEntry& call, size_t& contactsLeft);
+  bool TextContact(const std::string& line, int number, FrameEntry& frame);
+  bool TextFinding(const std::string& line, int number, FrameEntry* frame, InitializationEntry* init);
+  bool Single(const std::vector<std::string>& lines, int first);
+  // JSON Lines (read_json_listing.cpp): one object, by its type.
+  class Fields;
   void JsonLine(const std::string& line, int number);
+  void JsonProcess(const JsonValue& o, Fields& fields, long process, int number);
+  void JsonSetting(const JsonValue& o, Fields& fields, int number);
+  void JsonCall(const JsonValue& o, Fields& fields, int number);
+  void JsonGesture(const JsonValue& o, Fields& fields, int number);
+  void JsonEnd(const JsonValue& o, Fields& fields, int number);
+  bool Checked(const Fields& fields, int number);
   // What is wrong at line `number`: an error, or in the listing's last entry, where it is cut.
   void Damaged(int number, const std::string& why);
   void Incomplete(int number, const std::string& why);

@@ -44,6 +44,7 @@ struct Expectation {
 
 // "  expected: up-location (line 66): ..." or the warning that it was not met.
 std::string ExpectationLine(const Expectation& expectation, const char* what);
+void AppendExpectationLine(std::string& out, const Expectation& expectation, const char* what);
 
 // One call of a Morvana export and everything it made.
 struct CallEntry {
@@ -110,5 +111,6 @@ inline bool OfGesture(const CallEntry& call, int gesture) {
 // The call's gesture-overlap warning, if any, then its InitializeTouchInjection
 // and frame lines, in the order it made them.
 std::string CallBodyLines(const CallEntry& call);
+void AppendCallBodyLines(std::string& out, const CallEntry& call);
 
 }  // namespace listing

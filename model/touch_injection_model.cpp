@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <charconv>
 #include <cstdio>
 
 namespace touch_model {
@@ -26,16 +27,29 @@ constexpr double kMinimumGapMs = 0.1;
 // Times are sums of milliseconds in floating point: 10.1 - 10 must count as 0.1.
 constexpr double kTimeSlackMs = 1e-6;
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
+// printf's text added to `out`; through a buffer on the stack when it fits.
+void AppendPrintf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendPrintf(std::string& out, const char* format, ...) {
   va_list arguments, again;
   va_start(arguments, format);
   va_copy(again, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  char small[128];
+  const int length = std::vsnprintf(small, sizeof small, format, arguments);
   va_end(arguments);
-  std::string text(length > 0 ? size_t(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  if (length > 0 && size_t(length) < sizeof small) {
+    out.append(small, size_t(length));
+  } else if (length > 0) {
+    const size_t at = out.size();
+    out.resize(at + size_t(length));
+    std::vsnprintf(out.data() + at, size_t(length) + 1, format, again);
+  }
   va_end(again);
+}
+
+template <typename... Arguments>
+std::string Printf(const char* format, Arguments... arguments) {
+  std::string text;
+  AppendPrintf(text, format, arguments...);
   return text;
 }
 
@@ -151,8 +165,7 @@ struct FrameCheck {
     found.push_back({{rule, record, text, 0, note}, code});
   }
   const Model::Contact* Known(UINT32 id) const {
-    const auto it = model.contacts_.find(id);
-    return it == model.contacts_.end() ? nullptr : &it->second;
+    return model.Find(id);
   }
   bool InFrame(UINT32 id) const { return std::binary_search(frameIds.begin(), frameIds.end(), id); }
   const POINTER_INFO& Pointer(UINT32 i) const { return records[i].pointerInfo; }
@@ -290,31 +303,57 @@ const RuleInfo* FindRule(std::string_view keyword) {
 }
 
 std::string ErrorName(DWORD code) {
+  std::string text;
+  AppendErrorName(text, code);
+  return text;
+}
+
+void AppendErrorName(std::string& out, DWORD code) {
   switch (code) {
-    case kErrorAccessDenied: return "ERROR_ACCESS_DENIED";
-    case kErrorNotReady: return "ERROR_NOT_READY";
-    case kErrorInvalidParameter: return "ERROR_INVALID_PARAMETER";
-    case kErrorTimeout: return "ERROR_TIMEOUT";
+    case kErrorAccessDenied: out += "ERROR_ACCESS_DENIED"; return;
+    case kErrorNotReady: out += "ERROR_NOT_READY"; return;
+    case kErrorInvalidParameter: out += "ERROR_INVALID_PARAMETER"; return;
+    case kErrorTimeout: out += "ERROR_TIMEOUT"; return;
   }
-  return "error " + std::to_string(code);
+  out += "error ";
+  AppendNumber(out, code);
 }
 
 std::string Describe(const Finding& finding) {
+  std::string text;
+  AppendDescribe(text, finding);
+  return text;
+}
+
+void AppendDescribe(std::string& out, const Finding& finding) {
   const RuleEntry& entry = Entry(finding.rule);
-  std::string text = std::string(finding.note ? "note: " : "warning: ") + entry.info.keyword + " (" +
-                     entry.info.evidence + "): " + finding.text;
+  out += finding.note ? "note: " : "warning: ";
+  out += entry.info.keyword;
+  out += " (";
+  out += entry.info.evidence;
+  out += "): ";
+  out += finding.text;
   if (finding.error) {
-    text += "; refused with " + ErrorName(finding.error) + " (" + std::to_string(finding.error);
-    if (entry.codeRemark && finding.error == entry.info.code) text += std::string("; ") + entry.codeRemark;
-    text += ")";
+    out += "; refused with ";
+    AppendErrorName(out, finding.error);
+    out += " (";
+    AppendNumber(out, finding.error);
+    if (entry.codeRemark && finding.error == entry.info.code) {
+      out += "; ";
+      out += entry.codeRemark;
+    }
+    out += ")";
   }
   if (!finding.note) {
     // What to do, as a sentence of its own.
-    std::string advice = entry.info.advice;
-    if (!advice.empty() && advice[0] >= 'a' && advice[0] <= 'z') advice[0] = char(advice[0] - 'a' + 'A');
-    text += ". " + advice + ".";
+    const char* advice = entry.info.advice;
+    out += ". ";
+    if (*advice) {
+      out += advice[0] >= 'a' && advice[0] <= 'z' ? char(advice[0] - 'a' + 'A') : advice[0];
+      out += advice + 1;
+    }
+    out += ".";
   }
-  return text;
 }
 
 bool ParseMilliseconds(std::string_view text, int lowest, int highest, int* value) {
@@ -564,9 +603,46 @@ Model::Model(RECT desktop) : desktop_(desktop) {}
 
 std::vector<UINT32> Model::ActiveIds() const {
   std::vector<UINT32> ids;
+  FillActiveIds(ids);
+  return ids;
+}
+
+void Model::FillActiveIds(std::vector<UINT32>& ids) const {
+  ids.clear();
   for (const auto& [id, contact] : contacts_)
     if (contact.state != ContactState::None) ids.push_back(id);
-  return ids;
+}
+
+bool Model::AnyActive() const {
+  for (const auto& entry : contacts_)
+    if (entry.second.state != ContactState::None) return true;
+  return false;
+}
+
+namespace {
+
+template <typename Entries>
+auto Lower(Entries& contacts, UINT32 id) {
+  return std::lower_bound(contacts.begin(), contacts.end(), id,
+                          [](const auto& entry, UINT32 key) { return entry.first < key; });
+}
+
+}  // namespace
+
+const Model::Contact* Model::Find(UINT32 id) const {
+  const auto at = Lower(contacts_, id);
+  return at != contacts_.end() && at->first == id ? &at->second : nullptr;
+}
+
+Model::Contact& Model::Remember(UINT32 id) {
+  auto at = Lower(contacts_, id);
+  if (at == contacts_.end() || at->first != id) at = contacts_.insert(at, {id, Contact{}});
+  return at->second;
+}
+
+void Model::Forget(UINT32 id) {
+  const auto at = Lower(contacts_, id);
+  if (at != contacts_.end() && at->first == id) contacts_.erase(at);
 }
 
 std::vector<ActiveContact> Model::Active() const {
@@ -620,7 +696,7 @@ std::vector<Finding> Model::CloseGesture(bool initializing) {
     findings.push_back({Rule::InitializeWhileActive, -1,
                         "the previous gesture was never lifted: " + ContactList(active) +
                             Verb(active, " is", " are") + " still " +
-                            (contacts_.at(active[0]).state == ContactState::Hovering ? "hovering" : "touching") +
+                            (Find(active[0])->state == ContactState::Hovering ? "hovering" : "touching") +
                             "; a new initialisation is taken to end " + Verb(active, "it", "them") +
                             " (nothing documents this)"});
   contacts_.clear();
@@ -667,12 +743,26 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
     return answer;
   }
   FrameCheck f{*this, records, count, timeMs, "frame " + std::to_string(index)};
+  // The check's lists are the model's buffers, given back however it ends.
+  struct Lent {
+    Model& model;
+    FrameCheck& f;
+    ~Lent() {
+      model.lentActiveIds_.swap(f.activeIds);
+      model.lentFrameIds_.swap(f.frameIds);
+      model.lentNext_.swap(f.next);
+    }
+  } lent{*this, f};
+  f.activeIds.swap(lentActiveIds_);
+  f.frameIds.swap(lentFrameIds_);
+  f.next.swap(lentNext_);
   f.sinceAccepted = anyAccepted_;
   f.gapMs = timeMs - lastAcceptedMs_;
-  f.gapWhileActive = anyAccepted_ && !ActiveIds().empty();
+  f.gapWhileActive = anyAccepted_ && AnyActive();
   if (f.gapWhileActive) largestGapMs_ = std::max(largestGapMs_, f.gapMs);
   Expire(timeMs);
-  f.activeIds = ActiveIds();
+  FillActiveIds(f.activeIds);
+  f.frameIds.clear();
   for (UINT32 i = 0; i < count; ++i) f.frameIds.push_back(records[i].pointerInfo.pointerId);
   std::sort(f.frameIds.begin(), f.frameIds.end());
   f.next.assign(count, ContactState::None);
@@ -708,9 +798,9 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
   for (UINT32 i = 0; i < count; ++i) {
     const POINTER_INFO& pointer = records[i].pointerInfo;
     if (f.next[i] == ContactState::None) {
-      contacts_.erase(pointer.pointerId);  // it ended: nothing more to say about it
+      Forget(pointer.pointerId);  // it ended: nothing more to say about it
     } else {
-      contacts_[pointer.pointerId] = Contact{f.next[i], pointer.ptPixelLocation};
+      Remember(pointer.pointerId) = Contact{f.next[i], pointer.ptPixelLocation};
     }
   }
   anyAccepted_ = true;
@@ -723,7 +813,7 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
     performanceCountUsed_ = true;
     lastPerformanceCount_ = f.performanceCount;
   }
-  if (ActiveIds().empty()) dwTimeUsed_ = performanceCountUsed_ = false;
+  if (!AnyActive()) dwTimeUsed_ = performanceCountUsed_ = false;
   return answer;
 }
 
@@ -762,12 +852,44 @@ std::vector<Finding> Model::Finish(double timeMs) {
   return CloseGesture(false);
 }
 
-std::string Milliseconds(double ms, int decimals) { return Printf("%.*f ms", decimals, ms); }
+std::string Milliseconds(double ms, int decimals) {
+  std::string text;
+  AppendMilliseconds(text, ms, decimals);
+  return text;
+}
 
-std::string PointText(POINT p) { return Printf("(%ld, %ld)", long(p.x), long(p.y)); }
+void AppendMilliseconds(std::string& out, double ms, int decimals) { AppendPrintf(out, "%.*f ms", decimals, ms); }
+
+void AppendNumber(std::string& out, long long n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, size_t(end - digits));
+}
+
+std::string PointText(POINT p) {
+  std::string text;
+  AppendPoint(text, p);
+  return text;
+}
+
+void AppendPoint(std::string& out, POINT p) {
+  out += '(';
+  AppendNumber(out, p.x);
+  out += ", ";
+  AppendNumber(out, p.y);
+  out += ')';
+}
 
 std::string RectText(const RECT& r) {
-  return Printf("(%ld, %ld)-(%ld, %ld)", long(r.left), long(r.top), long(r.right), long(r.bottom));
+  std::string text;
+  AppendRect(text, r);
+  return text;
+}
+
+void AppendRect(std::string& out, const RECT& r) {
+  AppendPoint(out, {r.left, r.top});
+  out += '-';
+  AppendPoint(out, {r.right, r.bottom});
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -775,6 +897,12 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 std::string FlagNames(UINT32 flags) {
+  std::string text;
+  AppendFlagNames(text, flags);
+  return text;
+}
+
+void AppendFlagNames(std::string& out, UINT32 flags) {
   static const struct {
     UINT32 bit;
     const char* name;
@@ -782,15 +910,18 @@ std::string FlagNames(UINT32 flags) {
                {POINTER_FLAG_UP, "UP"},           {POINTER_FLAG_NEW, "NEW"},
                {POINTER_FLAG_INRANGE, "INRANGE"}, {POINTER_FLAG_INCONTACT, "INCONTACT"},
                {POINTER_FLAG_CANCELED, "CANCELED"}};
-  std::string text;
+  const size_t start = out.size();
   for (const auto& n : names) {
     if (!(flags & n.bit)) continue;
-    if (!text.empty()) text += '|';
-    text += n.name;
+    if (out.size() != start) out += '|';
+    out += n.name;
     flags &= ~n.bit;
   }
-  if (flags) text += (text.empty() ? "" : "|") + Printf("0x%X", unsigned(flags));
-  return text.empty() ? "NONE" : text;
+  if (flags) {
+    if (out.size() != start) out += '|';
+    AppendPrintf(out, "0x%X", unsigned(flags));
+  }
+  if (out.size() == start) out += "NONE";
 }
 
 }  // namespace touch_model

@@ -18,7 +18,7 @@
 
 #include <windows.h>
 
-#include <map>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -173,12 +173,24 @@ class Model {
   // Every active contact ends as `ended` says, keeping where it was.
   void EndActive(const Contact& ended);
   std::vector<UINT32> ActiveIds() const;
+  // The same into `ids` (emptied first); whether any is active.
+  void FillActiveIds(std::vector<UINT32>& ids) const;
+  bool AnyActive() const;
+  // The contact of that id, null when it is not remembered; Remember adds it.
+  const Contact* Find(UINT32 id) const;
+  Contact& Remember(UINT32 id);
+  void Forget(UINT32 id);
 
   RECT desktop_;
   bool initialized_ = false;
   UINT32 maxCount_ = 0;
   std::string invalidatedBy_;  // not empty: an injection invalidated by a frame
-  std::map<UINT32, Contact> contacts_;
+  // Sorted by pointer id: a few entries, kept in one buffer so that a long
+  // run's contacts come and go without allocating.
+  std::vector<std::pair<UINT32, Contact>> contacts_;
+  // Buffers a frame's check borrows and gives back (active ids, the frame's ids, each record's next state).
+  std::vector<UINT32> lentActiveIds_, lentFrameIds_;
+  std::vector<ContactState> lentNext_;
   bool anyAccepted_ = false;
   double lastAcceptedMs_ = 0;
   int expiryMs_ = kDefaultExpiryMs;
@@ -199,5 +211,16 @@ std::string RectText(const RECT& r);
 bool SameRect(const RECT& a, const RECT& b);
 // "12.5 ms" (`decimals` after the point), however large or small the number.
 std::string Milliseconds(double ms, int decimals = 1);
+
+// The same texts added to the end of `out`: a writer that keeps one buffer
+// formats into it without allocating once the buffer has grown.
+void AppendFlagNames(std::string& out, UINT32 flags);
+void AppendPoint(std::string& out, POINT p);
+void AppendRect(std::string& out, const RECT& r);
+void AppendMilliseconds(std::string& out, double ms, int decimals = 1);
+void AppendErrorName(std::string& out, DWORD code);
+void AppendDescribe(std::string& out, const Finding& finding);
+// The decimal digits of `n`.
+void AppendNumber(std::string& out, long long n);
 
 }  // namespace touch_model

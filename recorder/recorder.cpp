@@ -11,6 +11,9 @@ Options currentOptions;
 std::vector<Call> recordedCalls;
 std::vector<Frame> recordedFrames;
 std::vector<Initialization> recordedInitializations;
+// The contact lists of cleared frames, for the next frames: a long run
+// records its frames without allocating.
+std::vector<std::vector<POINTER_TOUCH_INFO>> spareContacts;
 
 void Record(Api api, long long a = 0, long long b = 0) { recordedCalls.push_back({api, a, b}); }
 
@@ -34,7 +37,12 @@ BOOL WINAPI RecordInitializeTouchInjection(UINT32 maxCount, DWORD mode) {
 
 BOOL WINAPI RecordInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
   Record(Api::InjectTouchInput, count);
-  Frame frame{std::vector<POINTER_TOUCH_INFO>(contacts, contacts + count), TRUE};
+  Frame frame{{}, TRUE};
+  if (!spareContacts.empty()) {
+    frame.contacts = std::move(spareContacts.back());
+    spareContacts.pop_back();
+  }
+  frame.contacts.assign(contacts, contacts + count);
   frame.timeMs = NowMs();
   const auto chosen = currentOptions.refuseFrames.find(recordedFrames.size());
   const bool refusedByChoice = chosen != currentOptions.refuseFrames.end();
@@ -133,6 +141,7 @@ std::vector<Frame>& frames() { return recordedFrames; }
 std::vector<Initialization>& initializations() { return recordedInitializations; }
 
 void Clear() {
+  for (Frame& frame : recordedFrames) spareContacts.push_back(std::move(frame.contacts));
   recordedCalls.clear();
   recordedFrames.clear();
   recordedInitializations.clear();

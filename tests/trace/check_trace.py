@@ -24,6 +24,7 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
                            every JSON Lines field the writer emits for the SCRIPTs
   architecture x86|x64     a module of that (the other) architecture is named as such
   dryrun MODULE            the dry-run module is named as such, not played
+  stdout                   a listing of several 64 KiB writes: text lines ("\r\n"), each entry once and in order
 """
 import json
 import math
@@ -1193,6 +1194,35 @@ def check_dryrun(module):
         fail(f"the dry-run module: exit {code}, stderr {err.strip()!r}")
 
 
+def check_stdout():
+    """The tool writes standard output in 64 KiB pieces of its own: a listing
+    of many pieces reads as one text stream, every entry whole and in order."""
+    lines = ["screen 1920 1080"]
+    for i in range(600):
+        lines += [f"cursor {300 + i} 400", "OneFingerInjection 0 0 down free", "OneFingerInjection 4 4 move free",
+                  "OneFingerInjection 0 0 up free"]
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        path = os.path.join(scratch, "many.gesture")
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        done = subprocess.run([EMULATOR, TOOL, path], capture_output=True, timeout=120)
+    raw = done.stdout
+    if done.returncode != 0 or len(raw) < 4 * 64 * 1024:
+        fail(f"exit {done.returncode}, {len(raw)} bytes of listing, stderr {done.stderr[-300:]!r}")
+        return
+    lf, cr, crlf = raw.count(b"\n"), raw.count(b"\r"), raw.count(b"\r\n")
+    if not lf == cr == crlf:
+        fail(f"lines not ended by CR LF: {lf} LF, {cr} CR, {crlf} CR LF")
+    listed = [int(n) for n in re.findall(rb"^line (\d+): ", raw, re.M)]
+    if listed != list(range(1, len(lines) + 1)):
+        missing = sorted(set(range(1, len(lines) + 1)) - set(listed))
+        fail(f"{len(listed)} script lines listed of {len(lines)}, out of order or repeated; missing {missing[:5]}")
+    frames = [int(n) for n in re.findall(rb"^  frame (\d+) at ", raw, re.M)]
+    if frames != list(range(3 * 600)) or not raw.endswith(b"1800 frames, 0 refused, 0 warnings; "
+                                                          b"largest gap while contacts were active 10.0 ms\r\n"):
+        fail(f"{len(frames)} frames listed of 1800, or the summary is not the last line: {raw[-120:]!r}")
+
+
 def contact_flags(frames, index, pointer):
     return next(flags for p, flags, _, _ in frames[index]["contacts"] if p == pointer)
 
@@ -1204,6 +1234,6 @@ if __name__ == "__main__":
      "page_long": check_page_long,
      "demo": check_demo, "json": check_json, "clamp": check_clamp, "expect": check_expect,
      "unwritable": check_unwritable, "from_errors": check_from_errors, "huge_lines": check_huge_lines, "readme": check_readme, "docs": check_docs, "architecture": check_architecture,
-     "dryrun": check_dryrun}[check](*rest)
+     "dryrun": check_dryrun, "stdout": check_stdout}[check](*rest)
     print(f"{check}: {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

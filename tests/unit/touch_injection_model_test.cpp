@@ -163,6 +163,11 @@ const Row kRows[] = {
     {"ASecondUp", {kInit, kPressDown, {20, {{0, kUp}}}, {30, {{0, kUp}}}}, FALSE, k87, {Rule::StateTransition}},
     {"TheRunEndsWithAContactDown", {kInit, kPressDown, End(30)}, TRUE, 0, {Rule::StateTransition}},
     {"TheRunEndsAfterTheUp", {kInit, kPressDown, {20, {{0, kUp}}}, End(30)}, TRUE, 0, {}},
+    // Contacts are found by id whatever order their frames list them in.
+    {"ContactsInAnyOrderOfIds",
+     {Init(0, 3), {10, {{9, kDown}, {4, kDown}, {6, kDown}}}, {20, {{4, kMove}, {6, kMove}, {9, kMove}}},
+      {30, {{6, kUp}, {9, kMove}, {4, kMove}}}, {40, {{9, kUp}, {4, kUp}}}, End(50)},
+     TRUE, 0, {}},
     // Row 7: CANCELED with UP or UPDATE ends that contact, and nothing is refused.
     {"CanceledUpEndsATouch", {kInit, kPressDown, {20, {{0, kUp | kCanceled}}}, End(30)}, TRUE, 0, {}},
     {"CanceledMoveIsAcceptedAndEndsTheContact", {kInit, kPressDown, {20, {{0, kMove | kCanceled}}}, End(30)}, TRUE,

@@ -43,6 +43,30 @@ TEST(TraceScriptTest, ANulByteInAWordIsAnError) {
   }
 }
 
+// The reader keeps its words' buffers from line to line: a line is read
+// alone, nothing of a longer one before it.
+TEST(TraceScriptTest, ALineIsReadWithoutTheWordsOfTheLineBefore) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;  // empty: the script is read
+    size_t commands;
+  } cases[] = {
+      {"fewer words", "TwoFingerInjection 200 0 0 0 down free\nOneFingerInjection 1 2 down\n",
+       "line 2: OneFingerInjection takes 4 arguments (dx dy phase mode), got 3", 0},
+      {"a blank line and a comment", "cursor 5 7\n   \n# a comment\ncursor 5 7\n", "", 2},
+      {"a shorter word", "window \"Direct3DWindowClass\" 0 0 9 9\nwindow \"A\" 0 0 9 9\n", "", 2},
+  };
+  for (const auto& c : cases) {
+    const trace::Script script = trace::ParseScript(c.text, false);
+    EXPECT_EQ(script.error, c.error) << c.what;
+    EXPECT_EQ(script.commands.size(), c.commands) << c.what;
+  }
+  const trace::Script windows = trace::ParseScript(cases[2].text, false);
+  ASSERT_EQ(windows.commands.size(), 2u);
+  EXPECT_EQ(windows.commands[1].windowClass, L"A");
+}
+
 TEST(TraceScriptTest, WindowClassIsReadAsUtf8) {
   struct Case {
     const char* what;

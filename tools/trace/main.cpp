@@ -61,7 +61,7 @@ struct Outputs {
   std::vector<trace::Writer*> writers;
 
   bool Open(const trace::Options& options, std::string* error) {
-    owned.push_back(trace::TextListing(stdout));
+    owned.push_back(trace::TextListing(trace::StandardOutput(), options.inject));
     if (!options.svgPath.empty()) owned.push_back(trace::SvgPicture(options.svgPath));
     if (!options.htmlPath.empty()) owned.push_back(trace::HtmlPage(options.htmlPath));
     if (!options.jsonPath.empty()) owned.push_back(trace::JsonListing(options.jsonPath, options));
@@ -163,18 +163,13 @@ int Trace(trace::Options& options) {
 int main(int argc, char** argv) {
   trace::Options options;
   if (const int status = trace::ParseOptions(argc, argv, options); status >= 0) return status;
-  // Fully buffered even to a character device (a console, or /dev/null
-  // under Wine), where the C runtime would write every line on its own;
-  // a run on the real desktop lists each call as it plays.
-  static char buffer[1 << 16];
-  if (!options.inject) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  // The listing writes standard output itself (text_listing.cpp); what it
+  // holds is written before these messages, as its writer goes.
   try {
     return Trace(options);
   } catch (const trace::RunFailure& failure) {
-    std::fflush(stdout);
     return Fail(failure.message, failure.status);
   } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
     return Fail("out of memory", trace::kExitTool);
   }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cursor.h"
+#include "played.h"
 #include "recorder.h"
 
 namespace trace {
@@ -25,7 +26,7 @@ class Player : public GestureHost {
 
   // The gesture library's export calls, waits, clock and screen queries.
   BOOL CallExport(int exportIndex, const INT32* arguments) override {
-    CallEvent call;
+    CallEvent& call = NextCall();
     call.line = gestureLine_;
     call.gesture = gestureNumber_;
     ++gestureCalls_;
@@ -79,29 +80,44 @@ class Player : public GestureHost {
   }
 
   void Play(const Command& command) {
+    if (command.kind == CommandKind::Call) return PlayCall(command);
+    if (command.kind == CommandKind::Gesture) return PlayGesture(command);
     recorder::Options& options = recorder::options();
     SettingEvent setting;
     setting.line = command.line;
+    // The text is made in a buffer kept from line to line.
+    setting.text.swap(settingText_);
+    setting.text.clear();
+    std::string& text = setting.text;
+    const auto number = [&text](long long n, const char* after) {
+      touch_model::AppendNumber(text, n);
+      text += after;
+    };
     const INT32* a = command.arguments;
     switch (command.kind) {
       case CommandKind::Cursor:
-        setting.text = "cursor (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ")";
+        text += "cursor (";
+        number(a[0], ", ");
+        number(a[1], ")");
         if (layout_.scriptedDesktop)
           scripted_.cursor = {a[0], a[1]};
         else
           host::PutCursorAt(a[0], a[1]);  // a point off the screen waits its bound
         break;
       case CommandKind::Pause:
-        setting.text = "pause " + std::to_string(a[0]) + " ms";
+        text += "pause ";
+        number(a[0], " ms");
         if (inject_) Sleep(DWORD(a[0]));
         clockMs_ += a[0];
         break;
       case CommandKind::Pace:
-        setting.text = "pace " + std::to_string(a[0]) + " ms";
+        text += "pace ";
+        number(a[0], " ms");
         paceMs_ = a[0];
         break;
       case CommandKind::Expiry:
-        setting.text = "expiry " + std::to_string(a[0]) + " ms";
+        text += "expiry ";
+        number(a[0], " ms");
         model_.SetExpiryMs(a[0]);  // for the gaps measured from here on
         break;
       case CommandKind::Screen:
@@ -110,7 +126,9 @@ class Player : public GestureHost {
         scripted_.height = a[1];
         if (windowFollowsScreen_) scripted_.windowRect = {0, 0, scripted_.width, scripted_.height};
         options.desktop = &scripted_;
-        setting.text = "screen " + std::to_string(a[0]) + " x " + std::to_string(a[1]);
+        text += "screen ";
+        number(a[0], " x ");
+        number(a[1], "");
         UpdateLayout();
         // A new resolution is a display change: it cancels what is active.
         setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
@@ -119,7 +137,8 @@ class Player : public GestureHost {
         layout_.scriptedDesktop = true;
         options.desktop = &scripted_;
         monitors_.push_back(command.rect);
-        setting.text = "monitor " + touch_model::RectText(command.rect);
+        text += "monitor ";
+        touch_model::AppendRect(text, command.rect);
         UpdateLayout();
         setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
         break;
@@ -129,20 +148,24 @@ class Player : public GestureHost {
         scripted_.windowClass = command.windowClass;
         scripted_.windowRect = command.rect;
         options.desktop = &scripted_;
-        setting.text = "window \"" + listing::ClassText(command.windowClass) + "\" " + touch_model::RectText(command.rect);
+        text += "window \"";
+        text += listing::ClassText(command.windowClass);
+        text += "\" ";
+        touch_model::AppendRect(text, command.rect);
         UpdateLayout();
         break;
       case CommandKind::RealDesktop:
         layout_.scriptedDesktop = false;
         options.desktop = nullptr;
-        setting.text = "desktop real";
+        text += "desktop real";
         setting.realDesktop = true;
         UpdateLayout();
         setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
         break;
       case CommandKind::Interval:
         RequireGestures(command);
-        setting.text = "interval " + std::to_string(a[0]) + " ms";
+        text += "interval ";
+        number(a[0], " ms");
         SetGestureInterval(*gestures_, a[0]);
         intervalMs_ = a[0];
         break;
@@ -153,24 +176,24 @@ class Player : public GestureHost {
         restMs_ = a[0];
         break;
       case CommandKind::Expect:
-        setting.text = std::string("expect ") + touch_model::Info(touch_model::Rule(a[0])).keyword;
+        text += "expect ";
+        text += touch_model::Info(touch_model::Rule(a[0])).keyword;
         if (!pending_.keyword.empty()) {
           // The expect before it applied to no call: unmet.
-          setting.text += " (the expect of line " + std::to_string(pending_.line) + " applied to no call: not met)";
+          text += " (the expect of line ";
+          number(pending_.line, " applied to no call: not met)");
           ++warnings_;
         }
         pending_ = {touch_model::Info(touch_model::Rule(a[0])).keyword, command.line, false};
         break;
       case CommandKind::Call:
-        PlayCall(command);
-        return;
       case CommandKind::Gesture:
-        PlayGesture(command);
-        return;
+        break;  // played above
     }
     warnings_ += int(setting.warnings.size());
     setting.layout = &layout_;
     for (Writer* w : writers_) w->Setting(setting);
+    settingText_.swap(setting.text);
   }
 
   void Finish(EndEvent& end) {
@@ -226,7 +249,7 @@ class Player : public GestureHost {
 
   void PlayCall(const Command& command) {
     Pace();
-    CallEvent call;
+    CallEvent& call = NextCall();
     call.line = command.line;
     call.expectation = std::exchange(pending_, {});
     MakeCall(call, command.exportIndex, command.arguments);
@@ -267,7 +290,8 @@ class Player : public GestureHost {
     call.timeMs = recorder::NowMs();
     call.exportIndex = exportIndex;
     std::copy(arguments, arguments + listing::Export(exportIndex).argumentCount, call.arguments);
-    call.described = listing::DescribeCall(exportIndex, call.arguments);
+    call.described.clear();
+    listing::AppendCall(call.described, exportIndex, call.arguments);
     recorder::Clear();
     SetLastError(0);
     call.result = trace::CallExport(module_, exportIndex, call.arguments);
@@ -277,6 +301,7 @@ class Player : public GestureHost {
     Judge(call.expectation, matching);
     gestureMatching_ += Matching(gestureExpectation_, call);
     for (Writer* w : writers_) w->Call(call);
+    CallPlayed(call.number);
     return call.lastError;
   }
 
@@ -333,9 +358,42 @@ class Player : public GestureHost {
     return at;
   }
 
+  // The call to fill, as a fresh entry, with the buffers of the one before:
+  // an export call allocates nothing once they have grown.
+  CallEvent& NextCall() {
+    CallEvent& call = call_;
+    for (listing::FrameEntry& frame : call.frames) {
+      spare_.contacts.push_back(std::move(frame.contacts));
+      for (std::string& note : frame.explanations) spare_.notes.push_back(std::move(note));
+      frame.explanations.clear();
+      spare_.noteLists.push_back(std::move(frame.explanations));
+    }
+    std::string described = std::move(call.described);
+    std::vector<platform_calls::Call> platformCalls = std::move(call.platformCalls);
+    std::vector<InitializationEvent> initializations = std::move(call.initializations);
+    std::vector<listing::FrameEntry> frames = std::move(call.frames);
+    initializations.clear();
+    frames.clear();
+    call = CallEvent{};
+    call.described = std::move(described);
+    call.platformCalls = std::move(platformCalls);
+    call.initializations = std::move(initializations);
+    call.frames = std::move(frames);
+    return call;
+  }
+
+  template <typename T>
+  static T Spare(std::vector<T>& spare) {
+    if (spare.empty()) return T{};
+    T taken = std::move(spare.back());
+    spare.pop_back();
+    return taken;
+  }
+
   // What the recorder saw during the call, which it then forgets.
   void TakeRecorded(CallEvent& call) {
-    call.platformCalls = std::move(recorder::calls());
+    // Swapped, so that the recorder keeps a list as long for the next call.
+    call.platformCalls.swap(recorder::calls());
     for (recorder::Initialization& init : recorder::initializations()) {
       warnings_ += int(init.predicted.warnings.size());
       call.initializations.push_back({init.maxCount, init.mode, init.timeMs, std::move(init.predicted)});
@@ -344,14 +402,18 @@ class Player : public GestureHost {
       listing::FrameEntry entry;
       entry.index = frames_++;
       entry.timeMs = injected.timeMs;
-      entry.contacts = std::move(injected.contacts);
+      entry.contacts = Spare(spare_.contacts);
+      entry.contacts.swap(injected.contacts);  // the recorder reuses the spare one
       entry.predicted = std::move(injected.predicted);
       entry.platformAnswered = inject_;
       entry.platformResult = injected.result;
       entry.platformError = injected.lastError;
-      entry.explanations = listing::ExplainFrame(call.exportIndex, call.arguments, entry.contacts,
-                                                 anyFrame_ ? &previousFrame_ : nullptr);
-      listing::NoteClampShift(entry, clampShifts_.Shift(call.exportIndex, call.arguments, Cursor(), entry.contacts));
+      entry.explanations = Spare(spare_.noteLists);
+      for (std::string& note : listing::ExplainFrame(call.exportIndex, call.arguments, entry.contacts,
+                                                     anyFrame_ ? &previousFrame_ : nullptr))
+        entry.explanations.push_back(std::move(note));
+      const int shift = clampShifts_.Shift(call.exportIndex, call.arguments, Cursor(), entry.contacts);
+      listing::NoteClampShift(entry, shift, shift ? Spare(spare_.notes) : std::string());
       warnings_ += int(entry.predicted.warnings.size());
       if (!injected.result) ++refused_;
       previousFrame_ = entry.contacts;
@@ -388,6 +450,14 @@ class Player : public GestureHost {
   int gestureCount_ = 0, gestureNumber_ = 0, gestureLine_ = 0, gestureCalls_ = 0;
   int intervalMs_ = 10;  // the library's defaults
   int restMs_ = 100;
+  // Kept from call to call, so that a call allocates nothing once they have grown.
+  CallEvent call_;
+  struct {
+    std::vector<std::vector<POINTER_TOUCH_INFO>> contacts;
+    std::vector<std::vector<std::string>> noteLists;
+    std::vector<std::string> notes;
+  } spare_;  // the buffers of the last call's frames
+  std::string settingText_;
 };
 
 Run::Run(const Options& options, const Module& module, const std::vector<Writer*>& writers,

@@ -78,7 +78,17 @@ std::string NearestOf(const std::string& word, const std::vector<std::string>& v
 // Splits a line into words; a word in double quotes may hold spaces, and
 // an unquoted '#' starts a comment. A NUL byte would end the word for every
 // reader of C strings after it, so it is refused wherever it sits in one.
-bool Split(const std::string& line, std::vector<std::string>& words, std::string& error) {
+// `spare`: strings whose buffers the words take.
+bool Split(const std::string& line, std::vector<std::string>& words, std::vector<std::string>& spare,
+           std::string& error) {
+  const auto add = [&](size_t from, size_t length) {
+    words.emplace_back();
+    if (!spare.empty()) {
+      words.back().swap(spare.back());
+      spare.pop_back();
+    }
+    words.back().assign(line, from, length);
+  };
   size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
@@ -92,13 +102,13 @@ bool Split(const std::string& line, std::vector<std::string>& words, std::string
         error = "expected a closing \" after " + Shown(line.substr(i));
         return false;
       }
-      words.push_back(line.substr(i + 1, end - i - 1));
+      add(i + 1, end - i - 1);
       i = end + 1;
     } else {
       size_t end = i;
       while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '#')
         ++end;
-      words.push_back(line.substr(i, end - i));
+      add(i, end - i);
       i = end;
     }
     if (!words.empty() && words.back().find('\0') != std::string::npos) {
@@ -186,9 +196,17 @@ INT32 Named(const std::string& word, const char* what, NameOf nameOf, int count,
 }
 
 void ExpectCount(const std::vector<std::string>& words, size_t count, const char* usage) {
-  if (words.size() - 1 != count)
+  if (words.size() - 1 != count) [[unlikely]]
     throw Failure{words[0] + " takes " + std::to_string(count) + " argument" + (count == 1 ? "" : "s") + " (" + usage +
                   "), got " + std::to_string(words.size() - 1)};
+}
+
+// The same for a call, whose usage is its argument names.
+void ExpectCount(const std::vector<std::string>& words, int count, const char* const* argumentNames) {
+  if (words.size() - 1 == size_t(count)) return;
+  std::string usage;
+  for (int a = 0; a < count; ++a) usage += std::string(a ? " " : "") + argumentNames[a];
+  ExpectCount(words, size_t(count), usage.c_str());
 }
 
 Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
@@ -196,9 +214,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
   const std::string& name = words[0];
   if (const int e = listing::FindExport(name); e >= 0) {
     const ExportInfo& info = listing::Export(e);
-    std::string usage;
-    for (int a = 0; a < info.argumentCount; ++a) usage += std::string(a ? " " : "") + info.argumentNames[a];
-    ExpectCount(words, info.argumentCount, usage.c_str());
+    ExpectCount(words, info.argumentCount, info.argumentNames);
     command.kind = CommandKind::Call;
     command.exportIndex = e;
     for (int a = 0; a < info.argumentCount; ++a) {
@@ -230,9 +246,7 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
       }
       return command;
     }
-    std::string usage;
-    for (int a = 0; a < info.argumentCount; ++a) usage += std::string(a ? " " : "") + info.argumentNames[a];
-    ExpectCount(words, info.argumentCount, usage.c_str());
+    ExpectCount(words, info.argumentCount, info.argumentNames);
     command.kind = CommandKind::Gesture;
     command.gestureIndex = g;
     for (int a = 0; a < info.argumentCount; ++a) command.arguments[a] = Number(words[a + 1], info.argumentNames[a]);
@@ -324,11 +338,14 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
 
 Line ParseLine(const std::string& text, int number, bool injecting) {
   Line line;
-  std::vector<std::string> words;
+  // Kept from line to line, so that a long script is read without allocating.
+  thread_local std::vector<std::string> words, spare;
+  for (std::string& word : words) spare.push_back(std::move(word));
+  words.clear();
   std::string error;
   if (text.size() > listing::kLongestLine) {
     error = "longer than " + std::to_string(listing::kLongestLine) + " bytes (4 MiB)";
-  } else if (Split(text, words, error)) {
+  } else if (Split(text, words, spare, error)) {
     if (words.empty()) return line;
     try {
       line.command = ParseCommand(words, injecting);

@@ -1,6 +1,8 @@
 // The text listing on standard output: the desktop, then every script line
 // as it plays, each call with its InitializeTouchInjection and frames, and
-// the totals.
+// the totals. Each entry is formatted into one buffer the writer keeps, and
+// the buffer goes to its output once it holds 64 KiB, or after every entry
+// when the listing is live (--inject).
 #include <cstdio>
 
 #include "shown_text.h"
@@ -9,56 +11,99 @@
 namespace trace {
 namespace {
 
-std::string DesktopLine(const Layout& layout) {
-  if (layout.scriptedDesktop)
-    return "dry run: primary screen " + std::to_string(layout.screenWidth) + " x " +
-           std::to_string(layout.screenHeight) + ", window under the cursor \"" + listing::ClassText(layout.windowClass) + "\" " +
-           touch_model::RectText(layout.window) + "\n";
-  return "real desktop: primary screen " + std::to_string(layout.screenWidth) + " x " +
-         std::to_string(layout.screenHeight) + ", virtual desktop " + touch_model::RectText(layout.desktop) + "\n";
+constexpr size_t kWriteAtBytes = 64 * 1024;
+
+void AppendDesktopLine(std::string& out, const Layout& layout) {
+  out += layout.scriptedDesktop ? "dry run: primary screen " : "real desktop: primary screen ";
+  touch_model::AppendNumber(out, layout.screenWidth);
+  out += " x ";
+  touch_model::AppendNumber(out, layout.screenHeight);
+  if (layout.scriptedDesktop) {
+    out += ", window under the cursor \"";
+    out += listing::ClassText(layout.windowClass);
+    out += "\" ";
+    touch_model::AppendRect(out, layout.window);
+  } else {
+    out += ", virtual desktop ";
+    touch_model::AppendRect(out, layout.desktop);
+  }
+  out += '\n';
 }
 
-std::string WarningLines(const std::vector<touch_model::Finding>& findings) {
-  std::string text;
-  for (const touch_model::Finding& f : findings) text += "  " + touch_model::Describe(f) + "\n";
-  return text;
+void AppendWarningLines(std::string& out, const std::vector<touch_model::Finding>& findings) {
+  for (const touch_model::Finding& f : findings) {
+    out += "  ";
+    touch_model::AppendDescribe(out, f);
+    out += '\n';
+  }
+}
+
+// "line 12" or, for what has no script line (read from a listing), "call 3".
+void AppendWhere(std::string& out, int line, const char* otherwise, int number) {
+  out += line ? "line " : otherwise;
+  touch_model::AppendNumber(out, line ? line : number);
 }
 
 class TextListingWriter : public Writer {
  public:
-  explicit TextListingWriter(FILE* out) : out_(out) {}
+  TextListingWriter(ListingOutput output, bool live) : output_(std::move(output)), live_(live) {
+    buffer_.reserve(2 * kWriteAtBytes);
+  }
+  // A run that stops early (a RunFailure) still lists what it played.
+  ~TextListingWriter() override { Write(); }
 
-  void Start(const Layout& layout) override { Put(DesktopLine(layout)); }
+  void Start(const Layout& layout) override {
+    AppendDesktopLine(buffer_, layout);
+    Entered();
+  }
 
   void Setting(const SettingEvent& setting) override {
-    std::string text = (setting.line ? "line " + std::to_string(setting.line) + ": " : std::string()) + setting.text + "\n";
-    if (setting.realDesktop) text += DesktopLine(*setting.layout);
-    Put(text + WarningLines(setting.warnings));
+    if (setting.line) {
+      AppendWhere(buffer_, setting.line, "", 0);
+      buffer_ += ": ";
+    }
+    buffer_ += setting.text;
+    buffer_ += '\n';
+    if (setting.realDesktop) AppendDesktopLine(buffer_, *setting.layout);
+    AppendWarningLines(buffer_, setting.warnings);
+    Entered();
   }
 
   void Gesture(const GestureEvent& gesture) override {
-    Put((gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) + ": " +
-        gesture.described + listing::GestureBegins(gesture.intervalMs, gesture.restMs) + "\n");
+    AppendWhere(buffer_, gesture.line, "gesture ", gesture.number);
+    buffer_ += ": ";
+    buffer_ += gesture.described;
+    buffer_ += listing::GestureBegins(gesture.intervalMs, gesture.restMs);
+    buffer_ += '\n';
+    Entered();
   }
 
   void GestureEnd(const GestureEndEvent& end) override {
-    std::string text = (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " +
-                       end.described +
-                       listing::GestureResult(end.result, end.lastError, end.exportCalls) + "\n";
-    if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "this gesture");
-    Put(text);
+    AppendWhere(buffer_, end.line, "gesture ", end.number);
+    buffer_ += ": ";
+    buffer_ += end.described;
+    buffer_ += listing::GestureResult(end.result, end.lastError, end.exportCalls);
+    buffer_ += '\n';
+    if (!end.expectation.keyword.empty()) listing::AppendExpectationLine(buffer_, end.expectation, "this gesture");
+    Entered();
   }
 
-  void Call(const CallEvent& call) override { Put(CallEntry(call)); }
+  void Call(const CallEvent& call) override {
+    AppendCallEntry(buffer_, call);
+    Entered();
+  }
 
   bool End(const EndEvent& end, std::string* error) override {
-    std::string text;
-    if (!end.warnings.empty() || !end.expectation.keyword.empty())
-      text = "end of script:\n" + WarningLines(end.warnings);
-    if (!end.expectation.keyword.empty()) text += listing::ExpectationLine(end.expectation, "the end of the run");
-    Put(text + listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount) +
-        "\n");
-    if (std::fflush(out_) != 0 || std::ferror(out_)) {
+    if (!end.warnings.empty() || !end.expectation.keyword.empty()) {
+      buffer_ += "end of script:\n";
+      AppendWarningLines(buffer_, end.warnings);
+    }
+    if (!end.expectation.keyword.empty()) listing::AppendExpectationLine(buffer_, end.expectation, "the end of the run");
+    buffer_ += listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount);
+    buffer_ += '\n';
+    Show();
+    Write();
+    if (failed_) {
       *error = "cannot write the listing to standard output";
       return false;
     }
@@ -66,28 +111,64 @@ class TextListingWriter : public Writer {
   }
 
  private:
-  // Text from a listing or a script may hold any bytes: shown, never copied raw.
-  void Put(const std::string& text) {
-    if (listing::IsPlainText(text)) {
-      std::fwrite(text.data(), 1, text.size(), out_);
-    } else {
-      const std::string shown = listing::ShownText(text);
-      std::fwrite(shown.data(), 1, shown.size(), out_);
-    }
+  // An entry is whole in the buffer.
+  void Entered() {
+    Show();
+    if (live_ || buffer_.size() >= kWriteAtBytes) Write();
+    entryStart_ = buffer_.size();
   }
 
-  FILE* out_;
+  // Text from a listing or a script may hold any bytes: the entry shown, never copied raw.
+  void Show() {
+    const std::string_view entry(buffer_.data() + entryStart_, buffer_.size() - entryStart_);
+    if (listing::IsPlainText(entry)) return;
+    const std::string shown = listing::ShownText(entry);
+    buffer_.resize(entryStart_);
+    buffer_ += shown;
+  }
+
+  // Everything buffered to the output; after a failed write the rest is
+  // dropped, and End reports it.
+  void Write() {
+    if (!buffer_.empty() && !failed_) failed_ = !output_(buffer_);
+    buffer_.clear();
+  }
+
+  ListingOutput output_;
+  const bool live_;
+  std::string buffer_;  // entries as formatted
+  size_t entryStart_ = 0;  // where the entry being made starts in it
+  bool failed_ = false;
 };
 
 }  // namespace
 
-std::string CallEntry(const CallEvent& call) {
+void AppendCallEntry(std::string& out, const CallEvent& call) {
   // A call read from a listing has no script line: its number names it.
-  const std::string where = call.line ? "line " + std::to_string(call.line) : "call " + std::to_string(call.number);
-  return where + ": " + call.described +
-         listing::Result(call.result, call.lastError, call.submitted) + "\n" + listing::CallBodyLines(call);
+  AppendWhere(out, call.line, "call ", call.number);
+  out += ": ";
+  out += call.described;
+  listing::AppendResult(out, call.result, call.lastError, call.submitted);
+  out += '\n';
+  listing::AppendCallBodyLines(out, call);
 }
 
-std::unique_ptr<Writer> TextListing(FILE* out) { return std::make_unique<TextListingWriter>(out); }
+std::string CallEntry(const CallEvent& call) {
+  std::string text;
+  AppendCallEntry(text, call);
+  return text;
+}
+
+std::unique_ptr<Writer> TextListing(ListingOutput output, bool live) {
+  return std::make_unique<TextListingWriter>(std::move(output), live);
+}
+
+std::unique_ptr<Writer> TextListing(FILE* out) {
+  return TextListing(
+      [out](std::string_view text) {
+        return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+      },
+      false);
+}
 
 }  // namespace trace

@@ -7,8 +7,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing.h"
@@ -81,7 +84,15 @@ class Writer {
 };
 
 // The outputs, one source each.
-std::unique_ptr<Writer> TextListing(FILE* out);          // text_listing.cpp
+// Where the text listing's bytes go: false when they could not be written.
+using ListingOutput = std::function<bool(std::string_view text)>;
+// `live`: each entry goes to `output` as it is made (--inject), not by the 64 KiB.
+std::unique_ptr<Writer> TextListing(ListingOutput output, bool live);  // text_listing.cpp
+// The listing into a C stream (the tests'), flushed at each write.
+std::unique_ptr<Writer> TextListing(FILE* out);
+// Standard output as the C runtime's text stream wrote it, each "\n" as
+// "\r\n", with WriteFile (standard_output.cpp, Windows only).
+ListingOutput StandardOutput();
 std::unique_ptr<Writer> SvgPicture(const std::string& path);  // svg.cpp
 std::unique_ptr<Writer> HtmlPage(const std::string& path);    // page.cpp
 std::unique_ptr<Writer> JsonListing(const std::string& path, const Options& options);  // json_listing.cpp
@@ -89,5 +100,6 @@ std::unique_ptr<Writer> JsonListing(const std::string& path, const Options& opti
 // A call's entry as the text listing has it: the call with its result, its
 // InitializeTouchInjection and frames in the order the module made them.
 std::string CallEntry(const CallEvent& call);  // text_listing.cpp
+void AppendCallEntry(std::string& out, const CallEvent& call);
 
 }  // namespace trace

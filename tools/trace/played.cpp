@@ -1,0 +1,7 @@
+#include "played.h"
+
+namespace trace {
+
+void CallPlayed(int) {}
+
+}  // namespace trace
