@@ -6,6 +6,7 @@
 #   lib/<arch>/libMorvana.dll.a  Morvana.lib  Morvana.def
 #   lib/<arch>/libMorvanaGestures.dll.a  MorvanaGestures.lib  MorvanaGestures.def
 #   lib/cmake/Morvana/MorvanaConfig.cmake  MorvanaConfigVersion.cmake
+#   lib/cmake/Morvana/MorvanaPerMonitorAware.cmake  morvana-per-monitor-aware.manifest
 #   lib/cmake/Morvana/toolchain-mingw-i686.cmake  toolchain-mingw-x86_64.cmake
 # with <arch> x86 or x64; the package config picks the consumer's.
 include(CMakePackageConfigHelpers)
@@ -71,6 +72,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/include/morvana.h DESTINATION include)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/MorvanaConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/package/MorvanaConfig.cmake ${CMAKE_BINARY_DIR}/MorvanaConfigVersion.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/package/MorvanaPerMonitorAware.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/package/morvana-per-monitor-aware.manifest
   DESTINATION lib/cmake/Morvana)
 # The cross toolchains this kit is built with, for hosts built the same way;
 # they name only the MinGW-w64 tools, so they work from anywhere.

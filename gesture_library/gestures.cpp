@@ -136,8 +136,9 @@ class GestureCall {
     listGesture_ = DryRunGestureList();
     if (!listGesture_ && gesture_ < kFirstGestures)
       list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
-    Tell(0, {FALSE, 0});
+    // Before the dry run hears of the gesture: it then reads the desktop as the gesture's frames do.
     coordinates_.Enter(gestures::CurrentCoordinateSpace());
+    Tell(0, {FALSE, 0});
   }
 
   // Tells the dry run, if it is the Morvana.dll beside us, that the gesture begins (0) or has ended (1).

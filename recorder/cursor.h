@@ -15,16 +15,25 @@ inline bool PutCursorAt(int x, int y) {
   constexpr int kPollMs = 5;
   constexpr int kSteadyMs = 150;
   constexpr int kMostMs = 3000;
+  // Set again only after a while: under Wine a set point may take some
+  // 100 ms to read back (after a program of another prefix on the same
+  // display, always), and setting it again at every poll would restart that wait.
+  constexpr int kSetAgainMs = 250;
   SetCursorPos(x, y);
-  int steadyMs = 0;
+  int steadyMs = 0, wrongMs = 0;
   for (int waitedMs = 0; waitedMs < kMostMs; waitedMs += kPollMs) {
     POINT at;
     if (GetCursorPos(&at) && at.x == x && at.y == y) {
       if (steadyMs >= kSteadyMs) return true;
       steadyMs += kPollMs;
+      wrongMs = 0;
     } else {
       steadyMs = 0;
-      SetCursorPos(x, y);  // moved back: set it again
+      wrongMs += kPollMs;
+      if (wrongMs >= kSetAgainMs) {
+        SetCursorPos(x, y);  // moved back: set it again
+        wrongMs = 0;
+      }
     }
     Sleep(kPollMs);
   }

@@ -41,6 +41,8 @@ xvfb-run -a -s "$SCREEN" sh -c 'cd build/win32/bin && wine morvana_bench_module_
 say "morvana-trace on long runs: the script piped as it is generated, the listing discarded (time, peak resident size)"
 /usr/bin/python3 bench/long_run.py build/win32/bin/morvana-trace.exe 1000000
 /usr/bin/python3 bench/long_run.py build/win32/bin/morvana-trace.exe 10000000
+say "morvana-trace's allocations in steady state: operator new counted over calls 10 001 to 20 000 of the long-run script"
+/usr/bin/python3 bench/long_script.py 20000 | wine build/win32/bin/morvana_trace_allocations.exe - >/dev/null
 wineserver -w
 
 if [ "$over_budget" -ne 0 ]; then

@@ -7,6 +7,9 @@
 # Morvana::Gestures: MorvanaGestures.dll, whole gestures in one call; it
 # carries no module of its own: link it beside Morvana::Morvana or
 # Morvana::DryRun, and the post-build copy brings the library and that module.
+# morvana_per_monitor_aware(TARGET): the host's manifest declares per-monitor
+# DPI awareness (MorvanaPerMonitorAware.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/MorvanaPerMonitorAware.cmake")
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(_morvana_arch x64)
 else()

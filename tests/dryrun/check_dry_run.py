@@ -28,10 +28,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "trace"))
-import listing_formats  # noqa: E402
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import listing_formats  # noqa: E402
 from checking import fail, failures, normal, run_windows  # noqa: E402
 
 HOST_ERROR = 4242  # the player's last error before each call

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Checks what scripts/quickstart.sh left in its build folder: a host that
-needs no MinGW runtime DLL, the gesture library and the dry-run module
+needs no MinGW runtime DLL and declares per-monitor DPI awareness, the gesture library and the dry-run module
 copied beside it, and a listing of the quick start's hold and pinch (each
 listed as one gesture call) and of its tap, with no warning.
 
@@ -15,6 +15,8 @@ import pefile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from checking import check, failures  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "artifact"))
+from check_manifest import check_per_monitor_aware  # noqa: E402
 
 MINGW_RUNTIME = {"libgcc_s_dw2-1.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll"}
 DRY_RUN_SUFFIX = " (dry run: injects nothing)"
@@ -67,6 +69,8 @@ def main(build, kit, arch):
     imported = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
     check(not imported & MINGW_RUNTIME, f"the host imports {sorted(imported & MINGW_RUNTIME)}")
     check("morvana.dll" in imported, f"the host does not import Morvana.dll: {sorted(imported)}")
+    # morvana_per_monitor_aware(quickstart): the kit's manifest.
+    check_per_monitor_aware(host)
     check(filecmp.cmp(module, os.path.join(kit, "bin", arch, "dryrun", "Morvana.dll"), shallow=False),
           "the Morvana.dll beside the host is not the kit's dry-run module")
     check("morvanagestures.dll" in imported, f"the host does not import MorvanaGestures.dll: {sorted(imported)}")

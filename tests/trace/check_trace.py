@@ -35,9 +35,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-import listing_formats
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import listing_formats  # noqa: E402
 from checking import fail, failures, normal, run_windows  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
@@ -57,7 +56,7 @@ def run(script_text=None, script_path=None, args=(), stdin=None):
 
 
 FRAME = re.compile(r"^  frame (\d+) at t=([\d.]+) ms: .*, (accepted|refused)")
-CONTACT = re.compile(r"^    contact (\d+)  (\S+)\s+at \((-?\d+), (-?\d+)\)")
+CONTACT = listing_formats.CONTACT
 WARNING = re.compile(r"^    warning: (.*)$")
 SHIFTED = re.compile(r"^    note: shifted (\d+) px (left|right) to keep the pair on the screen")
 

@@ -427,6 +427,50 @@ TEST(ListingReaderTest, JsonLinesCutDamagedAndOutOfRange) {
   }
 }
 
+// A call another thread made while gesture 1 played, in each format, beside
+// its twin made by the gesture's own thread: read back apart from the
+// gesture, with its gesture-overlap warning counted.
+TEST(ListingReaderTest, AnotherThreadsCallDuringAGestureIsReadApartWithItsWarning) {
+  const std::string begin = "gesture 1 (process 7): MorvanaTap(x=400, y=300) begins, interval 10 ms\n";
+  const std::string done = "gesture 1 (process 7): MorvanaTap(x=400, y=300) -> TRUE\n";
+  const std::string overlap = "  " + listing::GestureOverlapWarning(1) + "\n";
+  const std::string gestureObject =
+      R"({"type":"gesture","process":7,"gesture":1,"name":"MorvanaTap","arguments":{"x":400,"y":300},)"
+      R"("intervalMs":10,"result":true,"exportCalls":1})" "\n";
+  const std::string process = std::string(kJsonProcess) + "\n", end = R"({"type":"end","process":7,"timeMs":10.0})" "\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int overlapped;  // the first call's overlappedGesture
+    std::string error;
+  } cases[] = {
+      {"text, another thread's call", Lines({1}) + begin + Lines({2}) + overlap + Lines({3, 4, 5, 6, 7, 8}) + done +
+       Lines({9, 10}), 1, ""},
+      {"text, the gesture's own call", Lines({1}) + begin + Lines({2, 3, 4, 5, 6, 7, 8}) + done + Lines({9, 10}), 0, ""},
+      {"text, the warning without its gesture's number", Lines({1}) + begin + Lines({2}) +
+       "  warning: gesture-overlap: another thread made this call\n" + Lines({3, 4, 5, 6, 7, 8, 9, 10}), 0,
+       "line 4: damaged: not a gesture-overlap warning"},
+      {"JSON Lines, another thread's call", process + JsonCall(1, "0.0", R"(,"overlappedGesture":1)") + "\n" +
+       JsonCall(2, "10.0", R"(,"gesture":1)") + "\n" + gestureObject + end, 1, ""},
+      {"JSON Lines, the gesture's own call", process + JsonCall(1, "0.0", R"(,"gesture":1,"overlappedGesture":null)") +
+       "\n" + JsonCall(2, "10.0", R"(,"gesture":1)") + "\n" + gestureObject + end, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Read read = ReadText(c.text);
+    EXPECT_EQ(read.error, c.error) << c.what;
+    if (!c.error.empty()) continue;
+    const auto calls = Calls(read);
+    ASSERT_EQ(calls.size(), 2u) << c.what;
+    const listing::CallEntry& first = calls[0]->number == 1 ? *calls[0] : *calls[1];
+    EXPECT_EQ(first.overlappedGesture, c.overlapped) << c.what;
+    EXPECT_EQ(listing::OfGesture(first, 1), c.overlapped == 0) << c.what;
+    EXPECT_EQ(End(read).warningCount, c.overlapped ? 1 : 0) << c.what;
+    if (c.overlapped) {
+      EXPECT_EQ(listing::CallBodyLines(first).rfind(overlap, 0), 0u) << c.what << ": written back as it was read";
+    }
+  }
+}
+
 TEST(ListingReaderTest, ALineLongerThanTheLimitIsAnError) {
   const std::string process = std::string(kJsonProcess) + "\n";
   std::string longest = R"({"type":"setting","process":7,"text":")";

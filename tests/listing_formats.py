@@ -1,5 +1,6 @@
-"""Reads a listing of either format, text or JSON Lines, into one shape, so
-that the two listings of one run can be compared: each call with its result,
+"""The checkers' one reader of listings (tests/trace, tests/dryrun): reads a
+listing of either format, text or JSON Lines, into one shape, so that the
+two listings of one run can be compared: each call with its result,
 its InitializeTouchInjection calls and frames (time, answer, contacts,
 warnings, notes), and the totals."""
 import json
