@@ -1,6 +1,7 @@
 #include "dry_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -56,6 +57,25 @@ std::string ProgramName() {
   const std::wstring full(path, length);
   const size_t slash = full.find_last_of(L"\\/");
   return Utf8(slash == std::wstring::npos ? full : full.substr(slash + 1));
+}
+
+// "2026-12-25T12:34:56+01:00": the local time, with its offset from UTC.
+std::string LocalTimeNow() {
+  SYSTEMTIME local, utc;
+  GetLocalTime(&local);
+  GetSystemTime(&utc);
+  FILETIME localFile, utcFile;
+  SystemTimeToFileTime(&local, &localFile);
+  SystemTimeToFileTime(&utc, &utcFile);
+  const auto ticks = [](const FILETIME& t) { return (LONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  // The two reads may straddle a tick: the offset is whole minutes, rounded.
+  const LONGLONG difference = ticks(localFile) - ticks(utcFile);
+  const long minutes = long((difference + (difference < 0 ? -300000000LL : 300000000LL)) / 600000000LL);
+  const long offset = minutes < 0 ? -minutes : minutes;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u%c%02ld:%02ld", local.wYear, local.wMonth, local.wDay,
+                local.wHour, local.wMinute, local.wSecond, minutes < 0 ? '-' : '+', offset / 60, offset % 60);
+  return text;
 }
 
 std::string Warnings(const std::vector<touch_model::Finding>& findings) {
@@ -119,6 +139,7 @@ struct Session {
   bool anyFrame = false;
   listing::ClampShifts clampShifts;
   int frames = 0, refused = 0, warnings = 0;
+  listing::GestureCounts gestureCounts;
 
   double NowMs() const {
     if (paceMs >= 0) return callStartMs;
@@ -143,13 +164,18 @@ struct Session {
     json = AsksForJson(listingPath);
     listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
     const listing::Layout layout = RealLayout();
+    // Runs appended to one listing are told apart by when they started
+    // (Wine gives every run the same process id); a paced listing repeats exactly.
+    const std::string startedAt = paceMs >= 0 ? std::string() : LocalTimeNow();
     if (json) {
-      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs));
+      listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs,
+                                         startedAt));
       return;
     }
     listing.Write(listing::phrase::kDryRunHeader + process + " (" + ProgramName() + "): " +
                   listing::phrase::kVirtualDesktop + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) +
-                  ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark + "\n");
+                  ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark +
+                  (startedAt.empty() ? "" : listing::phrase::kStarted + startedAt) + "\n");
   }
 
   // The display may have changed since the last call: that cancels every active contact.
@@ -188,13 +214,23 @@ int GestureNamed(const char* name) {
   return -1;
 }
 
+// The library's check that refused the call, as UTF-8 (the texts are ASCII).
+std::string ProblemText(const MorvanaDryRunGesture& c) {
+  std::string text;
+  if (c.problemRule && c.problemText)
+    for (const WCHAR* p = c.problemText; *p && text.size() < 1000; ++p) text += *p < 0x80 ? char(*p) : '?';
+  return text;
+}
+
 void ListSetting(Session& s, const MorvanaDryRunGesture& c) {
   const std::string described = listing::DescribeSettingCall(c.name, c.arguments, c.argumentCount) +
                                 listing::SettingResult(c.result, c.lastError);
+  const std::string rule = c.problemRule ? c.problemRule : "";
   if (s.json)
-    s.listing.Write(listing::JsonSetting(s.processId, 0, described, RealLayout(), {}));
+    s.listing.Write(listing::JsonSetting(s.processId, 0, described, RealLayout(), {}, rule, ProblemText(c)));
   else
-    s.listing.Write("setting (" + s.process + "): " + described + "\n");
+    s.listing.Write("setting (" + s.process + "): " + described + "\n" +
+                    (rule.empty() ? "" : listing::GestureProblemLine(rule, ProblemText(c))));
 }
 
 }  // namespace
@@ -235,6 +271,11 @@ void ListGesture(const MorvanaDryRunGesture& c) {
     s.gesture.restMs = c.restMs;
     s.gesture.beginMs = s.NowMs();
   }
+  if (c.stage != 0) {
+    s.gesture.problemRule = c.problemRule ? c.problemRule : "";
+    s.gesture.problemText = ProblemText(c);
+    if (s.gestureCounts.Count(c.result, c.lastError, s.gestureCalls)) ++s.warnings;
+  }
   if (s.json) {
     if (c.stage != 0) {
       s.gesture.endMs = s.NowMs();
@@ -251,6 +292,8 @@ void ListGesture(const MorvanaDryRunGesture& c) {
                                                      listing::Gesture(gesture).pointStride);
     entry += c.stage == 0 ? listing::GestureBegins(g.intervalMs, g.restMs) + "\n"
                           : listing::GestureResult(c.result, c.lastError, s.gestureCalls) + "\n";
+    if (c.stage != 0 && !s.gesture.problemRule.empty())
+      entry += listing::GestureProblemLine(s.gesture.problemRule, s.gesture.problemText);
     s.listing.Write(entry);
   }
   if (c.stage != 0) s.gesture.number = 0;
@@ -325,6 +368,7 @@ BOOL WINAPI AnswerInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* conta
   POINT cursor{0, 0};  // the cursor the module read a moment ago
   GetCursorPos(&cursor);
   listing::NoteClampShift(frame, s.clampShifts.Shift(call.exportIndex, call.arguments, cursor, frame.contacts));
+  if (s.gesture.number) listing::AdviseGestureExpiry(frame, s.gesture.intervalMs, s.model.ExpiryMs());
   s.warnings += int(frame.predicted.warnings.size());
   if (!frame.predicted.result) ++s.refused;
   call.submitted = true;
@@ -360,10 +404,12 @@ void EndOfProcess(bool processExiting) {
       end.refused = s.refused;
       end.warningCount = s.warnings;
       end.largestGapMs = s.model.LargestGapMs();
+      end.gestures = s.gestureCounts;
       s.listing.Write(listing::JsonEnd(s.processId, end));
     } else {
       s.listing.Write(listing::phrase::kEndOf + s.process + ":\n" + Warnings(end.warnings) + "  " +
-                      listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs()) + "\n");
+                      listing::Summary(s.frames, s.refused, s.warnings, s.model.LargestGapMs(), 0, s.gestureCounts) +
+                      "\n");
     }
     s.listing.Close();
     delete session;

@@ -14,12 +14,12 @@ namespace {
 
 using gestures::Outcome;
 using gestures::Path;
+using gestures::Problem;
 using gestures::Shape;
 
 constexpr int kShortestIntervalMs = 1;
 // Well under the platform's 100 ms expiry, with room for timer jitter.
 constexpr int kLongestIntervalMs = 50;
-constexpr int kShortestDistance = 2;
 constexpr int kLongestRestMs = 1000;
 
 // The gesture calls, in the order of the header (listing::Gesture).
@@ -53,7 +53,8 @@ ListDryRunGestureFn DryRunGestureList() {
 }
 
 // A setting call, told to the dry run whole once it has its answer.
-void ListSetting(const char* name, INT32 argument, INT32 interval, INT32 value, DWORD lastError) {
+void ListSetting(const char* name, INT32 argument, INT32 interval, INT32 value, DWORD lastError,
+                 const Problem* problem = nullptr) {
   const ListDryRunGestureFn list = DryRunGestureList();
   if (!list) return;
   MorvanaDryRunGesture call{};
@@ -65,6 +66,10 @@ void ListSetting(const char* name, INT32 argument, INT32 interval, INT32 value, 
   call.intervalMs = interval;
   call.result = value;
   call.lastError = lastError;
+  if (problem) {
+    call.problemRule = problem->Keyword();
+    call.problemText = problem->text;
+  }
   list(&call);
 }
 
@@ -108,11 +113,11 @@ class GestureCall {
   // (two for a double tap, the second down one interval after the first
   // up) once the checks pass; returns the answer.
   BOOL Play(Path path, int durationMs, int strokes = 1) {
-    if (durationMs < 0) return Refuse();
+    if (const Problem problem = gestures::CheckDuration(durationMs)) return Refuse(problem);
     path.moves = gestures::MoveCount(durationMs, interval_);
     path.restMoves = gestures::RestMoveCount(rest_, interval_);
     path.toPhysical = coordinates_.map();
-    if (!gestures::Playable(path, CurrentScreen())) return Refuse();
+    if (const Problem problem = gestures::CheckFrames(path, CurrentScreen())) return Refuse(problem);
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
     gestures::Player player(interval_, durationMs);
     double startMs = player.NowMs(), upDueMs = startMs;
@@ -123,10 +128,11 @@ class GestureCall {
       startMs = upDueMs + interval_;
     }
     timeEndPeriod(1);
-    return Finish(outcome);
+    return Finish(outcome, Problem());
   }
 
-  BOOL Refuse() { return Finish({FALSE, ERROR_INVALID_PARAMETER}); }
+  // A check before any call failed: nothing is sent.
+  BOOL Refuse(const Problem& problem) { return Finish({FALSE, ERROR_INVALID_PARAMETER}, problem); }
 
  private:
   void Begin() {
@@ -141,8 +147,9 @@ class GestureCall {
     Tell(0, {FALSE, 0});
   }
 
-  // Tells the dry run, if it is the Morvana.dll beside us, that the gesture begins (0) or has ended (1).
-  void Tell(INT32 stage, Outcome outcome) const {
+  // Tells the dry run, if it is the Morvana.dll beside us, that the gesture
+  // begins (0) or has ended (1), with the check that refused it, if any.
+  void Tell(INT32 stage, Outcome outcome, const Problem* problem = nullptr) const {
     if (listGesture_) {
       MorvanaDryRunGesture call{};
       call.size = sizeof call;
@@ -157,16 +164,21 @@ class GestureCall {
       call.pointStride = points_ ? pointStride_ : 0;
       call.result = outcome.result;
       call.lastError = outcome.error;
+      if (problem && *problem) {
+        call.problemRule = problem->Keyword();
+        call.problemText = problem->text;
+      }
       listGesture_(&call);
     } else if (list_) {
       list_(stage, gesture_, arguments_, interval_, outcome.result, outcome.error);
     }
   }
 
-  BOOL Finish(Outcome outcome) {
+  BOOL Finish(Outcome outcome, const Problem& problem) {
     // The player answers ERROR_CANCELLED for every cancel that came; this keeps it so for any return.
     if (gestures::EndCancel()) outcome = {FALSE, ERROR_CANCELLED};
-    Tell(1, outcome);
+    gestures::KeepProblem(problem);
+    Tell(1, outcome, &problem);
     coordinates_.Leave();
     ReleaseSRWLockExclusive(&gestureLock);
     SetLastError(outcome.error);
@@ -212,7 +224,7 @@ BOOL PlayLine(GestureIndex gesture, INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT3
 // A path's waypoints, checked whole, then played at the interval with no rest.
 BOOL PlayWaypoints(GestureIndex gesture, Shape shape, const INT32* points, INT32 count) {
   GestureCall call(gesture, points, count, gestures::WaypointStride(shape));
-  if (!gestures::WaypointsInOrder(points, count, shape)) return call.Refuse();
+  if (const Problem problem = gestures::CheckWaypoints(points, count, shape)) return call.Refuse(problem);
   Path path;
   path.shape = shape;
   path.waypoints = points;
@@ -264,7 +276,7 @@ BOOL WINAPI MorvanaPairPath(const MORVANA_PAIR_WAYPOINT* points, INT32 count) {
 BOOL WINAPI MorvanaTwoFingerTap(INT32 x, INT32 y, INT32 distance) {
   const INT32 arguments[] = {x, y, distance};
   GestureCall call(kTwoFingerTap, arguments);
-  if (distance < kShortestDistance) return call.Refuse();
+  if (const Problem problem = gestures::CheckDistance("distance", distance)) return call.Refuse(problem);
   return call.Play(Pair(Shape::Pinch, x, y, distance), 0);
 }
 
@@ -272,7 +284,8 @@ BOOL WINAPI MorvanaPinch(INT32 x, INT32 y, INT32 fromDistance, INT32 toDistance,
                          INT32 durationMs) {
   const INT32 arguments[] = {x, y, fromDistance, toDistance, angleDegrees, durationMs};
   GestureCall call(kPinch, arguments);
-  if (fromDistance < kShortestDistance || toDistance < kShortestDistance) return call.Refuse();
+  if (const Problem problem = gestures::CheckDistance("fromDistance", fromDistance)) return call.Refuse(problem);
+  if (const Problem problem = gestures::CheckDistance("toDistance", toDistance)) return call.Refuse(problem);
   Path path = Pair(Shape::Pinch, x, y, fromDistance);
   path.toDistance = toDistance;
   path.fromAngle = angleDegrees;
@@ -282,7 +295,7 @@ BOOL WINAPI MorvanaPinch(INT32 x, INT32 y, INT32 fromDistance, INT32 toDistance,
 BOOL WINAPI MorvanaRotate(INT32 x, INT32 y, INT32 distance, INT32 fromDegrees, INT32 toDegrees, INT32 durationMs) {
   const INT32 arguments[] = {x, y, distance, fromDegrees, toDegrees, durationMs};
   GestureCall call(kRotate, arguments);
-  if (distance < kShortestDistance) return call.Refuse();
+  if (const Problem problem = gestures::CheckDistance("distance", distance)) return call.Refuse(problem);
   Path path = Pair(Shape::Rotate, x, y, distance);
   path.fromAngle = fromDegrees;
   path.toAngle = toDegrees;
@@ -292,16 +305,24 @@ BOOL WINAPI MorvanaRotate(INT32 x, INT32 y, INT32 distance, INT32 fromDegrees, I
 BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, INT32 dx, INT32 dy, INT32 durationMs) {
   const INT32 arguments[] = {x, y, distance, dx, dy, durationMs};
   GestureCall call(kPan, arguments);
-  if (distance < kShortestDistance) return call.Refuse();
+  if (const Problem problem = gestures::CheckDistance("distance", distance)) return call.Refuse(problem);
   Path path = Pair(Shape::Pan, x, y, distance);
   path.to = {dx, dy};
   return call.Play(path, durationMs);
 }
 
 INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
+  Problem problem;
   if (interval < kShortestIntervalMs || interval > kLongestIntervalMs) {
+    problem.rule = gesture_rules::GestureRule::Interval;
+    problem.Add("intervalMs ").Add(interval).Add(" is outside ").Add(kShortestIntervalMs).Add(" to ")
+        .Add(kLongestIntervalMs).Add(" ms, the intervals that keep a gesture's frames under the platform's 100 ms "
+                                     "expiry; the interval stays as it was");
+  }
+  gestures::KeepProblem(problem);
+  if (problem) {
     ListSetting("MorvanaSetGestureInterval", interval, int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE)), 0,
-                ERROR_INVALID_PARAMETER);
+                ERROR_INVALID_PARAMETER, &problem);
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -311,8 +332,15 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
 }
 
 INT32 WINAPI MorvanaSetRestTime(INT32 ms) {
+  Problem problem;
   if (ms < 0 || ms > kLongestRestMs) {
-    ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), -1, ERROR_INVALID_PARAMETER);
+    problem.rule = gesture_rules::GestureRule::Rest;
+    problem.Add("ms ").Add(ms).Add(" is outside 0 to ").Add(kLongestRestMs)
+        .Add(" ms, the rest before a drag, pinch, rotate or pan lifts; the rest stays as it was");
+  }
+  gestures::KeepProblem(problem);
+  if (problem) {
+    ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), -1, ERROR_INVALID_PARAMETER, &problem);
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
@@ -321,10 +349,20 @@ INT32 WINAPI MorvanaSetRestTime(INT32 ms) {
   return previous;
 }
 
+INT32 WINAPI MorvanaGetGestureProblem(WCHAR* text, INT32 capacity) { return gestures::CopyProblem(text, capacity); }
+
 INT32 WINAPI MorvanaSetCoordinates(INT32 space) {
   const int interval = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
+  Problem problem;
   if (space != gestures::kCallerCoordinates && space != gestures::kPhysicalCoordinates) {
-    ListSetting("MorvanaSetCoordinates", space, interval, -1, ERROR_INVALID_PARAMETER);
+    problem.rule = gesture_rules::GestureRule::Coordinates;
+    problem.Add("space ").Add(space).Add(" is neither MORVANA_COORDINATES_CALLER (")
+        .Add(static_cast<long long>(gestures::kCallerCoordinates)).Add(") nor MORVANA_COORDINATES_PHYSICAL (")
+        .Add(static_cast<long long>(gestures::kPhysicalCoordinates)).Add("); the setting stays as it was");
+  }
+  gestures::KeepProblem(problem);
+  if (problem) {
+    ListSetting("MorvanaSetCoordinates", space, interval, -1, ERROR_INVALID_PARAMETER, &problem);
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }

@@ -7,6 +7,8 @@
 namespace gestures {
 namespace {
 
+constexpr int kShortestDistance = 2;
+
 bool OnDesktop(Point64 p, const RECT& desktop) {
   return p.x >= desktop.left && p.x < desktop.right && p.y >= desktop.top && p.y < desktop.bottom;
 }
@@ -108,35 +110,137 @@ int RestMoveCount(int restMs, int intervalMs) {
   return restMs <= 0 ? 0 : (restMs + intervalMs - 1) / intervalMs;
 }
 
-bool WaypointsInOrder(const INT32* waypoints, int count, Shape shape) {
-  if (!waypoints || count < 2 || count > kMostWaypoints) return false;
+Problem CheckWaypoints(const INT32* waypoints, int count, Shape shape) {
+  Problem problem;
   const int stride = WaypointStride(shape);
-  if (waypoints[stride - 1] != 0) return false;
+  if (!waypoints || count < 2 || count > kMostWaypoints) {
+    problem.rule = gesture_rules::GestureRule::Waypoints;
+    if (!waypoints)
+      problem.Add("points is null");
+    else
+      problem.Add("count ").Add(count).Add(" is outside 2 to ").Add(kMostWaypoints);
+    problem.Add("; a path has 2 to ").Add(kMostWaypoints).Add(" waypoints");
+    return problem;
+  }
+  auto atMs = [&](int i) { return waypoints[i * stride + stride - 1]; };
+  if (atMs(0) != 0) {
+    problem.rule = gesture_rules::GestureRule::Waypoints;
+    problem.Add("points[0].atMs is ").Add(atMs(0)).Add("; a path starts at 0 ms, with its down");
+    return problem;
+  }
   for (int i = 1; i < count; ++i)
-    if (waypoints[i * stride + stride - 1] < waypoints[(i - 1) * stride + stride - 1]) return false;
-  return waypoints[count * stride - 1] <= kLongestPathMs;
+    if (atMs(i) < atMs(i - 1)) {
+      problem.rule = gesture_rules::GestureRule::Waypoints;
+      problem.Add("points[").Add(i).Add("].atMs ").Add(atMs(i)).Add(" comes before points[").Add(i - 1)
+          .Add("].atMs ").Add(atMs(i - 1)).Add("; a path's times never go back");
+      return problem;
+    }
+  if (atMs(count - 1) > kLongestPathMs) {
+    problem.rule = gesture_rules::GestureRule::Waypoints;
+    problem.Add("the last waypoint's atMs ").Add(atMs(count - 1)).Add(" is past ").Add(kLongestPathMs)
+        .Add(" ms, the longest path");
+  }
+  return problem;
 }
 
 int WaypointsDurationMs(const Path& path) {
   return path.waypoints[path.waypointCount * WaypointStride(path.shape) - 1];
 }
 
-bool Playable(const Path& path, const Screen& screen) {
+Problem CheckDistance(const char* argument, long long distance) {
+  Problem problem;
+  if (distance < kShortestDistance) {
+    problem.rule = gesture_rules::GestureRule::Distance;
+    problem.Add(argument).Add(" ").Add(distance).Add(" is below ").Add(kShortestDistance)
+        .Add(" pixels, the shortest distance between a pair's contacts");
+  }
+  return problem;
+}
+
+Problem CheckDuration(int durationMs) {
+  Problem problem;
+  if (durationMs < 0) {
+    problem.rule = gesture_rules::GestureRule::Duration;
+    problem.Add("durationMs ").Add(durationMs).Add(" is negative; a gesture takes 0 ms or more");
+  }
+  return problem;
+}
+
+namespace {
+
+// The point as the host gave it and, where the path's map moves it, the physical point:
+// "(960, 540) [physical (1440, 810)]".
+void AddPoint(Problem& problem, const Path& path, int k, int c, Point64 physical) {
+  if (!path.toPhysical) {
+    problem.Add(physical);
+    return;
+  }
+  Path caller = path;
+  caller.toPhysical = nullptr;
+  const Point64 given = FrameAt(caller, k).at[c];
+  problem.Add(given);
+  if (physical.x == given.x && physical.y == given.y) return;
+  // The map puts a point that lies on no monitor far off any desktop: then there is none to show.
+  const bool mapped = physical.x > -kOffDesktop && physical.x < kOffDesktop && physical.y > -kOffDesktop &&
+                      physical.y < kOffDesktop;
+  if (mapped) problem.Add(" [physical ").Add(physical).Add("]");
+}
+
+// "move 3 of 10 would put contact 0 at (2500, 540), right of the virtual desktop's last column x = 1919 (...)"
+void DescribeOffDesktop(Problem& problem, const Path& path, int k, int c, Point64 p, const RECT& d) {
+  problem.rule = gesture_rules::GestureRule::OffDesktop;
+  if (k == 0)
+    problem.Add("the down");
+  else
+    problem.Add("move ").Add(k).Add(" of ").Add(path.moves);
+  problem.Add(" would put contact ").Add(c).Add(" at ");
+  AddPoint(problem, path, k, c, p);
+  problem.Add(", ");
+  if (p.x < d.left)
+    problem.Add("left of the virtual desktop's first column x = ").Add(d.left);
+  else if (p.x >= d.right)
+    problem.Add("right of the virtual desktop's last column x = ").Add(d.right - 1LL);
+  else if (p.y < d.top)
+    problem.Add("above the virtual desktop's first row y = ").Add(d.top);
+  else
+    problem.Add("below the virtual desktop's last row y = ").Add(d.bottom - 1LL);
+  problem.Add(" (desktop (").Add(d.left).Add(", ").Add(d.top).Add(")-(").Add(d.right).Add(", ").Add(d.bottom)
+      .Add("))");
+}
+
+}  // namespace
+
+Problem CheckFrames(const Path& path, const Screen& screen) {
+  Problem problem;
   const int count = ContactCount(path);
   // Every frame: checking costs far less than the gesture takes to play.
   for (int k = 0;; ++k) {
     const Contacts frame = FrameAt(path, k);
-    for (int c = 0; c < count; ++c)
-      if (!OnDesktop(frame.at[c], screen.desktop)) return false;
+    for (int c = 0; c < count; ++c) {
+      if (OnDesktop(frame.at[c], screen.desktop)) continue;
+      DescribeOffDesktop(problem, path, k, c, frame.at[c], screen.desktop);
+      return problem;
+    }
     if (k == path.moves) break;  // moves may be INT32_MAX
   }
   if (count == 2) {
     const Contacts down = FrameAt(path, 0);
     const long long rightLimit = static_cast<long long>(screen.width) - screen.width / 20;
-    for (const Point64& p : down.at)
-      if (p.x < 0 || p.x > rightLimit) return false;
+    for (int c = 0; c < 2; ++c) {
+      const Point64 p = down.at[c];
+      if (p.x >= 0 && p.x <= rightLimit) continue;
+      const bool left = p.x < 0;
+      problem.rule = gesture_rules::GestureRule::ClampRange;
+      problem.Add("contact ").Add(c).Add(" would start at ");
+      AddPoint(problem, path, 0, c, p);
+      problem.Add(left ? ", left of" : ", right of")
+          .Add(" the two-finger down's exact range 0 to ").Add(rightLimit).Add(" on a ")
+          .Add(static_cast<long long>(screen.width)).Add("-pixel screen; move the centre ").Add(left ? "right" : "left")
+          .Add(" or start the pair upright");
+      return problem;
+    }
   }
-  return true;
+  return problem;
 }
 
 }  // namespace gestures

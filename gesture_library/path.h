@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "problem.h"
+
 namespace gestures {
 
 // Coordinates wide enough that no argument overflows them; a frame whose
@@ -35,7 +37,7 @@ struct Path {
   long long fromDistance = 0, toDistance = 0;
   double fromAngle = 0, toAngle = 0;
   // Waypoints and PairWaypoints: `waypointCount` waypoints of WaypointStride INT32s,
-  // checked by WaypointsInOrder.
+  // checked by CheckWaypoints.
   const INT32* waypoints = nullptr;
   int waypointCount = 0;
   int moves = 1;      // n
@@ -70,7 +72,9 @@ int RestMoveCount(int restMs, int intervalMs);
 // times never going back, the last at most kLongestPathMs.
 constexpr int kMostWaypoints = 10000;
 constexpr int kLongestPathMs = 600000;
-bool WaypointsInOrder(const INT32* waypoints, int count, Shape shape);
+// gesture-waypoints: a count of 2 to kMostWaypoints, the first at 0 ms, times
+// never going back, the last at most kLongestPathMs; an empty Problem when they are.
+Problem CheckWaypoints(const INT32* waypoints, int count, Shape shape);
 // The last waypoint's atMs: the path's duration.
 int WaypointsDurationMs(const Path& path);
 
@@ -81,8 +85,13 @@ struct Screen {
   unsigned width;
 };
 
-// True when every frame lies on the desktop and, for a pair, the down is
-// where the edge clamp leaves it: both contacts at x from 0 to W - W/20.
-bool Playable(const Path& path, const Screen& screen);
+// The checks before any call, each naming what failed; an empty Problem
+// when the check passes. `argument` names the distance checked ("distance").
+Problem CheckDistance(const char* argument, long long distance);
+Problem CheckDuration(int durationMs);
+// Every frame on the desktop, in frame order (gesture-off-desktop), then,
+// for a pair, the down where the edge clamp leaves it: both contacts at x
+// from 0 to W - W/20 (gesture-clamp-range).
+Problem CheckFrames(const Path& path, const Screen& screen);
 
 }  // namespace gestures

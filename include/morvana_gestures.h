@@ -135,6 +135,16 @@ MORVANA_GESTURES_API INT32 WINAPI MorvanaSetRestTime(INT32 ms);
  * turn is not cancelled. */
 MORVANA_GESTURES_API BOOL WINAPI MorvanaCancelGesture(void);
 
+/* Why the calling thread's last gesture or setting call was refused before
+ * it sent anything (FALSE or 0 with ERROR_INVALID_PARAMETER): which frame,
+ * contact, point and bound failed, as text. Returns the text's length in
+ * characters without the terminator (0: that call had no such refusal).
+ * With capacity 1 or more, writes min(length, capacity - 1) characters and
+ * a terminator; text may be NULL only with capacity 0. A negative capacity
+ * returns -1 with ERROR_INVALID_PARAMETER. Each thread has its own text;
+ * every gesture and setting call of the thread replaces it. */
+MORVANA_GESTURES_API INT32 WINAPI MorvanaGetGestureProblem(WCHAR* text, INT32 capacity);
+
 /* What the gestures' points are, per process, from the next gesture on:
  * MORVANA_COORDINATES_CALLER (the default), the calling thread's coordinates
  * as it reads the desktop, mapped to physical pixels; or

@@ -124,6 +124,7 @@ void AppendFinding(std::string& out, const touch_model::Finding& f) {
   o.Number("code", f.error);
   o.Number("record", f.record);
   o.String("text", f.text);
+  if (!f.advice.empty()) o.String("advice", f.advice);
   o.String("message", touch_model::Describe(f));
 }
 
@@ -243,7 +244,7 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string JsonProcess(long process, const std::string& tool, const std::string& program, const Layout& layout,
-                        const std::string& clock, int expiryMs) {
+                        const std::string& clock, int expiryMs, const std::string& startedAt) {
   std::string out;
   {
     Object o(out);
@@ -254,12 +255,14 @@ std::string JsonProcess(long process, const std::string& tool, const std::string
     AppendLayout(o, layout);
     o.String("clock", clock);
     o.Number("expiryMs", expiryMs);
+    if (!startedAt.empty()) o.String("startedAt", startedAt);
   }
   return out + "\n";
 }
 
 std::string JsonSetting(long process, int line, const std::string& text, const Layout& layout,
-                        const std::vector<touch_model::Finding>& warnings) {
+                        const std::vector<touch_model::Finding>& warnings, const std::string& problemRule,
+                        const std::string& problemText) {
   std::string out;
   {
     Object o(out);
@@ -269,6 +272,10 @@ std::string JsonSetting(long process, int line, const std::string& text, const L
     o.String("text", text);
     AppendLayout(o, layout);
     AppendFindings(o.Name("warnings"), warnings);
+    if (!problemRule.empty()) {
+      o.String("problemRule", problemRule);
+      o.String("problemText", problemText);
+    }
   }
   return out + "\n";
 }
@@ -338,6 +345,14 @@ std::string JsonGesture(long process, const GestureEntry& g) {
     o.Bool("result", g.result);
     o.Number("lastError", g.lastError);
     o.Number("exportCalls", g.exportCalls);
+    if (g.problemRule.empty()) {
+      o.Null("problemRule");
+      o.Null("problemText");
+    } else {
+      o.String("problemRule", g.problemRule);
+      o.String("problemText", g.problemText);
+    }
+    o.Bool("cancelled", !g.result && g.lastError == kErrorCancelled);
     AppendExpectation(o, g.expectation);
   }
   return out + "\n";
@@ -354,6 +369,11 @@ std::string JsonEnd(long process, const EndEntry& end) {
     o.Number("refused", end.refused);
     o.Number("warningCount", end.warningCount);
     o.Number("expectedCount", end.expectedCount);
+    o.Number("gestures", end.gestures.gestures);
+    o.Number("failedGestures", end.gestures.failed());
+    o.Number("failedBeforeAnyFrame", end.gestures.beforeAnyFrame);
+    o.Number("refusedByPlatform", end.gestures.refusedByPlatform);
+    o.Number("cancelledGestures", end.gestures.cancelled);
     AppendExpectation(o, end.expectation);
     o.Time("timeMs", end.timeMs);
     if (end.largestGapMs >= 0)

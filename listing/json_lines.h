@@ -13,14 +13,17 @@
 namespace listing {
 
 // {"type":"process",...}: the start of a process, with its layout.
-// `tool`: "morvana-trace" or "dry run"; `program`: the process's program file.
+// `tool`: "morvana-trace" or "dry run"; `program`: the process's program file;
+// `startedAt`: when it started, local ISO time ("startedAt", left out when empty).
 std::string JsonProcess(long process, const std::string& tool, const std::string& program, const Layout& layout,
-                        const std::string& clock, int expiryMs);
+                        const std::string& clock, int expiryMs, const std::string& startedAt = {});
 
 // {"type":"setting",...}: a script line that is not a call (line 0: a
 // display change the dry run saw), with the layout after it.
+// A setting call of the gesture library that its check refused has the check's keyword and text.
 std::string JsonSetting(long process, int line, const std::string& text, const Layout& layout,
-                        const std::vector<touch_model::Finding>& warnings);
+                        const std::vector<touch_model::Finding>& warnings, const std::string& problemRule = {},
+                        const std::string& problemText = {});
 
 // {"type":"call",...}: one export call with its platform calls, frames, warnings and notes.
 std::string JsonCall(long process, const CallEntry& call);

@@ -43,8 +43,6 @@ const SettingInfo kSettings[] = {
     {"MorvanaSetCoordinates", "space"},
 };
 
-constexpr DWORD kErrorCancelled = 1223;
-
 const char* const kPhaseNames[] = {"down", "move", "up"};
 const char* const kModeNames[] = {"free", "vertical", "horizontal", "step-up", "step-down", "step-left", "step-right"};
 
@@ -198,9 +196,41 @@ bool ParseWaypoint(const std::string& word, int stride, INT32* point) {
 
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls) {
   if (result) return " -> TRUE";
-  const std::string name = lastError == kErrorCancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError);
-  return " -> FALSE" + std::string(phrase::kLastError) + std::to_string(lastError) + " (" + name + ")" +
-         (exportCalls ? "" : ", no call made");
+  const bool cancelled = lastError == kErrorCancelled;
+  return " -> FALSE" + std::string(phrase::kLastError) + std::to_string(lastError) + " (" +
+         (cancelled ? "ERROR_CANCELLED" : touch_model::ErrorName(lastError)) + ")" +
+         (cancelled ? ", cancelled" : !exportCalls ? ", no call made" : "");
+}
+
+bool GestureCounts::Count(BOOL result, DWORD lastError, int exportCalls) {
+  ++gestures;
+  if (result) return false;
+  if (lastError == kErrorCancelled) {
+    ++cancelled;  // even before its first frame: the host asked for it
+    return false;
+  }
+  if (!exportCalls) {
+    ++beforeAnyFrame;
+    return true;
+  }
+  ++refusedByPlatform;
+  return false;
+}
+
+std::string GestureSummary(const GestureCounts& c) {
+  std::string text = Count(size_t(c.gestures), "gesture", "gestures") + ", " + std::to_string(c.failed()) + " failed";
+  std::string why;
+  const auto add = [&why](int n, const char* what) {
+    if (n) why += (why.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+  };
+  add(c.beforeAnyFrame, "before any frame");
+  add(c.refusedByPlatform, "refused by the platform");
+  add(c.cancelled, "cancelled");
+  return why.empty() ? text : text + " (" + why + ")";
+}
+
+std::string GestureProblemLine(const std::string& rule, const std::string& text) {
+  return "  warning: " + rule + phrase::kCheckedBeforeAnyCall + text + "\n";
 }
 
 std::string DescribeSettingCall(const char* name, const INT32* arguments, int argumentCount) {
@@ -429,8 +459,24 @@ void AppendCount(std::string& out, size_t n, const char* singular, const char* p
   out += n == 1 ? singular : plural;
 }
 
-std::string Summary(int frames, int refused, int warnings, double largestGapMs, int expected) {
-  std::string text = Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
+void AdviseGestureExpiry(FrameEntry& frame, int intervalMs, int expiryMs) {
+  for (touch_model::Finding& f : frame.predicted.warnings) {
+    if (f.rule != touch_model::Rule::Expiry || f.note || f.gapMs < 0 || intervalMs <= 0) continue;
+    const std::string interval = std::to_string(intervalMs) + " ms";
+    if (f.gapMs > 2.0 * intervalMs)
+      f.advice = "a gap of " + touch_model::Milliseconds(f.gapMs) + ", more than twice the gesture's interval of " +
+                 interval + ", is a late step: a loaded machine kept the gesture library from its pace (run it on a "
+                 "machine with time to spare, or allow for it with a longer expiry limit)";
+    else
+      f.advice = "the gesture plays at an interval of " + interval + ": lower it (MorvanaSetGestureInterval) so that "
+                 "its frames stay under the expiry limit of " + std::to_string(expiryMs) + " ms";
+  }
+}
+
+std::string Summary(int frames, int refused, int warnings, double largestGapMs, int expected,
+                    const GestureCounts& gestures) {
+  std::string text = (gestures.gestures ? GestureSummary(gestures) + "; " : std::string()) +
+                     Count(size_t(frames), "frame", "frames") + ", " + std::to_string(refused) + " refused, " +
                      Count(size_t(warnings), "warning", "warnings");
   if (expected) text += " (" + std::to_string(expected) + " expected)";
   if (largestGapMs >= 0) text += phrase::kLargestGap + touch_model::Milliseconds(largestGapMs);

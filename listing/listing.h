@@ -14,6 +14,9 @@
 
 namespace listing {
 
+// What a gesture cancelled by MorvanaCancelGesture returns as its last error.
+constexpr DWORD kErrorCancelled = 1223;
+
 // The five exports with their argument names, in ordinal order.
 struct ExportInfo {
   const char* name;
@@ -61,7 +64,25 @@ std::string GestureBegins(int intervalMs, int restMs);
 std::string WaypointText(const INT32* point, int stride);
 bool ParseWaypoint(const std::string& word, int stride, INT32* point);
 // " -> TRUE"; " -> FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made" when it made no export call.
+// A cancelled one: " -> FALSE, last error 1223 (ERROR_CANCELLED), cancelled".
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls);
+
+// A run's gesture calls: a gesture fails when it returns FALSE for any
+// reason. A refusal before any frame (the library's checks) is a warning;
+// a cancel is not.
+struct GestureCounts {
+  int gestures = 0, beforeAnyFrame = 0, refusedByPlatform = 0, cancelled = 0;
+  int failed() const { return beforeAnyFrame + refusedByPlatform + cancelled; }
+  // Counts one ended gesture; true when it was refused before any frame.
+  bool Count(BOOL result, DWORD lastError, int exportCalls);
+};
+
+// "12 gestures, 3 failed (1 before any frame, 1 refused by the platform, 1 cancelled)".
+std::string GestureSummary(const GestureCounts& counts);
+
+// "  warning: gesture-off-desktop (checked before any call): move 8 of 10 would put ...\n":
+// the library's check that refused a gesture or a setting (gesture_rules.h) and its text.
+std::string GestureProblemLine(const std::string& rule, const std::string& text);
 
 // A setting call of the gesture library: "MorvanaSetRestTime(ms=0)"; a
 // setting this build does not know lists its arguments without names.
@@ -139,6 +160,11 @@ class ClampShifts {
   Pair pairs_[2];  // TwoFingerInjection, TwoFingerInjectionAbsolute
 };
 
+// A frame the gesture library made (at `intervalMs`) that expired: its
+// advice is the interval's, not a step loop's. A gap above twice the
+// interval is a late step: the machine kept the library from its pace.
+void AdviseGestureExpiry(FrameEntry& frame, int intervalMs, int expiryMs);
+
 // Sets the frame's clampShiftX and adds its note: "shifted 76 px left to keep
 // the pair on the screen" (nothing for a shift of 0). The note is written
 // into `storage`, whose buffer a caller that reuses its notes hands in.
@@ -151,7 +177,9 @@ std::string ClassText(const std::wstring& windowClass);
 // 10.0 ms", the counts in words a reader expects; the gap only when there was one
 // (touch_model::Model::LargestGapMs).
 // "1 warning (1 expected)": that many of the warnings met a script's expect line.
-std::string Summary(int frames, int refused, int warnings, double largestGapMs = -1, int expected = 0);
+// A run that made gesture calls starts with their counts (GestureSummary) and "; ".
+std::string Summary(int frames, int refused, int warnings, double largestGapMs = -1, int expected = 0,
+                    const GestureCounts& gestures = {});
 
 // "3 contacts", "1 contact".
 std::string Count(size_t n, const char* singular, const char* plural);

@@ -51,6 +51,7 @@ class ListingReader::Fields {
     f.text = Text(v["text"], "text");
     f.error = Unsigned(v["code"], "code");
     f.note = note;
+    if (!v["advice"].IsNull()) f.advice = Text(v["advice"], "advice");
     return f;
   }
 
@@ -96,9 +97,12 @@ class ListingReader::Fields {
 // A process begins: its layout (the first line of its listing):
 // {"type":"process","process":32,"tool":"dry run","program":"host.exe","scriptedDesktop":false,...}
 void ListingReader::JsonProcess(const JsonValue& o, Fields& fields, long process, int number) {
-  const bool first = order_.count(process) == 0 && int(order_.size()) + 1 == wanted_;
-  const Layout layout = fields.LayoutOf(o);
+  // Every start is a process of its own, whatever its id.
+  const bool first = processCount_ + 1 == wanted_;
+  Layout layout = fields.LayoutOf(o);
   if (!Checked(fields, number)) return;
+  layout.program = o["program"].text;
+  layout.startedAt = o["startedAt"].text;  // not in a paced listing
   if (first) layout_ = layout;
   Wanted(process, true);
   if (first) {
@@ -236,6 +240,11 @@ void ListingReader::JsonGesture(const JsonValue& o, Fields& fields, int number) 
   g.lastError = fields.Unsigned(o["lastError"], "lastError");
   g.exportCalls = fields.Int32(o["exportCalls"], "exportCalls");
   if (!Checked(fields, number)) return;
+  if (!o["problemRule"].IsNull()) {
+    g.problemRule = o["problemRule"].text;
+    g.problemText = o["problemText"].text;
+  }
+  CountGesture(g);
   begin.described = DescribeGestureCall(g.gestureIndex, g.arguments, g.points.empty() ? nullptr : g.points.data(),
                                         int(g.points.size()) / (info.pointStride ? info.pointStride : 1));
   ListedEvent end = begin;

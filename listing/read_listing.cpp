@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "shown_text.h"
+#include "text_phrases.h"
 
 namespace listing {
 namespace {
@@ -71,10 +72,11 @@ void ListingReader::Cut(int number) {
 
 bool ListingReader::Wanted(long process, bool starts) {
   auto found = order_.find(process);
-  if (found == order_.end()) {
-    if (!starts && order_.size() >= size_t(wanted_)) return false;
-    found = order_.emplace(process, int(order_.size()) + 1).first;
-    processCount_ = int(order_.size());
+  // Every start is a process of its own, whatever its id: under Wine every
+  // run of a host has the same one. Entries go to their id's latest start.
+  if (starts || found == order_.end()) {
+    if (!starts && processCount_ >= wanted_) return false;
+    found = order_.insert_or_assign(process, ++processCount_).first;
     if (found->second == wanted_ && !started_) {
       started_ = true;
       if (!starts) {
@@ -98,6 +100,23 @@ void ListingReader::Count(const CallEntry& call) {
     totals_.warningCount += int(f.predicted.warnings.size());
   }
   totals_.timeMs = call.frames.empty() ? call.timeMs : call.frames.back().timeMs;
+}
+
+int ListingReader::CountProcesses() {
+  // Only the start lines are looked at, not parsed: the JSON writer puts "type" first.
+  const std::string textStart = std::string(phrase::kDryRunHeader) + phrase::kProcess;
+  const auto isStart = [&](const std::string& line) {
+    return json_ ? line.rfind("{\"type\":\"process\"", 0) == 0 : line.rfind(textStart, 0) == 0;
+  };
+  std::string line;
+  int number = 0;
+  bool ended = false;
+  while (ReadLine(line, number, ended)) processCount_ += isStart(line);
+  return processCount_;
+}
+
+void ListingReader::CountGesture(const GestureEntry& gesture) {
+  if (totals_.gestures.Count(gesture.result, gesture.lastError, gesture.exportCalls)) ++totals_.warningCount;
 }
 
 void ListingReader::Finish(bool listed, EndEntry end) {

@@ -48,6 +48,9 @@ class ListingReader {
   // "ends early at line N": the listing stops short of the process's end.
   const std::string& cut() const { return cut_; }
   int processes() const { return processCount_; }  // processes seen so far
+  // After the wanted process's End: reads the rest of the listing for its
+  // starts, and returns how many processes it has in all.
+  int CountProcesses();
   bool json() const { return json_; }
 
  private:
@@ -87,6 +90,7 @@ class ListingReader {
   // The process an entry of the listing names: true when it is the one wanted.
   bool Wanted(long process, bool starts);
   void Count(const CallEntry& call);
+  void CountGesture(const GestureEntry& gesture);
   void Finish(bool listed, EndEntry end);
 
   LineReader lines_;
@@ -106,6 +110,7 @@ class ListingReader {
   std::vector<std::string> displayLines_;  // text: a display change before the next call
   // JSON: the calls of the gesture call being played, until its object.
   std::vector<CallEntry> gestureCalls_;
+  int callsAtGestureBegin_ = 0;  // text: the calls counted when the gesture call began
   EndEntry totals_;
   std::deque<ListedEvent> ready_;
 };

@@ -159,7 +159,15 @@ bool ReadFinding(const std::string& text, bool note, touch_model::Finding& f) {
     if (at != std::string::npos && (at += 2, ReadNumber(rest, at, code, 0, UINT32_MAX))) {
       f.error = code;
       f.text = rest.substr(0, refused);
-      if (touch_model::Describe(f) != (note ? "note: " : "warning: ") + text) f.error = 0;
+      // Advice of its own (the limit in force, a gesture's interval) after the refusal's ")".
+      const size_t close = rest.find(")", at);
+      if (!note && close != std::string::npos && rest.compare(close, 3, "). ") == 0 && rest.back() == '.' &&
+          close + 3 < rest.size() - 1)
+        f.advice = rest.substr(close + 3, rest.size() - 1 - close - 3);
+      if (touch_model::Describe(f) != (note ? "note: " : "warning: ") + text) {
+        f.error = 0;
+        f.advice.clear();
+      }
     }
   }
   if (!f.error) f.text = rest;
@@ -415,7 +423,15 @@ void ListingReader::TextProcess(const std::vector<std::string>& lines, int first
     if (!Starts(head, at, ", (")) break;
     at += 2;
   }
-  if (order_.count(process) == 0 && int(order_.size()) + 1 == wanted_) {
+  // "in process 32 (host.exe): ...", ending ", started 2026-12-25T12:34:56+01:00" when not paced.
+  at = head.find(" (", After(head, phrase::kDryRunHeader));
+  const size_t programEnd = head.find(std::string("): ") + phrase::kVirtualDesktop);
+  if (at != std::string::npos && programEnd != std::string::npos && programEnd > at)
+    layout.program = head.substr(at + 2, programEnd - at - 2);
+  at = head.rfind(phrase::kStarted);
+  if (at != std::string::npos) layout.startedAt = head.substr(at + std::strlen(phrase::kStarted));
+  // Every start is a process of its own, whatever its id.
+  if (processCount_ + 1 == wanted_) {
     layout_ = layout;
     Wanted(process, true);
     started_ = true;
@@ -468,8 +484,12 @@ void ListingReader::TextEnd(const std::vector<std::string>& lines, int first, lo
 
 // A gesture call's line before its export calls, and after them with its answer:
 // gesture 1 (process 32): MorvanaHold(x=960, y=540, durationMs=600) begins, interval 10 ms, rest 0 ms
+// and under its end, the library's check that refused it before any call, if one did:
+//   warning: gesture-off-desktop (checked before any call): move 8 of 10 would put contact 0 at ...
 void ListingReader::TextGesture(const std::vector<std::string>& lines, int first, long process) {
-  if (!Single(lines, first)) return;
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (!Starts(lines[i], 0, "  warning: gesture-") || lines[i].find(phrase::kCheckedBeforeAnyCall) == std::string::npos)
+      return Damaged(first + int(i), "not a line under a gesture call: \"" + QuotedWord(lines[i]) + "\"");
   const std::string& head = lines[0];
   ListedEvent e;
   size_t at = std::strlen(phrase::kGesture);
@@ -498,9 +518,17 @@ void ListingReader::TextGesture(const std::vector<std::string>& lines, int first
     ReadNumber(head, interval, e.gesture.intervalMs, 0, INT32_MAX);
     if (size_t rest = After(head, phrase::kRest); rest != std::string::npos)
       ReadNumber(head, rest, e.gesture.restMs, 0, INT32_MAX);
+    callsAtGestureBegin_ = totals_.calls;
   } else {
     e.kind = ListedEvent::Kind::GestureEnd;
     if (!ReadResult(head, e.gesture.result, e.gesture.lastError)) return Incomplete(first, "not a gesture line");
+    e.gesture.exportCalls = totals_.calls - callsAtGestureBegin_;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const size_t rule = std::strlen("  warning: "), checked = lines[i].find(phrase::kCheckedBeforeAnyCall);
+      e.gesture.problemRule = lines[i].substr(rule, checked - rule);
+      e.gesture.problemText = lines[i].substr(checked + std::strlen(phrase::kCheckedBeforeAnyCall));
+    }
+    CountGesture(e.gesture);
   }
   Emit(std::move(e));
 }

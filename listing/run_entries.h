@@ -24,6 +24,10 @@ struct Layout {
   std::vector<RECT> monitors;    // monitors beside the primary screen
   std::wstring windowClass;      // the trace tool's dry run: the window found under the cursor
   RECT window{};
+  // A listing read back: the host's program and when its run started (local
+  // ISO time; empty when the listing does not say, as under MORVANA_DRY_RUN_PACE).
+  std::string program;
+  std::string startedAt;
 };
 
 struct InitializationEntry {
@@ -88,6 +92,8 @@ struct GestureEntry {
   DWORD lastError = 0;
   int exportCalls = 0;
   Expectation expectation;
+  // The library's check that refused it before any call (gesture_rules.h), and its text; empty: none.
+  std::string problemRule, problemText;
 };
 
 struct EndEntry {
@@ -99,6 +105,7 @@ struct EndEntry {
   double timeMs = 0;  // the run's clock at its end
   Expectation expectation;  // an expect as the script's last line
   int expectedCount = 0;    // warnings that met an expectation (not counted by --strict)
+  GestureCounts gestures;
 };
 
 // Whether `call` is one of the export calls of gesture `gesture`, the one

@@ -12,6 +12,8 @@ inline constexpr char kProcess[] = "process ";  // "process 32", in the header a
 inline constexpr char kVirtualDesktop[] = "virtual desktop ";
 inline constexpr char kPrimaryScreen[] = "primary screen ";
 inline constexpr char kMonitors[] = ", monitors";
+// On the real clock the header ends ", started 2026-12-25T12:34:56+01:00", the process's local start time.
+inline constexpr char kStarted[] = ", started ";
 // "display change: virtual desktop (0, 0)-(1280, 720)"
 inline constexpr char kDisplayChange[] = "display change: ";
 // "end of process 32:", then its warnings and totals
@@ -21,6 +23,8 @@ inline constexpr char kLargestGap[] = "; largest gap while contacts were active 
 inline constexpr char kGesture[] = "gesture ";
 inline constexpr char kBegins[] = " begins, interval ";
 inline constexpr char kRest[] = " ms, rest ";
+// Under a gesture's (or a setting call's) end: "  warning: gesture-off-desktop (checked before any call): TEXT"
+inline constexpr char kCheckedBeforeAnyCall[] = " (checked before any call): ";
 // "call 1 (process 32): OneFingerInjection(...) -> FALSE, last error 87 (ERROR_INVALID_PARAMETER)"
 inline constexpr char kCall[] = "call ";
 inline constexpr char kLastError[] = ", last error ";

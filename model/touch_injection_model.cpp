@@ -346,7 +346,8 @@ void AppendDescribe(std::string& out, const Finding& finding) {
   }
   if (!finding.note) {
     // What to do, as a sentence of its own.
-    const char* advice = entry.info.advice;
+    // The limit in force, or a gesture's interval, when the finding has advice of its own.
+    const char* advice = finding.advice.empty() ? entry.info.advice : finding.advice.c_str();
     out += ". ";
     if (*advice) {
       out += advice[0] >= 'a' && advice[0] <= 'z' ? char(advice[0] - 'a' + 'A') : advice[0];
@@ -511,6 +512,11 @@ void FrameCheck::Expiry(FrameCheck& f) {
             Verb(expired, "it", "them") + " (the older reference gives 100 ms; current systems are reported to "
                                           "wait about 1 s; the expiry setting chooses)",
         kErrorTimeout);
+  // The advice names the limit in force; a gesture's listing may give its own (listing::AdviseGestureExpiry).
+  Finding& warning = f.found.back().finding;
+  warning.advice = "hold a press with moves at the same point less than " + std::to_string(m.expiryMs_) +
+                   " ms apart, then start again with a down";
+  warning.gapMs = f.gapMs;
 }
 
 void FrameCheck::EveryActiveContactPresent(FrameCheck& f) {

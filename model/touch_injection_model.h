@@ -86,6 +86,8 @@ struct Finding {
   std::string text;  // what happened, in the host's terms
   DWORD error = 0;   // set on the one finding that decided a refusal: the call's code
   bool note = false; // a note (a consequence of an earlier finding, or for information), not a warning
+  std::string advice{};  // what to do when it is not the rule's own (the limit in force); empty: the rule's
+  double gapMs = -1;   // expiry: the gap from the last accepted frame to this one; negative: none
 };
 
 // "warning: up-location (documented): contact 0 lifts at ...; refused with

@@ -51,6 +51,47 @@ else()
     _morvana_import_module(Morvana::Gestures "${_morvana_gestures_dll}" "${_morvana_gestures_implib}")
   endif()
 endif()
+
+# Morvana::Gestures needs exactly one module beside it: with neither, the host
+# runs without a Morvana.dll beside it (Wine exits with 53 and, under
+# WINEDEBUG=-all, prints nothing); with both, the copy step would put the
+# real, injecting module and the dry run in one folder. Checked once the
+# consumer's top-level directory is configured, over all of its targets.
+function(_morvana_check_gesture_hosts directory)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links OR NOT "Morvana::Gestures" IN_LIST links)
+      continue()
+    endif()
+    set(modules)
+    foreach(module Morvana::Morvana Morvana::DryRun)
+      if(module IN_LIST links)
+        list(APPEND modules ${module})
+      endif()
+    endforeach()
+    list(LENGTH modules count)
+    if(count EQUAL 0)
+      message(FATAL_ERROR "${target} links Morvana::Gestures, which carries no module of its own, with neither "
+              "Morvana::Morvana nor Morvana::DryRun: link the one it plays through "
+              "(target_link_libraries(${target} PRIVATE Morvana::Gestures Morvana::DryRun))")
+    elseif(count GREATER 1)
+      message(FATAL_ERROR "${target} links Morvana::Gestures with both Morvana::Morvana and Morvana::DryRun: "
+              "both are a Morvana.dll, and only one can lie beside the host; link one")
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    _morvana_check_gesture_hosts("${subdirectory}")
+  endforeach()
+endfunction()
+get_property(_morvana_checking GLOBAL PROPERTY _MORVANA_GESTURE_HOSTS_CHECKED)
+if(TARGET Morvana::Gestures AND NOT _morvana_checking)
+  set_property(GLOBAL PROPERTY _MORVANA_GESTURE_HOSTS_CHECKED TRUE)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _morvana_check_gesture_hosts "${CMAKE_SOURCE_DIR}")
+endif()
+unset(_morvana_checking)
+
 unset(_morvana_arch)
 unset(_morvana_prefix)
 unset(_morvana_dll)

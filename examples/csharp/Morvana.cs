@@ -141,6 +141,20 @@ public static class MorvanaGestures {
     [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
     public static extern int MorvanaSetCoordinates(int space);
 
+    // Why this thread's last gesture or setting call was refused before it
+    // sent anything: the text's length, min(length, capacity - 1) characters
+    // written; 0 when that call had no such refusal. GestureProblem() reads it whole.
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true, CharSet = CharSet.Unicode)]
+    public static extern int MorvanaGetGestureProblem(System.Text.StringBuilder text, int capacity);
+
+    public static string GestureProblem() {
+        int length = MorvanaGetGestureProblem(null, 0);
+        if (length <= 0) return "";
+        var text = new System.Text.StringBuilder(length + 1);
+        MorvanaGetGestureProblem(text, length + 1);
+        return text.ToString();
+    }
+
     // The previous rest time; -1 (and ErrorInvalidParameter) for a value outside 0 to 1000.
     [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
     public static extern int MorvanaSetRestTime(int ms);

@@ -9,6 +9,11 @@ a 64-bit one that of bin/x64:
     dll = morvana.load(r"C:\\path\\to\\Morvana.dll")
     morvana.call(dll.OneFingerInjection, 10, 0, morvana.PHASE_DOWN, 0)
 
+Both DLLs are loaded by full path: a bare name ("Morvana.dll", the default)
+is taken in the folder this file is in, a path as given. Since Python 3.8
+ctypes on Windows looks for a bare name neither in the current folder nor
+in the script's.
+
 Every export returns nonzero when the platform accepted the frame. `call`
 raises Refused after a zero, carrying `ctypes.get_last_error()`: the
 platform's reason, which nothing in the module overwrites. The exports can
@@ -27,11 +32,14 @@ A path, here a press of one second and then a drag (touch drag and drop):
 
 A gesture returns nonzero when every frame was accepted; Refused carries
 ERROR_INVALID_PARAMETER for a gesture that cannot be played exactly
-(nothing was sent), ERROR_CANCELLED after MorvanaCancelGesture, or the
-platform's reason for the first refused frame.
+(nothing was sent; `problem(gestures)` says what failed), ERROR_CANCELLED
+after MorvanaCancelGesture, or the platform's reason for the first refused
+frame. `call` returns what a setter returns (the previous value) and
+MorvanaCancelGesture's answer (False: no gesture was running).
 """
 import ctypes
-from ctypes import c_int, c_int32
+import os
+from ctypes import c_int, c_int32, c_wchar_p
 
 # Values of the phase argument.
 PHASE_DOWN, PHASE_MOVE, PHASE_UP = 0, 1, 2
@@ -91,9 +99,9 @@ GESTURES = {
     "MorvanaFlick": ("x0", "y0", "x1", "y1", "durationMs"),
     "MorvanaPath": ("points", "count"),
     "MorvanaPairPath": ("points", "count"),
+    "MorvanaGetGestureProblem": ("text", "capacity"),
     "MorvanaSetCoordinates": ("space",),
 }
-_WAYPOINTS = {"MorvanaPath": MORVANA_WAYPOINT, "MorvanaPairPath": MORVANA_PAIR_WAYPOINT}
 SETTINGS = {"MorvanaSetGestureInterval", "MorvanaSetRestTime", "MorvanaSetCoordinates"}
 
 
@@ -104,27 +112,54 @@ def waypoints(points):
     return (kind * len(points))(*(kind(*p) for p in points))
 
 
+# What is not a 32-bit integer.
+_ARGUMENT_TYPES = {"MorvanaGetGestureProblem": (c_wchar_p, c_int32),
+                   "MorvanaPath": (ctypes.POINTER(MORVANA_WAYPOINT), c_int32),
+                   "MorvanaPairPath": (ctypes.POINTER(MORVANA_PAIR_WAYPOINT), c_int32)}
+# The functions that return an INT32 rather than a BOOL, and what each setting returns when refused.
+_INT32_RESULTS = SETTINGS | {"MorvanaGetGestureProblem"}
+_REFUSED = {"MorvanaSetGestureInterval": 0, "MorvanaSetRestTime": -1, "MorvanaSetCoordinates": -1}
+
+
 def _declare(dll, functions):
     for name, arguments in functions.items():
         function = getattr(dll, name)
-        if name in _WAYPOINTS:
-            function.argtypes = [ctypes.POINTER(_WAYPOINTS[name]), c_int32]
-        else:
-            function.argtypes = [c_int32] * len(arguments)
-        function.restype = c_int32 if name in SETTINGS else c_int
+        function.argtypes = list(_ARGUMENT_TYPES.get(name, [c_int32] * len(arguments)))
+        function.restype = c_int32 if name in _INT32_RESULTS else c_int
     return dll
 
 
+def full_path(path):
+    """A bare file name in this file's folder; a path (any folder in it) as given."""
+    if os.path.dirname(path):
+        return path
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), path)
+
+
 def load_gestures(path="MorvanaGestures.dll"):
-    """Loads the gesture library (which loads the Morvana.dll beside it) and
-    declares its functions as load() does the exports."""
+    """Loads the gesture library by full path, after the Morvana.dll beside
+    it (which it imports), and declares its functions as load() does the exports."""
+    path = full_path(path)
+    load(os.path.join(os.path.dirname(path), "Morvana.dll"))
     return _declare(ctypes.WinDLL(path, use_last_error=True), GESTURES)
 
 
 def load(path="Morvana.dll"):
-    """Loads the module and declares its exports: stdcall (WinDLL), 32-bit
-    integer arguments, a BOOL result; ctypes keeps each call's last error."""
-    return _declare(ctypes.WinDLL(path, use_last_error=True), EXPORTS)
+    """Loads the module by full path and declares its exports: stdcall
+    (WinDLL), 32-bit integer arguments, a BOOL result; ctypes keeps each
+    call's last error."""
+    return _declare(ctypes.WinDLL(full_path(path), use_last_error=True), EXPORTS)
+
+
+def problem(gestures):
+    """What the gesture library's checks found wrong with this thread's last
+    gesture or setting call ("" when nothing)."""
+    length = gestures.MorvanaGetGestureProblem(None, 0)
+    if length <= 0:
+        return ""
+    text = ctypes.create_unicode_buffer(length + 1)
+    gestures.MorvanaGetGestureProblem(text, length + 1)
+    return text.value
 
 
 class Refused(Exception):
@@ -139,8 +174,17 @@ class Refused(Exception):
 
 
 def call(export, *arguments):
-    """Calls one export of a loaded module; raises Refused when it returns FALSE."""
+    """Calls one export or gesture function; raises Refused when it returns
+    FALSE (a setting: its refused value, 0 or -1). Returns a setting's value (the previous setting), and
+    MorvanaCancelGesture's answer as a bool: False is no failure, only that
+    no gesture was running."""
     ctypes.set_last_error(0)  # so that a call which sets no reason reads 0
-    if export(*arguments):
-        return
-    raise Refused(export.__name__, arguments, ctypes.get_last_error())
+    result = export(*arguments)
+    name = export.__name__
+    if name == "MorvanaCancelGesture":
+        return bool(result)
+    if name in SETTINGS and result != _REFUSED[name]:
+        return result
+    if name not in SETTINGS and result:
+        return None
+    raise Refused(name, arguments, ctypes.get_last_error())

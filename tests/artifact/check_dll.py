@@ -64,13 +64,15 @@ GESTURE_EXPORTS = {
     12: "MorvanaFlick",
     13: "MorvanaPath",
     14: "MorvanaPairPath",
+    15: "MorvanaGetGestureProblem",
     16: "MorvanaSetCoordinates",
 }
 GESTURE_IMPORTS = {
     "Morvana.dll": {"OneFingerInjectionRelative", "TwoFingerInjectionAbsolute"},
     "KERNEL32.dll": {"AcquireSRWLockExclusive", "ReleaseSRWLockExclusive", "GetLastError", "SetLastError",
                      "GetModuleHandleW", "GetProcAddress", "QueryPerformanceCounter", "QueryPerformanceFrequency",
-                     "Sleep"},
+                     "Sleep", "TlsAlloc", "TlsFree", "TlsGetValue", "TlsSetValue", "GetProcessHeap", "HeapAlloc",
+                     "HeapFree"},
     # SetThreadDpiAwarenessContext is looked up at run time: Windows 8 lacks it.
     "USER32.dll": {"GetSystemMetrics", "EnumDisplayMonitors", "GetMonitorInfoW"},
     "WINMM.DLL": {"timeBeginPeriod", "timeEndPeriod"},

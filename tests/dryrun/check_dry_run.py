@@ -20,6 +20,7 @@ usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
                             a host thread's export calls during another thread's gesture: listed on
                             their own with gesture-overlap, in both formats and by --from
 """
+import difflib
 import json
 import shutil
 import os
@@ -194,21 +195,58 @@ def check_from(trace, script):
         fail("the script's picture has no marker to compare")
 
 
+STARTED = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
+
+
 def check_processes(trace, script):
-    """--process N picks the N-th process of a listing; past the last one it says how many there are."""
-    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        listing = os.path.join(scratch, "two.txt")
-        play(script, listing=wine_path(listing))
-        play(script, listing=wine_path(listing), args=["--threads", "1"])
-        ids = re.findall(r"^Morvana dry run \(injects nothing\) in process (\d+)", read(listing), re.M)
-        for n in (1, 2):
-            drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", str(n)], timeout=120)
-            calls = len(re.findall(r"^call \d+: ", drawn.stdout.replace("\r", ""), re.M))
-            if drawn.returncode != 0 or calls != len(answers(read(listing))) // 2:
-                fail(f"--process {n} of processes {ids}: exit {drawn.returncode}, {calls} calls; {drawn.stderr.strip()}")
-        drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", "3"], timeout=120)
-        if drawn.returncode != 2 or "has 2 processes, not 3" not in drawn.stderr:
-            fail(f"--process 3: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
+    """A listing's processes are its starts, whatever their ids: two runs
+    appended to one file, given the same id as Wine gives every run, are two.
+    --process N picks the N-th; past the last one it says how many there are;
+    without --process the note on standard error says which was drawn. The
+    first run is on the real clock (its start says when), the second paced."""
+    for name in ("two.txt", "two.jsonl"):
+        with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+            listing = os.path.join(scratch, name)
+            play(script, listing=wine_path(listing), pace=None, expiry="1000")
+            play(script, listing=wine_path(listing))
+            text = read(listing)
+            ids = re.findall(r"^Morvana dry run \(injects nothing\) in process (\d+)|^\{\"type\":\"process\",\"process\":(\d+)",
+                             text, re.M)
+            ids = [a or b for a, b in ids]
+            if len(ids) != 2:
+                fail(f"{name}: {len(ids)} starts in the listing")
+                continue
+            # The second run under the first one's id.
+            first_end = text.index("Morvana dry run", 1) if name.endswith(".txt") else text.index('{"type":"process"', 1)
+            second = re.sub(r"(process[ \"]:?)" + ids[1] + r"\b", r"\g<1>" + ids[0], text[first_end:]) \
+                if ids[0] != ids[1] else text[first_end:]
+            with open(listing, "w", newline="") as f:
+                f.write(text[:first_end] + second)
+            if name.endswith(".txt"):
+                starts = re.findall(r"^Morvana dry run .*$", text, re.M)
+                started = [re.search(r", started (\S+)$", line) for line in starts]
+                if not (started[0] and STARTED.match(started[0][1])) or started[1]:
+                    fail(f"the start lines do not end with the real clock's start time only:\n" + "\n".join(starts))
+            per_run = len(answers(text)) // 2 if name.endswith(".txt") else None
+            for n in (1, 2):
+                out = os.path.join(scratch, f"drawn{n}.jsonl")
+                drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", str(n), "--json", out],
+                                    timeout=120)
+                calls = len(re.findall(r"^call \d+: ", drawn.stdout.replace("\r", ""), re.M))
+                if drawn.returncode != 0 or (per_run is not None and calls != per_run) or not calls:
+                    fail(f"{name} --process {n}: exit {drawn.returncode}, {calls} calls; {drawn.stderr.strip()}")
+                    continue
+                start = json.loads(read(out).splitlines()[0])
+                if (n == 1) != bool(STARTED.match(start.get("startedAt", ""))):
+                    fail(f"{name} --process {n} drew the wrong run: its process object {start}")
+                if drawn.stderr.strip():
+                    fail(f"{name} --process {n} says {drawn.stderr.strip()!r}")
+            drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", "3"], timeout=120)
+            if drawn.returncode != 2 or "has 2 processes, not 3" not in drawn.stderr:
+                fail(f"{name} --process 3: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
+            drawn = run_windows([EMULATOR, trace, "--from", listing], timeout=120)
+            if drawn.returncode != 0 or "has 2 processes (one per start); drew the first" not in drawn.stderr:
+                fail(f"{name} without --process: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
 
 
 def frame_times(listing):
@@ -300,7 +338,8 @@ def check_unwritable(script):
 
 
 def first_line(listing):
-    return listing.split("\n", 1)[0]
+    """The start line without its start time, which only the real clock has (checked by check_processes)."""
+    return re.sub(r", started \S+$", "", listing.split("\n", 1)[0])
 
 
 def check_settings(script):
@@ -454,13 +493,90 @@ def check_gestures(trace, library, script):
             fail(f"{call}: the dry run's calls are not morvana-trace's:\n" + "\n".join(calls))
         elif not want_calls and calls:
             fail(f"{call}: refused before any call, yet {len(calls)} calls are listed")
-    if "warning:" in listing or not re.search(r"^  \d+ frames, 0 refused, 0 warnings", listing, re.M):
-        fail("the dry run warned or refused:\n" + listing)
+    # The one warning is the script's deliberate refusal before any call.
+    warnings = re.findall(r"^ *warning: .*$", listing, re.M)
+    if [w.split(" (")[0] for w in warnings] != ["  warning: gesture-clamp-range"] \
+            or not re.search(r"^  13 gestures, 1 failed \(1 before any frame\); \d+ frames, 0 refused, 1 warning;", listing, re.M):
+        fail("the dry run warned or refused otherwise than the script declares:\n" + listing)
     # The script's interval line: a setting call, listed with the value it returned.
     for setting in (r"MorvanaSetRestTime\(ms=50\) -> 100", r"MorvanaSetGestureInterval\(intervalMs=20\) -> 10"):
         if not re.search(r"^setting \(process \d+\): " + setting + "$", listing, re.M):
             fail(f"the setting {setting} is not listed:\n" + listing)
     print(listing, end="")
+
+
+# What the refusing host's calls answer, and the text MorvanaGetGestureProblem then gives.
+REFUSALS = [
+    ("MorvanaDrag", "0, last error 87", "gesture-off-desktop",
+     "move 8 of 10 would put contact 0 at (2020, 540), right of the virtual desktop's last column x = 1919 "
+     "(desktop (0, 0)-(1920, 1080))"),
+    ("MorvanaPinch", "0, last error 87", "gesture-clamp-range",
+     "contact 1 would start at (1850, 540), right of the two-finger down's exact range 0 to 1824 on a 1920-pixel "
+     "screen; move the centre left or start the pair upright"),
+    ("MorvanaHold", "0, last error 87", "gesture-duration", "durationMs -5 is negative; a gesture takes 0 ms or more"),
+    ("MorvanaSetGestureInterval", "0, last error 87", "gesture-interval",
+     "intervalMs 200 is outside 1 to 50 ms, the intervals that keep a gesture's frames under the platform's 100 ms "
+     "expiry; the interval stays as it was"),
+    ("MorvanaHold", "0, last error 1223", None, ""),
+    ("MorvanaTap", "1, last error 0", None, ""),
+]
+GESTURE_TOTALS = "5 gestures, 4 failed (3 before any frame, 1 cancelled)"
+
+
+def check_refusals(trace, library, host):
+    """A host's refused gestures through the dry-run module: the text the
+    host reads, the listing's warnings (text and JSON), and --from's totals,
+    --strict and JSON counts."""
+    for name in ("refusals.txt", "refusals.jsonl"):
+        with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+            shutil.copy(DRY_RUN, os.path.join(scratch, "Morvana.dll"))
+            shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
+            # Beside the DLLs, as a host ships: the folder of the program is searched first.
+            host_copy = shutil.copy(host, os.path.join(scratch, "host.exe"))
+            path = os.path.join(scratch, name)
+            env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
+            env.pop("MORVANA_DRY_RUN_PACE", None)
+            ran = run_windows([EMULATOR, host_copy, wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
+                              timeout=120, env=env)
+            got = ran.stdout.replace("\r\n", "\n").splitlines()
+            want = [f"{call} -> {answer}: {text}" for call, answer, _, text in REFUSALS]
+            if ran.returncode != 0 or got != want:
+                fail(f"the host exited {ran.returncode} and printed:\n" + "\n".join(difflib.unified_diff(want, got, lineterm="")))
+            listing = read(path)
+            if name.endswith(".txt"):
+                for call, _, rule, text in REFUSALS:
+                    if rule and f"\n  warning: {rule} (checked before any call): {text}\n" not in listing:
+                        fail(f"the listing has no {rule} warning under {call}:\n{listing}")
+                if not re.search(r"^gesture 4 \(process \d+\): MorvanaHold\(x=960, y=540, durationMs=3000\) -> FALSE, "
+                                 r"last error 1223 \(ERROR_CANCELLED\), cancelled$", listing, re.M):
+                    fail(f"the cancelled hold is not listed as cancelled:\n{listing}")
+                if not re.search(r"^setting \(process \d+\): MorvanaSetGestureInterval\(intervalMs=200\) -> 0", listing, re.M):
+                    fail(f"the rejected interval is not listed:\n{listing}")
+                if f"  {GESTURE_TOTALS}; " not in listing:
+                    fail(f"the end of process does not count the gestures:\n{listing}")
+            else:
+                objects = [json.loads(line) for line in listing.splitlines()]
+                rules = [(o["name"], o["problemRule"], o["cancelled"]) for o in objects if o["type"] == "gesture"]
+                if rules != [("MorvanaDrag", "gesture-off-desktop", False), ("MorvanaPinch", "gesture-clamp-range", False),
+                             ("MorvanaHold", "gesture-duration", False), ("MorvanaHold", None, True),
+                             ("MorvanaTap", None, False)]:
+                    fail(f"the gesture objects: {rules}")
+                settings = [o for o in objects if o["type"] == "setting"]
+                if [s.get("problemRule") for s in settings] != ["gesture-interval"]:
+                    fail(f"the setting objects: {settings}")
+            out = os.path.join(scratch, "drawn.jsonl")
+            drawn = run_windows([EMULATOR, trace, "--strict", "--from", path, "--json", out], timeout=120)
+            totals = drawn.stdout.replace("\r\n", "\n").strip().splitlines()[-1:]
+            if drawn.returncode != 1 or not totals or not totals[0].startswith(GESTURE_TOTALS + "; ") \
+                    or ", 3 warnings;" not in totals[0]:
+                fail(f"--strict --from {name}: exit {drawn.returncode}, totals {totals}; {drawn.stderr.strip()}")
+            end = json.loads(read(out).splitlines()[-1])
+            counts = {k: end.get(k) for k in ("gestures", "failedGestures", "failedBeforeAnyFrame", "cancelledGestures")}
+            if counts != {"gestures": 5, "failedGestures": 4, "failedBeforeAnyFrame": 3, "cancelledGestures": 1}:
+                fail(f"--from {name} --json: the end object counts {counts}")
+            for call, _, rule, text in REFUSALS[:3]:
+                if f"  warning: {rule} (checked before any call): {text}\n" not in drawn.stdout.replace("\r\n", "\n"):
+                    fail(f"--from {name} lists no {rule} warning")
 
 
 def json_objects(text):
@@ -534,6 +650,6 @@ if __name__ == "__main__":
     {"same-frames": check_same_frames, "listing": check_listing, "json": check_json, "from": check_from,
      "processes": check_processes, "unwritable": check_unwritable,
      "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures,
-     "overlap": check_overlap}[check](*rest)
+     "overlap": check_overlap, "refusals": check_refusals}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)

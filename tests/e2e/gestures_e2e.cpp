@@ -18,6 +18,7 @@ struct Gestures {
   BOOL(WINAPI* drag)(INT32, INT32, INT32, INT32, INT32) = nullptr;
   BOOL(WINAPI* pan)(INT32, INT32, INT32, INT32, INT32, INT32) = nullptr;
   BOOL(WINAPI* cancel)() = nullptr;
+  INT32(WINAPI* problem)(WCHAR*, INT32) = nullptr;
 };
 
 template <typename Fn>
@@ -42,6 +43,7 @@ const Gestures& Library() {
     Resolve(library, "MorvanaDrag", &gestures.drag);
     Resolve(library, "MorvanaPan", &gestures.pan);
     Resolve(library, "MorvanaCancelGesture", &gestures.cancel);
+    Resolve(library, "MorvanaGetGestureProblem", &gestures.problem);
   }
   return gestures;
 }
@@ -200,6 +202,27 @@ E2E_SCENARIO(TwoThreadsPlayTheirGesturesOneAfterTheOther) {
     E2E_CHECK(frame.predicted.warnings.empty() || frame.predicted.warnings[0].rule == touch_model::Rule::Expiry,
               "a warning: " + touch_model::Describe(frame.predicted.warnings[0]));
   E2E_CHECK(answers.model.Active().empty(), "contacts left active");
+}
+
+// The text of a refusal before any call, per thread, in the real DLL (its
+// TLS slot and heap blocks), cut to the host's capacity.
+E2E_SCENARIO(ARefusalBeforeAnyCallIsTextPerThread) {
+  const Gestures& g = Library();
+  if (!g.problem) return;
+  const std::wstring expected = L"durationMs -5 is negative; a gesture takes 0 ms or more";
+  E2E_CHECK(g.hold(500, 500, -5) == FALSE && GetLastError() == ERROR_INVALID_PARAMETER, "the hold was not refused");
+  WCHAR text[100];
+  E2E_CHECK(g.problem(text, 100) == INT32(expected.size()) && expected == text, "the text is not the duration's");
+  E2E_CHECK(g.problem(text, 9) == INT32(expected.size()) && std::wstring(text) == L"duration", "cut to 8 characters");
+  INT32 otherLength = -1;
+  Thread other([&] {
+    WCHAR none[4] = L"#";
+    otherLength = g.problem(none, 4);
+    E2E_CHECK(none[0] == 0, "another thread's text is not empty");
+  });
+  other.Join();
+  E2E_CHECK(otherLength == 0, "another thread reads " + std::to_string(otherLength) + " characters");
+  E2E_CHECK(g.tap(500, 500) == TRUE && g.problem(nullptr, 0) == 0, "a tap that played leaves a text");
 }
 
 }  // namespace

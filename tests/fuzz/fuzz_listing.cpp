@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::unique_ptr<trace::Writer>> owned;
   owned.push_back(trace::TextListing(text));
   owned.push_back(trace::SvgPicture(svgPath));
-  owned.push_back(trace::HtmlPage(pagePath));
+  owned.push_back(trace::HtmlPage(pagePath, options));
   owned.push_back(trace::JsonListing(jsonPath, options));
   std::vector<trace::Writer*> writers;
   std::string error, note;

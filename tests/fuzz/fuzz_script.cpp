@@ -131,7 +131,7 @@ std::string PlainLine(const Command& c) {
     case CommandKind::Pause: return "pause" + numbers(c.arguments, 1);
     case CommandKind::Pace: return "pace" + numbers(c.arguments, 1);
     case CommandKind::Expiry: return "expiry" + numbers(c.arguments, 1);
-    case CommandKind::Expect: return std::string("expect ") + touch_model::Info(touch_model::Rule(c.arguments[0])).keyword;
+    case CommandKind::Expect: return "expect " + c.keyword;
     case CommandKind::Screen: return "screen" + numbers(c.arguments, 2);
     case CommandKind::Monitor: return "monitor" + numbers(rect, 4);
     case CommandKind::RealDesktop: return "desktop real";

@@ -99,7 +99,7 @@ def main(build, kit, arch):
                           listing, re.M)
     check(gestures == [("MorvanaHold", "begins"), ("MorvanaHold", "-> TRUE"), ("MorvanaPinch", "begins"),
                        ("MorvanaPinch", "-> TRUE")], f"gesture calls listed: {gestures}")
-    check(re.search(rf"^  {len(got)} frames, 0 refused, 0 warnings; largest gap while contacts were active "
+    check(re.search(rf"^  2 gestures, 0 failed; {len(got)} frames, 0 refused, 0 warnings; largest gap while contacts were active "
                     r"[\d.]+ ms\n\Z", listing, re.M) is not None,
           "the listing does not end with the totals of a clean run")
     print(f"{build}: {'ok' if not failures else f'{len(failures)} problems'}")

@@ -3,6 +3,7 @@
 #include <valgrind/memcheck.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -248,6 +249,46 @@ FARPROC WINAPI GetProcAddress(HMODULE module, const char* name) {
                : nullptr;
   if (!currentDesktop.dryRunExport || module != reinterpret_cast<HMODULE>(&currentDesktop)) return nullptr;
   return currentDesktop.dryRunExport(name);
+}
+
+// A few slots, each thread's values its own, as the platform's TLS.
+namespace {
+constexpr DWORD kTlsSlots = 8;
+bool tlsTaken[kTlsSlots] = {};
+std::mutex tlsLock;
+thread_local LPVOID tlsValues[kTlsSlots] = {};
+}  // namespace
+
+DWORD WINAPI TlsAlloc() {
+  std::lock_guard<std::mutex> hold(tlsLock);
+  for (DWORD i = 0; i < kTlsSlots; ++i)
+    if (!tlsTaken[i]) {
+      tlsTaken[i] = true;
+      return i;
+    }
+  return TLS_OUT_OF_INDEXES;
+}
+BOOL WINAPI TlsFree(DWORD index) {
+  std::lock_guard<std::mutex> hold(tlsLock);
+  if (index >= kTlsSlots || !tlsTaken[index]) return FALSE;
+  tlsTaken[index] = false;
+  return TRUE;
+}
+LPVOID WINAPI TlsGetValue(DWORD index) {
+  // The platform sets the last error to 0 on success: callers must keep theirs.
+  lastError = 0;
+  return index < kTlsSlots ? tlsValues[index] : nullptr;
+}
+BOOL WINAPI TlsSetValue(DWORD index, LPVOID value) {
+  if (index >= kTlsSlots) return FALSE;
+  tlsValues[index] = value;
+  return TRUE;
+}
+HANDLE WINAPI GetProcessHeap() { return reinterpret_cast<HANDLE>(1); }
+LPVOID WINAPI HeapAlloc(HANDLE, DWORD, size_t bytes) { return std::malloc(bytes); }
+BOOL WINAPI HeapFree(HANDLE, DWORD, LPVOID block) {
+  std::free(block);
+  return TRUE;
 }
 
 MMRESULT WINAPI timeBeginPeriod(UINT) {

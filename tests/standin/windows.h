@@ -140,6 +140,7 @@ struct SRWLOCK {
   void* Ptr;
 };
 #define SRWLOCK_INIT {nullptr}
+#define TLS_OUT_OF_INDEXES 0xFFFFFFFFu
 struct HMODULE__ { int unused; };
 typedef HMODULE__* HMODULE;
 typedef int(WINAPI* FARPROC)();
@@ -210,6 +211,14 @@ void WINAPI ReleaseSRWLockExclusive(SRWLOCK* lock);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR name);
 FARPROC WINAPI GetProcAddress(HMODULE module, const char* name);
 DWORD WINAPI GetCurrentProcessId();  // the trace tool's JSON Lines name their process
+// Thread-local storage and the process heap: the gesture library's per-thread problem text.
+DWORD WINAPI TlsAlloc();
+BOOL WINAPI TlsFree(DWORD index);
+LPVOID WINAPI TlsGetValue(DWORD index);
+BOOL WINAPI TlsSetValue(DWORD index, LPVOID value);
+HANDLE WINAPI GetProcessHeap();
+LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, size_t bytes);
+BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID block);
 // WINMM
 MMRESULT WINAPI timeBeginPeriod(UINT period);
 MMRESULT WINAPI timeEndPeriod(UINT period);

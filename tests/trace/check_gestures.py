@@ -13,11 +13,13 @@ point, one interval apart); a flick and a path do not.
 
 usage: check_gestures.py EMULATOR TOOL
 """
+import json
 import math
 import os
 from fractions import Fraction
 import re
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_trace  # noqa: E402
@@ -147,75 +149,80 @@ def duration_of(name, a):
     return 0 if index is None else int(a[index])
 
 
-# (what, setup lines, gesture line, exact). Exact gestures must play cleanly;
-# the others must be refused before any call.
+OFF, CLAMP, DURATION, DISTANCE = "gesture-off-desktop", "gesture-clamp-range", "gesture-duration", "gesture-distance"
+WAYPOINTS = "gesture-waypoints"
+
+# (what, setup lines, gesture line, the library's check that refuses it). The
+# gestures that pass every check (None) must play cleanly; the others must be
+# refused before any call with that check's warning, which fails --strict
+# unless an expect line declares it.
 CASES = [
-    ("tap in the middle", [], "tap 960 540", True),
-    ("tap in the top left corner", [], "tap 0 0", True),
-    ("tap in the bottom right corner", [], "tap 1919 1079", True),
-    ("tap just off the right edge", [], "tap 1920 500", False),
-    ("tap just above the screen", [], "tap 500 -1", False),
-    ("double tap by the right edge", [], "doubletap 1919 540", True),
-    ("hold in the bottom left corner", [], "hold 0 1079 120", True),
-    ("hold of 0 ms", [], "hold 300 300 0", True),
-    ("hold of 25 ms: steps of 25/3 ms", [], "hold 300 300 25", True),
-    ("hold with a longer interval", ["interval 25"], "hold 300 300 100", True),
-    ("drag corner to corner", [], "drag 0 0 1919 1079 200", True),
-    ("drag along the top edge, backwards", [], "drag 1919 0 0 0 95", True),
-    ("drag that ends off the bottom", [], "drag 500 500 500 1080 50", False),
-    ("drag onto a monitor left of the screen", [LEFT_MONITOR], "drag 100 500 -1800 400 120", True),
-    ("drag off the screen's left without that monitor", [], "drag 100 500 -1800 400 120", False),
-    ("two-finger tap in the middle", [], "twofingertap 960 540 200", True),
-    ("two-finger tap with its right contact on the clamp's limit", [], f"twofingertap {RIGHT_LIMIT - 50} 540 100", True),
-    ("two-finger tap one pixel past the limit", [], f"twofingertap {RIGHT_LIMIT - 49} 540 100", False),
-    ("two-finger tap with its left contact on x = 0", [], "twofingertap 50 0 100", True),
-    ("two-finger tap one pixel left of x = 0", [], "twofingertap 49 1079 100", False),
-    ("two-finger down left of x = 0 even beside a monitor there", [LEFT_MONITOR], "twofingertap -500 540 100", False),
-    ("pinch out at 30 degrees", [], "pinch 960 540 100 400 30 100", True),
-    ("pinch in by the top edge", [], "pinch 960 1 300 2 0 60", True),
-    ("pinch spreading past the clamp's limit: moves are exact", [], "pinch 1700 300 100 400 0 80", True),
-    ("pinch that spreads off the screen", [], "pinch 1700 300 100 500 0 80", False),
-    ("vertical pinch by the right edge: the down is not exact", [], "pinch 1900 540 100 300 90 60", False),
-    ("vertical pinch within the limit", [], "pinch 1824 540 100 300 90 60", True),
-    ("rotate by 90 degrees", [], "rotate 960 540 200 0 90 100", True),
-    ("rotate two turns back", [], "rotate 960 540 300 45 -675 200", True),
-    ("rotate close by the top edge", [], "rotate 960 150 300 -30 30 100", True),
-    ("rotate that turns above the screen", [], "rotate 960 149 300 0 90 100", False),
-    ("pan to the left edge", [], "pan 300 300 100 -250 0 100", True),
-    ("pan down to the bottom edge", [], "pan 960 500 200 0 579 70", True),
-    ("pan onto a monitor left of the screen", [LEFT_MONITOR], "pan 300 300 100 -1000 200 100", True),
-    ("pan off the screen's left without that monitor", [], "pan 300 300 100 -1000 200 100", False),
-    ("drag resting 1000 ms at a 50 ms interval", ["interval 50", "rest 1000"], "drag 100 100 500 500 200", True),
-    ("drag resting 15 ms: two rest moves", ["rest 15"], "drag 100 100 500 500 30", True),
-    ("drag with no rest", ["rest 0"], "drag 100 100 500 500 30", True),
-    ("pinch with no rest", ["rest 0"], "pinch 960 540 100 400 30 100", True),
-    ("flick: no rest, whatever the setting", ["rest 300"], "flick 100 100 1800 900 200", True),
-    ("flick off the screen", [], "flick 100 100 1920 900 200", False),
+    ("tap in the middle", [], "tap 960 540", None),
+    ("tap in the top left corner", [], "tap 0 0", None),
+    ("tap in the bottom right corner", [], "tap 1919 1079", None),
+    ("tap just off the right edge", [], "tap 1920 500", OFF),
+    ("tap just above the screen", [], "tap 500 -1", OFF),
+    ("double tap by the right edge", [], "doubletap 1919 540", None),
+    ("hold in the bottom left corner", [], "hold 0 1079 120", None),
+    ("hold of 0 ms", [], "hold 300 300 0", None),
+    ("hold of 25 ms: steps of 25/3 ms", [], "hold 300 300 25", None),
+    ("hold with a longer interval", ["interval 25"], "hold 300 300 100", None),
+    ("drag corner to corner", [], "drag 0 0 1919 1079 200", None),
+    ("drag along the top edge, backwards", [], "drag 1919 0 0 0 95", None),
+    ("drag that ends off the bottom", [], "drag 500 500 500 1080 50", OFF),
+    ("drag onto a monitor left of the screen", [LEFT_MONITOR], "drag 100 500 -1800 400 120", None),
+    ("drag off the screen's left without that monitor", [], "drag 100 500 -1800 400 120", OFF),
+    ("two-finger tap in the middle", [], "twofingertap 960 540 200", None),
+    ("two-finger tap with its right contact on the clamp's limit", [], f"twofingertap {RIGHT_LIMIT - 50} 540 100", None),
+    ("two-finger tap one pixel past the limit", [], f"twofingertap {RIGHT_LIMIT - 49} 540 100", CLAMP),
+    ("two-finger tap with its left contact on x = 0", [], "twofingertap 50 0 100", None),
+    ("two-finger tap one pixel left of x = 0: off the desktop, checked first", [], "twofingertap 49 1079 100", OFF),
+    ("two-finger down left of x = 0 even beside a monitor there", [LEFT_MONITOR], "twofingertap -500 540 100", CLAMP),
+    ("pinch out at 30 degrees", [], "pinch 960 540 100 400 30 100", None),
+    ("pinch in by the top edge", [], "pinch 960 1 300 2 0 60", None),
+    ("pinch spreading past the clamp's limit: moves are exact", [], "pinch 1700 300 100 400 0 80", None),
+    ("pinch that spreads off the screen", [], "pinch 1700 300 100 500 0 80", OFF),
+    ("vertical pinch by the right edge: the down is not exact", [], "pinch 1900 540 100 300 90 60", CLAMP),
+    ("vertical pinch within the limit", [], "pinch 1824 540 100 300 90 60", None),
+    ("rotate by 90 degrees", [], "rotate 960 540 200 0 90 100", None),
+    ("rotate two turns back", [], "rotate 960 540 300 45 -675 200", None),
+    ("rotate close by the top edge", [], "rotate 960 150 300 -30 30 100", None),
+    ("rotate that turns above the screen", [], "rotate 960 149 300 0 90 100", OFF),
+    ("pan to the left edge", [], "pan 300 300 100 -250 0 100", None),
+    ("pan down to the bottom edge", [], "pan 960 500 200 0 579 70", None),
+    ("pan onto a monitor left of the screen", [LEFT_MONITOR], "pan 300 300 100 -1000 200 100", None),
+    ("pan off the screen's left without that monitor", [], "pan 300 300 100 -1000 200 100", OFF),
+    ("drag resting 1000 ms at a 50 ms interval", ["interval 50", "rest 1000"], "drag 100 100 500 500 200", None),
+    ("drag resting 15 ms: two rest moves", ["rest 15"], "drag 100 100 500 500 30", None),
+    ("drag with no rest", ["rest 0"], "drag 100 100 500 500 30", None),
+    ("pinch with no rest", ["rest 0"], "pinch 960 540 100 400 30 100", None),
+    ("flick: no rest, whatever the setting", ["rest 300"], "flick 100 100 1800 900 200", None),
+    ("flick off the screen", [], "flick 100 100 1920 900 200", OFF),
     ("press and hold, then drag: the README's path", [], "path 500,500@0 500,500@1000 900,700@1500 900,700@1600",
-     True),
-    ("path whose speed changes, with half pixels", [], "path 100,100@0 201,100@20 211,95@47 0,0@50", True),
-    ("path with two waypoints at one time", ["interval 7"], "path 10,10@0 10,10@20 300,10@20 300,300@41", True),
-    ("path onto a monitor left of the screen", [LEFT_MONITOR], "path 100,500@0 -1800,400@120", True),
-    ("path through a point off the screen", [], "path 100,500@0 -1,500@10 100,500@20", False),
-    ("path of one waypoint", [], "path 100,500@0", False),
-    ("path that starts at 5 ms", [], "path 100,500@5 200,500@20", False),
-    ("path whose time goes back", [], "path 100,500@0 200,500@20 300,500@19", False),
-    ("path past 600000 ms", [], "path 100,500@0 200,500@600001", False),
+     None),
+    ("path whose speed changes, with half pixels", [], "path 100,100@0 201,100@20 211,95@47 0,0@50", None),
+    ("path with two waypoints at one time", ["interval 7"], "path 10,10@0 10,10@20 300,10@20 300,300@41", None),
+    ("path onto a monitor left of the screen", [LEFT_MONITOR], "path 100,500@0 -1800,400@120", None),
+    ("path through a point off the screen", [], "path 100,500@0 -1,500@10 100,500@20", OFF),
+    ("path of one waypoint", [], "path 100,500@0", WAYPOINTS),
+    ("path that starts at 5 ms", [], "path 100,500@5 200,500@20", WAYPOINTS),
+    ("path whose time goes back", [], "path 100,500@0 200,500@20 300,500@19", WAYPOINTS),
+    ("path past 600000 ms", [], "path 100,500@0 200,500@600001", WAYPOINTS),
     ("pair path through a quarter turn in three steps", [],
-     "pairpath 860,540,1060,540@0 889,469,1031,611@50 960,440,960,640@100", True),
-    ("pair path crossing over", [], "pairpath 500,500,700,500@0 700,500,500,500@33", True),
+     "pairpath 860,540,1060,540@0 889,469,1031,611@50 960,440,960,640@100", None),
+    ("pair path crossing over", [], "pairpath 500,500,700,500@0 700,500,500,500@33", None),
     ("pair path whose down is past the clamp's limit", [], f"pairpath 500,500,{RIGHT_LIMIT + 1},500@0 500,500,900,500@30",
-     False),
+     CLAMP),
     ("pair path moving past the clamp's limit: moves are exact", [],
-     f"pairpath 500,500,{RIGHT_LIMIT},500@0 500,500,1919,500@30", True),
+     f"pairpath 500,500,{RIGHT_LIMIT},500@0 500,500,1919,500@30", None),
     # The checks on the arguments.
-    ("hold of a negative duration", [], "hold 500 500 -1", False),
-    ("drag of a negative duration", [], "drag 500 500 600 500 -5", False),
-    ("two-finger tap 1 px apart", [], "twofingertap 500 500 1", False),
-    ("pinch to a distance of 1", [], "pinch 500 500 100 1 0 50", False),
-    ("pinch of a negative duration", [], "pinch 500 500 100 200 0 -1", False),
-    ("rotate with a distance of 0", [], "rotate 500 500 0 0 90 50", False),
-    ("pan with a distance of -4", [], "pan 500 500 -4 10 10 50", False),
+    ("hold of a negative duration", [], "hold 500 500 -1", DURATION),
+    ("drag of a negative duration", [], "drag 500 500 600 500 -5", DURATION),
+    ("two-finger tap 1 px apart", [], "twofingertap 500 500 1", DISTANCE),
+    ("pinch to a distance of 1", [], "pinch 500 500 100 1 0 50", DISTANCE),
+    ("pinch of a negative duration", [], "pinch 500 500 100 200 0 -1", DURATION),
+    ("rotate with a distance of 0", [], "rotate 500 500 0 0 90 50", DISTANCE),
+    ("pan with a distance of -4", [], "pan 500 500 -4 10 10 50", DISTANCE),
 ]
 
 BEGINS = re.compile(r"^line \d+: (Morvana\w+)\(.*\) begins, interval (\d+) ms, rest (\d+) ms$", re.M)
@@ -223,18 +230,26 @@ ENDS = re.compile(r"^line \d+: Morvana\w+\(.*\) -> (.*)$", re.M)
 CALL = re.compile(r"^line \d+: (OneFingerInjectionRelative|TwoFingerInjectionAbsolute)\(", re.M)
 
 
-def check_case(what, setup, gesture, exact):
+def check_case(what, setup, gesture, rule):
     script = f"screen {WIDTH} {HEIGHT}\n" + "".join(line + "\n" for line in setup) + gesture + "\n"
     code, out, err = check_trace.run(script, args=["--strict"])
     begins, ends = BEGINS.findall(out), ENDS.findall(out)
-    if code != 0 or len(begins) != 1 or len(ends) != 1:
+    if code != (1 if rule else 0) or len(begins) != 1 or len(ends) != 1:
         fail(f"{what}: exit {code}, {len(begins)} gesture begins and {len(ends)} ends:\n{out}{err}")
         return
     calls = CALL.findall(out)
     frames = [f for _, f in sorted(check_trace.parse_listing(out).items())]
-    if not exact:
-        if ends[0] != "FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made" or calls or frames:
-            fail(f"{what}: expected FALSE, 87 and no call, got {ends[0]!r} with {len(calls)} calls")
+    if rule:
+        warnings = re.findall(r"^  warning: ([\w-]+) \(checked before any call\): (.+)$", out, re.M)
+        totals = out.strip().splitlines()[-1]
+        if ends[0] != "FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made" or calls or frames \
+                or [w for w, _ in warnings] != [rule] \
+                or totals != "1 gesture, 1 failed (1 before any frame); 0 frames, 0 refused, 1 warning":
+            fail(f"{what}: expected FALSE, 87, no call and one {rule} warning, got:\n{out}")
+        declared = script.replace(gesture, f"expect {rule}\n{gesture}")
+        code, out, err = check_trace.run(declared, args=["--strict"])
+        if code != 0 or f"  expected: {rule} (line " not in out:
+            fail(f"{what}: declared with expect {rule}, exit {code}:\n{out}{err}")
         return
     if ends[0] != "TRUE":
         fail(f"{what}: answers {ends[0]}:\n{out}")
@@ -311,10 +326,49 @@ def check_loading():
         fail(f"a script without gestures: exit {code}")
 
 
+def check_drawn():
+    """A gesture refused before any frame is drawn as the path it asked for,
+    dashed and numbered with its warning; a tap's three frames are labelled a
+    tap; the page names the script, counts the gestures and lists the refused
+    gesture at its time, and the answer of a gesture that played in its last
+    call's entry."""
+    script = "drag 100 540 2500 540 100\ntap 300 300\n"
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        svg, page = os.path.join(scratch, "run.svg"), os.path.join(scratch, "run.html")
+        code, out, err = check_trace.run(script, args=["--svg", svg, "--html", page])
+        if code != 0:
+            fail(f"drawing a refused gesture: exit {code}: {err}")
+            return
+        with open(svg, encoding="utf-8") as f:
+            picture = f.read()
+        with open(page, encoding="utf-8") as f:
+            html = f.read()
+    refused = re.search(r'<g class="refused-gesture" data-number="1">.*?</g>', picture, re.S)
+    if not refused or 'stroke-dasharray' not in refused[0] or "M100 540 L2500 540" not in refused[0]:
+        fail(f"the refused drag is not drawn dashed from (100, 540) to (2500, 540):\n{picture[:3000]}")
+    if not re.search(r'<g class="warning"[^>]*data-numbers="1"', picture) or "gesture-off-desktop" not in picture:
+        fail("the refused drag's warning is not numbered in the picture")
+    if not re.search(r'<text class="held"[^>]*>tap<', picture):
+        fail("the tap is not labelled a tap")
+    if not re.search(r'<p id="run-of">script [^<]*script\.gesture</p>', html) \
+            or "2 gestures, 1 failed (1 before any frame)" not in html:
+        fail("the page's header does not name the script or count the gestures:\n" + html[:1500])
+    run_json = json.loads(re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)[1])
+    frameless = [c for c in run_json["calls"] if not c["frames"]]
+    if len(frameless) != 1 or "gesture-off-desktop (checked before any call)" not in frameless[0]["text"]:
+        fail(f"the page does not list the refused drag on its own: {frameless}")
+    if not run_json["calls"][-1]["text"].rstrip().endswith("MorvanaTap(x=300, y=300) -> TRUE"):
+        fail(f"the tap's answer does not end its last call's entry: {run_json['calls'][-1]['text']!r}")
+
+
 if __name__ == "__main__":
     check_trace.EMULATOR, check_trace.TOOL = sys.argv[1:]
     check_loading()
+    check_drawn()
     for case in CASES:
         check_case(*case)
+    rules = {rule for *_, rule in CASES}
+    if rules != {None, OFF, CLAMP, DURATION, DISTANCE, WAYPOINTS}:
+        fail(f"the table covers the checks {rules}")
     print(f"gestures ({len(CASES)} cases): {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

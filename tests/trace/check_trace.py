@@ -165,6 +165,16 @@ def check_errors():
     if code != 2 or out or len(found) != len(expected) or not all(
             f.startswith(e.split(": ")[0]) and e.split(": ", 1)[1] in f for f, e in zip(found, expected)):
         fail(f"a script of typos: exit {code}, stdout {out[:200]!r}, errors {found}, expected {expected}")
+    # The commands are listed once, after the errors, however many commands are unknown.
+    code, out, err = run("swipe 1 2\nflik 3 4\ncursor 1 2\n")
+    listed = [line for line in err.splitlines() if "the commands are cursor, pause, " in line]
+    if code != 2 or len(listed) != 1 or not err.strip().splitlines()[-1].endswith(", pairpath") \
+            or "(expected" in err:
+        fail(f"two unknown commands: exit {code}, stderr {err.strip()!r}")
+    # A misspelt option gets the nearest one.
+    code, out, err = run("cursor 1 2\n", args=["--strcit"])
+    if code != 2 or 'unexpected argument --strcit; did you mean "--strict"?' not in err:
+        fail(f"--strcit: exit {code}, stderr {err.strip()[:200]!r}")
     # Past 20 errors the rest are counted.
     code, out, err = run("pause x\n" * 25)
     if code != 2 or len(reported(err)) != 20 or "and 5 more errors after those" not in err:
@@ -990,7 +1000,8 @@ LISTINGS = [
      + lines(8, 9, 10), "txt", 2, "line 7: damaged: frame 4 where frame 1 of process 7 comes next"),
     ("more contact lines than the frame has", lines(1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10), "txt", 2,
      "line 6: damaged: more contact lines than frame 0 has"),
-    ("processes one after the other", processes_one_after_the_other(), "txt", 0, None),
+    ("processes one after the other", processes_one_after_the_other(), "txt", 0,
+     "has 2 processes (one per start); drew the first"),
     ("processes interleaved line by line", interleaved(), "txt", 2, "damaged: "),
     ("a frame at t=inf", TEXT_LISTING.replace("t=10.0 ms", "t=inf ms"), "txt", 2,
      "line 7: a time that is not finite or not from 0 to 2^53 ms: t=inf"),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "path.h"
 #include "rounding.h"
@@ -130,45 +131,98 @@ Path PairPath(Shape shape, long long x, long long y, long long d0, long long d1,
   return path;
 }
 
+// The check's keyword, and its text in ASCII.
+std::string KeywordOf(const gestures::Problem& problem) { return problem ? problem.Keyword() : "playable"; }
+std::string TextOf(const gestures::Problem& problem) { return std::string(problem.text, problem.text + problem.length); }
+
 TEST(PathTest, PlayableOnlyWhereEveryFrameIsOnTheDesktopAndTheDownExact) {
   const gestures::Screen screen{{0, 0, 1920, 1080}, 1920};
   const gestures::Screen withLeftMonitor{{-1920, 0, 1920, 1080}, 1920};
+  constexpr const char* kPlayable = "playable";
+  constexpr const char* kOff = "gesture-off-desktop";
+  constexpr const char* kClamp = "gesture-clamp-range";
   struct Row {
     const char* what;
     Path path;
     const gestures::Screen* screen;
-    bool playable;
+    const char* keyword;
   } rows[] = {
-      {"a drag across the screen", Drag(0, 0, 1919, 1079), &screen, true},
-      {"a drag that ends on the right edge's far side", Drag(0, 0, 1920, 500), &screen, false},
-      {"a drag from above the screen", Drag(10, -1, 10, 10), &screen, false},
-      {"a drag onto the left monitor", Drag(100, 100, -1900, 100), &withLeftMonitor, true},
-      {"a pair down with its right contact on the limit", PairPath(Shape::Pinch, 1724, 500, 200, 200, 0, 0), &screen, true},
-      {"a pair down one pixel past the limit", PairPath(Shape::Pinch, 1725, 500, 200, 200, 0, 0), &screen, false},
-      {"a pair down with its left contact on x = 0", PairPath(Shape::Pinch, 100, 500, 200, 200, 0, 0), &screen, true},
+      {"a drag across the screen", Drag(0, 0, 1919, 1079), &screen, kPlayable},
+      {"a drag that ends on the right edge's far side", Drag(0, 0, 1920, 500), &screen, kOff},
+      {"a drag from above the screen", Drag(10, -1, 10, 10), &screen, kOff},
+      {"a drag onto the left monitor", Drag(100, 100, -1900, 100), &withLeftMonitor, kPlayable},
+      {"a pair down with its right contact on the limit", PairPath(Shape::Pinch, 1724, 500, 200, 200, 0, 0), &screen,
+       kPlayable},
+      {"a pair down one pixel past the limit", PairPath(Shape::Pinch, 1725, 500, 200, 200, 0, 0), &screen, kClamp},
+      {"a pair down with its left contact on x = 0", PairPath(Shape::Pinch, 100, 500, 200, 200, 0, 0), &screen,
+       kPlayable},
       {"a pair down left of x = 0, beside a monitor there", PairPath(Shape::Pinch, 99, 500, 200, 200, 0, 0),
-       &withLeftMonitor, false},
+       &withLeftMonitor, kClamp},
       {"a pinch that spreads past the clamp's limit (moves are exact)",
-       PairPath(Shape::Pinch, 1700, 500, 100, 400, 0, 0), &screen, true},
-      {"a pinch that spreads off the screen", PairPath(Shape::Pinch, 1700, 500, 100, 500, 0, 0), &screen, false},
+       PairPath(Shape::Pinch, 1700, 500, 100, 400, 0, 0), &screen, kPlayable},
+      {"a pinch that spreads off the screen", PairPath(Shape::Pinch, 1700, 500, 100, 500, 0, 0), &screen, kOff},
+      {"a pinch off the screen whose down is not exact either: off the desktop is checked first",
+       PairPath(Shape::Pinch, 1900, 500, 100, 300, 0, 0), &screen, kOff},
       {"a vertical pair whose down is exact anywhere across", PairPath(Shape::Pinch, 1800, 500, 200, 200, 90, 90),
-       &screen, true},
-      {"a rotation whose turn reaches above the screen", PairPath(Shape::Rotate, 960, 90, 200, 200, 0, 90),
-       &screen, false},
-      {"a rotation that stays on the screen", PairPath(Shape::Rotate, 960, 100, 200, 200, 0, 90), &screen, true},
+       &screen, kPlayable},
+      {"a rotation whose turn reaches above the screen", PairPath(Shape::Rotate, 960, 90, 200, 200, 0, 90), &screen,
+       kOff},
+      {"a rotation that stays on the screen", PairPath(Shape::Rotate, 960, 100, 200, 200, 0, 90), &screen, kPlayable},
       {"a pan onto the left monitor", PairPath(Shape::Pan, 200, 500, 200, 200, 0, 0, {-600, 0}), &withLeftMonitor,
-       true},
-      {"a pan off the left of the screen", PairPath(Shape::Pan, 200, 500, 200, 200, 0, 0, {-600, 0}), &screen, false},
-      {"coordinates past 32 bits", PairPath(Shape::Pinch, 960, 540, 2147483647, 2147483647, 0, 0), &screen, false},
+       kPlayable},
+      {"a pan off the left of the screen", PairPath(Shape::Pan, 200, 500, 200, 200, 0, 0, {-600, 0}), &screen, kOff},
+      {"coordinates past 32 bits", PairPath(Shape::Pinch, 960, 540, 2147483647, 2147483647, 0, 0), &screen, kOff},
   };
-  for (const Row& row : rows) EXPECT_EQ(gestures::Playable(row.path, *row.screen), row.playable) << row.what;
+  for (const Row& row : rows)
+    EXPECT_EQ(KeywordOf(gestures::CheckFrames(row.path, *row.screen)), row.keyword) << row.what;
+}
+
+// The text names the frame, the contact, its point and the bound it broke.
+TEST(PathTest, ARefusalSaysWhatFailed) {
+  const gestures::Screen screen{{0, 0, 1920, 1080}, 1920};
+  struct Row {
+    gestures::Problem problem;
+    const char* text;
+  } rows[] = {
+      {gestures::CheckFrames(Drag(100, 540, 2500, 540, 10), screen),
+       "move 8 of 10 would put contact 0 at (2020, 540), right of the virtual desktop's last column x = 1919 "
+       "(desktop (0, 0)-(1920, 1080))"},
+      {gestures::CheckFrames(Drag(10, -1, 10, 10), screen),
+       "the down would put contact 0 at (10, -1), above the virtual desktop's first row y = 0 (desktop (0, 0)-(1920, "
+       "1080))"},
+      {gestures::CheckFrames(PairPath(Shape::Rotate, 960, 1000, 200, 200, 0, 90), screen),
+       "move 3 of 4 would put contact 1 at (998, 1092), below the virtual desktop's last row y = 1079 (desktop (0, "
+       "0)-(1920, 1080))"},
+      {gestures::CheckFrames(PairPath(Shape::Pinch, 1750, 540, 200, 200, 0, 0), screen),
+       "contact 1 would start at (1850, 540), right of the two-finger down's exact range 0 to 1824 on a 1920-pixel "
+       "screen; move the centre left or start the pair upright"},
+      {gestures::CheckFrames(PairPath(Shape::Pinch, 50, 540, 200, 200, 0, 0), {{-1920, 0, 1920, 1080}, 1920}),
+       "contact 0 would start at (-50, 540), left of the two-finger down's exact range 0 to 1824 on a 1920-pixel "
+       "screen; move the centre right or start the pair upright"},
+      {gestures::CheckDistance("toDistance", 1),
+       "toDistance 1 is below 2 pixels, the shortest distance between a pair's contacts"},
+      {gestures::CheckDistance("distance", -2147483647 - 1),
+       "distance -2147483648 is below 2 pixels, the shortest distance between a pair's contacts"},
+      {gestures::CheckDuration(-5), "durationMs -5 is negative; a gesture takes 0 ms or more"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(TextOf(row.problem), row.text);
+  EXPECT_EQ(KeywordOf(gestures::CheckDistance("distance", 2)), "playable");
+  EXPECT_EQ(KeywordOf(gestures::CheckDuration(0)), "playable");
+}
+
+// A text longer than the buffer is cut, still terminated.
+TEST(PathTest, AProblemTextIsCutAtItsCapacity) {
+  gestures::Problem problem;
+  for (int i = 0; i < gestures::Problem::kCapacity; ++i) problem.Add("ab");
+  EXPECT_EQ(problem.length, gestures::Problem::kCapacity - 1);
+  EXPECT_EQ(problem.text[problem.length], 0);
 }
 
 TEST(PathTest, ReadsTheWidthAsTheClampDoes) {
   // 67456 = 65536 + 1920: only the low 16 bits count, as in the module.
   const gestures::Screen wide{{0, 0, 70000, 1080}, 67456u & 0xFFFFu};
-  EXPECT_TRUE(gestures::Playable(PairPath(Shape::Pinch, 1724, 500, 200, 200, 0, 0), wide));
-  EXPECT_FALSE(gestures::Playable(PairPath(Shape::Pinch, 1725, 500, 200, 200, 0, 0), wide));
+  EXPECT_FALSE(gestures::CheckFrames(PairPath(Shape::Pinch, 1724, 500, 200, 200, 0, 0), wide));
+  EXPECT_TRUE(gestures::CheckFrames(PairPath(Shape::Pinch, 1725, 500, 200, 200, 0, 0), wide));
 }
 
 }  // namespace

@@ -720,3 +720,62 @@ TEST_F(GesturePlayerTest, AcceptedGestureLeavesTheLastErrorAsThePlatformDid) {
 }
 
 }  // namespace
+
+namespace {
+
+// MorvanaGetGestureProblem, as a host reads it.
+TEST_F(GesturePlayerTest, TheProblemTextIsTheThreadsLastRefusalAndFitsAnyCapacity) {
+  EXPECT_EQ(MorvanaDrag(100, 540, 2500, 540, 100), FALSE);
+  const std::wstring full =
+      L"move 8 of 10 would put contact 0 at (2020, 540), right of the virtual desktop's last column x = 1919 "
+      L"(desktop (0, 0)-(1920, 1080))";
+  const INT32 length = INT32(full.size());
+  struct Row {
+    INT32 capacity;
+    std::wstring written;  // with the terminator written after it
+  } rows[] = {{1, L""}, {2, L"m"}, {length, full.substr(0, full.size() - 1)}, {length + 1, full}, {length + 50, full}};
+  for (const Row& row : rows) {
+    std::vector<WCHAR> buffer(size_t(row.capacity) + 4, L'#');
+    EXPECT_EQ(MorvanaGetGestureProblem(buffer.data(), row.capacity), length) << row.capacity;
+    EXPECT_EQ(std::wstring(buffer.data()), row.written) << row.capacity;
+    EXPECT_EQ(buffer[size_t(row.capacity)], L'#') << "nothing past the capacity, " << row.capacity;
+  }
+  EXPECT_EQ(MorvanaGetGestureProblem(nullptr, 0), length);
+  SetLastError(0);
+  EXPECT_EQ(MorvanaGetGestureProblem(nullptr, 5), -1);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  WCHAR one[1] = {L'#'};
+  SetLastError(0);
+  EXPECT_EQ(MorvanaGetGestureProblem(one, -1), -1);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(one[0], L'#');
+}
+
+TEST_F(GesturePlayerTest, EveryGestureAndSettingCallReplacesTheThreadsProblem) {
+  const auto text = [] {
+    WCHAR buffer[400];
+    MorvanaGetGestureProblem(buffer, 400);
+    return std::wstring(buffer);
+  };
+  EXPECT_EQ(MorvanaHold(500, 500, -5), FALSE);
+  EXPECT_EQ(text(), L"durationMs -5 is negative; a gesture takes 0 ms or more");
+  EXPECT_EQ(MorvanaSetGestureInterval(200), 0);
+  EXPECT_EQ(text().rfind(L"intervalMs 200 is outside 1 to 50 ms", 0), 0u) << std::string(text().begin(), text().end());
+  // Another thread's refusal is its own.
+  std::thread([] {
+    EXPECT_EQ(MorvanaPinch(500, 500, 1, 100, 0, 10), FALSE);
+    EXPECT_GT(MorvanaGetGestureProblem(nullptr, 0), 0);
+    // A call without a refusal frees the thread's text (here, where no DllMain frees it at the thread's end).
+    EXPECT_EQ(MorvanaSetGestureInterval(10), 10);
+  }).join();
+  EXPECT_EQ(text().rfind(L"intervalMs 200", 0), 0u);
+  EXPECT_EQ(MorvanaSetGestureInterval(10), 10);
+  EXPECT_EQ(MorvanaGetGestureProblem(nullptr, 0), 0);
+  EXPECT_EQ(MorvanaTwoFingerTap(1800, 500, 100), FALSE);
+  EXPECT_GT(MorvanaGetGestureProblem(nullptr, 0), 0);
+  // A gesture that plays (or is refused by the platform, not by a check) leaves no text.
+  EXPECT_EQ(MorvanaTap(500, 500), TRUE);
+  EXPECT_EQ(MorvanaGetGestureProblem(nullptr, 0), 0);
+}
+
+}  // namespace

@@ -234,7 +234,10 @@ TEST_P(ListingReaderRealListingTest, ReadsEveryCallFrameAndTheEnd) {
     EXPECT_TRUE(read.events.back().endListed);
     EXPECT_EQ(end.frames, 14);
     EXPECT_EQ(end.refused, 4);
-    EXPECT_EQ(end.warningCount, 8);
+    // The frames' eight, and the pan refused before any call (a warning of its own, counted as a failed gesture).
+    EXPECT_EQ(end.warningCount, 9);
+    EXPECT_EQ(end.gestures.gestures, 2);
+    EXPECT_EQ(end.gestures.beforeAnyFrame, 1);
     EXPECT_DOUBLE_EQ(end.timeMs, 130);
     EXPECT_DOUBLE_EQ(end.largestGapMs, 20);
     // The last down, left touching: the JSON end lists it (the text one only warns of it).

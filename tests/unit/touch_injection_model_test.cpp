@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "listing.h"
 #include "touch_injection_model.h"
 
 namespace {
@@ -468,6 +469,49 @@ TEST(TouchInjectionModelTest, MillisecondSettings) {
     int value = -1;
     EXPECT_EQ(touch_model::ParseMilliseconds(c.text, 1, 60000, &value), c.valid) << '"' << c.text << '"';
     EXPECT_EQ(value, c.valid ? c.value : -1) << '"' << c.text << '"';
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The expiry warning's advice names the limit in force; a frame of the
+// gesture library gets the interval's advice instead, and a gap above twice
+// the interval is called a late step.
+TEST(Model, TheExpiryAdviceFitsTheLimitAndWhoMadeTheFrame) {
+  const auto expired = [](int expiryMs, double gapMs) {
+    touch_model::Model model;
+    model.SetExpiryMs(expiryMs);
+    model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
+    Play(model, {10, {{0, kDown}}});
+    listing::FrameEntry frame;
+    frame.predicted = Play(model, {10 + gapMs, {{0, kMove}}});
+    return frame;
+  };
+  listing::FrameEntry stepLoop = expired(40, 60);
+  ASSERT_EQ(stepLoop.predicted.warnings.size(), 1u);
+  EXPECT_NE(touch_model::Describe(stepLoop.predicted.warnings[0])
+                .find(". Hold a press with moves at the same point less than 40 ms apart, then start again with a down."),
+            std::string::npos)
+      << touch_model::Describe(stepLoop.predicted.warnings[0]);
+  struct Row {
+    int intervalMs;
+    double gapMs;
+    const char* advice;
+  } rows[] = {
+      {50, 60, ". The gesture plays at an interval of 50 ms: lower it (MorvanaSetGestureInterval) so that its frames "
+               "stay under the expiry limit of 40 ms."},
+      {10, 60, ". A gap of 60.0 ms, more than twice the gesture's interval of 10 ms, is a late step: a loaded machine "
+               "kept the gesture library from its pace"},
+  };
+  for (const Row& row : rows) {
+    listing::FrameEntry frame = expired(40, row.gapMs);
+    listing::AdviseGestureExpiry(frame, row.intervalMs, 40);
+    ASSERT_EQ(frame.predicted.warnings.size(), 1u);
+    const std::string text = touch_model::Describe(frame.predicted.warnings[0]);
+    EXPECT_NE(text.find(row.advice), std::string::npos) << text;
+    EXPECT_EQ(text.find("Hold a press"), std::string::npos) << text;
   }
 }
 

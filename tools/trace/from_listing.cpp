@@ -3,21 +3,23 @@
 // were being played, with the listing's own times.
 #include "from_listing.h"
 
+#include <cstdio>
+
 #include "read_listing.h"
 
 namespace trace {
 
 bool DrawListingFrom(FILE* in, int process, const std::vector<Writer*>& writers, EndEvent& end, std::string* error,
-                     std::string* note) {
+                     std::string* note, ListedRun* listed) {
   listing::ListingReader reader(in, process);
   listing::ListedEvent e;
-  Layout layout;
+  Layout layout, start;
   GestureEvent gesture;
   bool ended = false;
   while (!ended && reader.Next(e)) {
     switch (e.kind) {
       case listing::ListedEvent::Kind::Start:
-        layout = e.layout;
+        layout = start = e.layout;
         for (Writer* w : writers) w->Start(layout);
         break;
       case listing::ListedEvent::Kind::Setting: {
@@ -50,6 +52,8 @@ bool DrawListingFrom(FILE* in, int process, const std::vector<Writer*>& writers,
         done.result = e.gesture.result;
         done.lastError = e.gesture.lastError;
         done.exportCalls = e.gesture.exportCalls;
+        done.problemRule = e.gesture.problemRule;
+        done.problemText = e.gesture.problemText;
         for (Writer* w : writers) w->GestureEnd(done);
         break;
       }
@@ -67,6 +71,12 @@ bool DrawListingFrom(FILE* in, int process, const std::vector<Writer*>& writers,
     return false;
   }
   *note = reader.cut();
+  if (listed) {
+    listed->program = start.program;
+    listed->startedAt = start.startedAt;
+    // The rest of the listing, for its starts: runs appended to one file.
+    listed->processes = reader.CountProcesses();
+  }
   return true;
 }
 
@@ -77,10 +87,17 @@ bool DrawListing(const Options& options, const std::vector<Writer*>& writers, En
     *error = "cannot read " + options.fromPath;
     return false;
   }
-  const bool drawn = DrawListingFrom(in, options.process, writers, end, error, note);
+  ListedRun listed;
+  const bool drawn = DrawListingFrom(in, options.process, writers, end, error, note, &listed);
   std::fclose(in);
   const std::string& said = drawn ? *note : *error;
   if (!said.empty()) (drawn ? *note : *error) = options.fromPath + ": " + said;
+  // Runs appended to one listing: which was drawn, unless --process chose it.
+  if (drawn && !options.processGiven && listed.processes > 1)
+    *note += (note->empty() ? "" : "\nmorvana-trace: ") + options.fromPath + " has " +
+             std::to_string(listed.processes) + " processes (one per start); drew the first (" +
+             (listed.program.empty() ? std::string("its program unnamed") : listed.program) +
+             (listed.startedAt.empty() ? "" : ", started " + listed.startedAt) + "); --process N draws the N-th";
   return drawn;
 }
 

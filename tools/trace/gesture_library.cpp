@@ -1,5 +1,8 @@
 #include "gesture_library.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "morvana_gestures.h"
 #include "redirect.h"
 
@@ -60,6 +63,21 @@ int WINAPI ScriptedMetrics(int index) {
   return GetSystemMetrics(index);
 }
 
+void WINAPI ToldGesture(const MorvanaDryRunGesture* call) {
+  if (host && call) host->Told(*call);
+}
+
+// The library looks up the dry run's gesture listing in the Morvana.dll
+// beside it: it gets the tool's (ordinal 6's older form: none).
+FARPROC WINAPI ListingGetProcAddress(HMODULE module, LPCSTR name) {
+  if (reinterpret_cast<uintptr_t>(name) >> 16) {
+    if (std::strcmp(name, MORVANA_DRY_RUN_GESTURE_EXPORT) == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&ToldGesture));
+    if (std::strcmp(name, "MorvanaDryRunGestureCall") == 0) return nullptr;
+  }
+  return GetProcAddress(module, name);
+}
+
 template <typename Fn>
 Fn Function(FARPROC address) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
@@ -110,6 +128,7 @@ bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::s
   RedirectImport(library.handle, "KERNEL32.dll", "QueryPerformanceFrequency",
                  reinterpret_cast<void*>(&TimelineFrequency));
   RedirectImport(library.handle, "USER32.dll", "GetSystemMetrics", reinterpret_cast<void*>(&ScriptedMetrics));
+  RedirectImport(library.handle, "KERNEL32.dll", "GetProcAddress", reinterpret_cast<void*>(&ListingGetProcAddress));
   // A script's points are physical pixels, for export and gesture commands
   // alike: the library plays them as given (a library older than the setting
   // does so anyway).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dry_run_gesture.h"
 #include "listing.h"
 
 namespace trace {
@@ -24,6 +25,9 @@ class GestureHost {
   virtual double* Timeline() = 0;
   // Dry run: the value of a screen metric; false: ask the platform.
   virtual bool ScreenMetric(int index, int* value) = 0;
+  // What the library tells a dry run of each gesture and setting call (ordinal 7): the
+  // library finds the tool here instead of the module, whichever module is traced.
+  virtual void Told(const MorvanaDryRunGesture&) {}
 };
 
 struct GestureLibrary {

@@ -30,7 +30,7 @@ class JsonListingWriter : public Writer {
   }
 
   void Start(const Layout& layout) override {
-    Put(listing::JsonProcess(process_, "morvana-trace", program_, layout, clock_, expiryMs_));
+    Put(listing::JsonProcess(process_, "morvana-trace", program_, layout, clock_, expiryMs_, layout.startedAt));
   }
 
   void Setting(const SettingEvent& setting) override {
@@ -56,6 +56,8 @@ class JsonListingWriter : public Writer {
     gesture_.lastError = end.lastError;
     gesture_.exportCalls = end.exportCalls;
     gesture_.expectation = end.expectation;
+    gesture_.problemRule = end.problemRule;
+    gesture_.problemText = end.problemText;
     Put(listing::JsonGesture(process_, gesture_));
   }
 

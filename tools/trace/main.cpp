@@ -35,6 +35,7 @@ int ReportErrors(const std::string& source, const trace::ErrorList& errors) {
   if (errors.more())
     std::fprintf(stderr, "morvana-trace: %s: and %d more %s after those\n", source.c_str(), errors.more(),
                  errors.more() == 1 ? "error" : "errors");
+  if (errors.unknownCommand()) std::fprintf(stderr, "morvana-trace: %s: %s\n", source.c_str(), errors.CommandsLine().c_str());
   return trace::kExitUsage;
 }
 
@@ -46,7 +47,7 @@ trace::ErrorList CheckScript(FILE* in, bool injecting, bool* gestures) {
   std::string text;
   for (int number = 1; lines.Next(text); ++number) {
     const trace::Line line = trace::ParseLine(text, number, injecting);
-    if (line.kind == trace::Line::Error) errors.Add(line.error);
+    if (line.kind == trace::Line::Error) errors.Add(line);
     const trace::CommandKind kind = line.command.kind;
     if (line.kind == trace::Line::Command && (kind == trace::CommandKind::Gesture || kind == trace::CommandKind::Interval ||
                                                  kind == trace::CommandKind::Rest))
@@ -63,7 +64,7 @@ struct Outputs {
   bool Open(const trace::Options& options, std::string* error) {
     owned.push_back(trace::TextListing(trace::StandardOutput(), options.inject));
     if (!options.svgPath.empty()) owned.push_back(trace::SvgPicture(options.svgPath));
-    if (!options.htmlPath.empty()) owned.push_back(trace::HtmlPage(options.htmlPath));
+    if (!options.htmlPath.empty()) owned.push_back(trace::HtmlPage(options.htmlPath, options));
     if (!options.jsonPath.empty()) owned.push_back(trace::JsonListing(options.jsonPath, options));
     for (const auto& output : owned) {
       if (!output->Open(error)) return false;
@@ -150,7 +151,7 @@ int Trace(trace::Options& options) {
   std::string text;
   for (int number = 1; lines.Next(text); ++number) {
     trace::Line line = trace::ParseLine(text, number, options.inject);
-    if (line.kind == trace::Line::Error) errors.Add(line.error);
+    if (line.kind == trace::Line::Error) errors.Add(line);
     if (line.kind == trace::Line::Command && errors.empty()) run.Play(line.command);
   }
   if (lines.failed()) return Fail("cannot read " + source, trace::kExitUsage);

@@ -1,6 +1,9 @@
 #include "options.h"
 
 #include <cstdio>
+#include <vector>
+
+#include "script.h"
 
 namespace trace {
 namespace {
@@ -28,7 +31,6 @@ const char kUsage[] =
 }  // namespace
 
 int ParseOptions(int argc, char** argv, Options& options) {
-  bool processGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--dll" || arg == "--svg" || arg == "--html" || arg == "--gestures" || arg == "--json" ||
@@ -46,7 +48,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "morvana-trace: --process takes a number from 1, got %s\n", argv[i]);
         return kExitUsage;
       }
-      processGiven = true;
+      options.processGiven = true;
     } else if (arg == "--pace" && i + 1 < argc) {
       // An empty value (an unset variable in a CI job) must not become pace 0,
       // where every frame is too close to the last.
@@ -69,7 +71,12 @@ int ParseOptions(int argc, char** argv, Options& options) {
     } else if ((arg == "-" || arg.rfind("--", 0) != 0) && options.scriptPath.empty()) {
       options.scriptPath = arg;
     } else {
-      std::fprintf(stderr, "morvana-trace: unexpected argument %s\n%s", arg.c_str(), kUsage);
+      // A misspelt option gets the nearest one; the usage follows either way.
+      const std::vector<std::string> known = {"--dll",     "--gestures", "--svg",    "--html",   "--json",
+                                              "--from",    "--process",  "--strict", "--pace",   "--expiry",
+                                              "--inject",  "--help"};
+      const std::string nearest = arg.rfind("--", 0) == 0 ? NearestOf(arg, known) : std::string();
+      std::fprintf(stderr, "morvana-trace: unexpected argument %s%s\n%s", arg.c_str(), nearest.c_str(), kUsage);
       return kExitUsage;
     }
   }
@@ -77,7 +84,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
     std::fprintf(stderr, "morvana-trace: --from draws a listing: it takes no script and no --inject\n");
     return kExitUsage;
   }
-  if (processGiven && options.fromPath.empty()) {
+  if (options.processGiven && options.fromPath.empty()) {
     std::fprintf(stderr, "morvana-trace: --process picks a process of a --from listing; a script is one process\n");
     return kExitUsage;
   }

@@ -21,7 +21,8 @@ struct Options {
   std::string htmlPath;
   std::string jsonPath;
   std::string fromPath;  // a listing to draw instead of a script to play
-  int process = 1;       // with fromPath: the N-th process of the listing
+  int process = 1;       // with fromPath: the N-th process (start) of the listing
+  bool processGiven = false;  // --process was given
   std::string scriptPath;  // "-": standard input
   bool strict = false;
   bool inject = false;

@@ -49,23 +49,30 @@ std::string Number(double value) {
   return s;
 }
 
-// One replayed call: its listing entry and its frames, as JSON.
+// One replayed call (or a gesture call that made none): its listing entry and its frames, as JSON.
 struct Entry {
-  int number;
+  int number;  // 0: a gesture call refused before any frame, listed at its time
   bool pinned;
   std::string json;
+  int gesture = 0;  // the gesture call it belongs to, whose answer its entry ends with
 };
 
 class HtmlPageWriter : public Writer {
  public:
-  explicit HtmlPageWriter(std::string path) : path_(std::move(path)) {}
+  HtmlPageWriter(std::string path, const Options& options)
+      : path_(std::move(path)), script_(options.scriptPath), listing_(options.fromPath),
+        process_(options.processGiven ? options.process : 0) {}
 
   bool Open(std::string* error) override {
     if (std::ofstream(path_, std::ios::binary)) return true;
     *error = "cannot write " + path_;
     return false;
   }
-  void Start(const Layout& layout) override { picture_.Start(layout); }
+  void Start(const Layout& layout) override {
+    picture_.Start(layout);
+    program_ = layout.program;
+    startedAt_ = layout.startedAt;
+  }
   void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
   void Gesture(const GestureEvent& gesture) override {
     picture_.Gesture(gesture);
@@ -76,6 +83,23 @@ class HtmlPageWriter : public Writer {
   void GestureEnd(const GestureEndEvent& end) override {
     picture_.GestureEnd(end);
     gesture_ = 0;
+    // Its answer ends the entry of its last call; one refused before any frame is an entry of its own.
+    std::string text = (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " +
+                       end.described + listing::GestureResult(end.result, end.lastError, end.exportCalls) + "\n";
+    if (!end.problemRule.empty()) text += listing::GestureProblemLine(end.problemRule, end.problemText);
+    if (!entries_.empty() && entries_.back().gesture == end.number && end.exportCalls) {
+      std::string& json = entries_.back().json;
+      const size_t at = json.find(",\"frames\":[");
+      entriesBytes_ -= json.size();
+      json = json.substr(0, json.rfind("\"", at - 1)) + Json(listing::ShownText(text)).substr(1) + json.substr(at);
+      entriesBytes_ += json.size();
+    } else if (!end.exportCalls) {
+      entries_.push_back({0, true, "{\"number\":0,\"line\":" + std::to_string(end.line) + ",\"t\":" +
+                                       Number(end.timeMs) + ",\"text\":" +
+                                       Json(listing::ShownText(gestureText_ + text)) + ",\"frames\":[]}",
+                          end.number});
+      entriesBytes_ += entries_.back().json.size();
+    }
   }
 
   void Call(const CallEvent& call) override {
@@ -87,14 +111,15 @@ class HtmlPageWriter : public Writer {
     const bool pinned = warned && pinned_ < kPinnedCalls;
     if (!pinned && (call.number - 1) % stride_ != 0) return;
     pinned_ += pinned;
-    entries_.push_back({call.number, pinned, EntryJson(call, listing::OfGesture(call, gesture_) ? gestureText_ : "")});
+    const bool ofGesture = listing::OfGesture(call, gesture_);
+    entries_.push_back({call.number, pinned, EntryJson(call, ofGesture ? gestureText_ : ""), ofGesture ? gesture_ : 0});
     entriesBytes_ += entries_.back().json.size();
     while ((entries_.size() - pinned_ >= kPageCalls || entriesBytes_ > kEntriesBytes) && stride_ <= calls_) {
       // Twice as sparse: the calls between are dropped, those that warned stay.
       stride_ *= 2;
       entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                     [&](const Entry& e) {
-                                      const bool drop = !e.pinned && (e.number - 1) % stride_ != 0;
+                                      const bool drop = !e.pinned && e.number && (e.number - 1) % stride_ != 0;
                                       if (drop) entriesBytes_ -= e.json.size();
                                       return drop;
                                     }),
@@ -106,14 +131,23 @@ class HtmlPageWriter : public Writer {
     picture_.End(end);
     std::string svg = picture_.Render();
     svg.erase(0, svg.find("<svg"));  // inline: no XML declaration
-    const std::string totals = listing::Count(size_t(end.calls), "call", "calls") + ", " +
-                               listing::Summary(end.frames, end.refused, end.warningCount);
+    const std::string totals =
+        listing::Count(size_t(end.calls), "call", "calls") + ", " +
+        listing::Summary(end.frames, end.refused, end.warningCount, -1, end.expectedCount, end.gestures);
+    // What ran: the script, or the host's program and the listing it was read from.
+    std::string ran = script_.empty() ? "" : "script " + script_;
+    if (!listing_.empty())
+      ran = (program_.empty() ? std::string("a host") : program_) + (startedAt_.empty() ? "" : ", started " + startedAt_) +
+            (process_ ? ", process " + std::to_string(process_) : "") + ", read from " + listing_;
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n";
     page += "<title>morvana-trace: " + XmlEscape(totals) + "</title>\n<style>\n" + kPageStyle + "</style>\n</head>\n<body>\n";
-    page += "<h1>morvana-trace</h1>\n<p id=\"totals\">" + XmlEscape(totals) + "</p>\n";
-    if (entries_.size() < size_t(calls_))
-      page += "<p id=\"sampled\">This page replays " + std::to_string(entries_.size()) + " of " +
+    page += "<h1>morvana-trace</h1>\n";
+    if (!ran.empty()) page += "<p id=\"run-of\">" + XmlEscape(listing::ShownText(ran)) + "</p>\n";
+    page += "<p id=\"totals\">" + XmlEscape(totals) + "</p>\n";
+    const size_t callEntries = size_t(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.number; }));
+    if (callEntries < size_t(calls_))
+      page += "<p id=\"sampled\">This page replays " + std::to_string(callEntries) + " of " +
               std::to_string(calls_) + " calls: one in " + std::to_string(stride_) + ", and " +
               listing::Count(pinned_, "call", "calls") + " that drew a warning.</p>\n";
     page += "<div id=\"controls\"><button id=\"play\" type=\"button\">Play</button>"
@@ -167,6 +201,9 @@ class HtmlPageWriter : public Writer {
   }
 
   std::string path_;
+  const std::string script_, listing_;
+  const int process_;  // --process N; 0: not given
+  std::string program_, startedAt_;
   Picture picture_;
   std::vector<Entry> entries_;
   size_t entriesBytes_ = 0;
@@ -179,6 +216,8 @@ class HtmlPageWriter : public Writer {
 
 }  // namespace
 
-std::unique_ptr<Writer> HtmlPage(const std::string& path) { return std::make_unique<HtmlPageWriter>(path); }
+std::unique_ptr<Writer> HtmlPage(const std::string& path, const Options& options) {
+  return std::make_unique<HtmlPageWriter>(path, options);
+}
 
 }  // namespace trace

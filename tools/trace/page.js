@@ -62,7 +62,8 @@
     const i = frameAt(t);
     if (i < 0) {
       frameLabel.textContent = "no frame yet";
-      entry.textContent = "";
+      const refused = run.calls.filter((c) => c.frames.length === 0 && c.t <= t);
+      entry.textContent = refused.length ? refused[refused.length - 1].text : "";
       return;
     }
     const f = frames[i];
@@ -96,8 +97,12 @@
       }
       rows.appendChild(row);
     }
-    entry.textContent = call.text;
-    entry.dataset.call = String(call.number);
+    // A gesture call refused before any frame has no frame: its entry shows from its time on.
+    let shown = call;
+    for (const c of run.calls)
+      if (c.frames.length === 0 && c.t <= t && c.t >= f.t && (shown === call || c.t >= shown.t)) shown = c;
+    entry.textContent = shown.text;
+    entry.dataset.call = String(shown.number);
   }
 
   function fromAddress() {

@@ -77,6 +77,9 @@ class Picture {
   };
   struct Stroke {
     UINT32 pointerId = 0;
+    int gesture = 0;         // the gesture call that made it; 0: none
+    bool tap = false;        // a tap's: its three frames at one point are a tap, not a held press
+    bool cancelled = false;  // its gesture was cancelled (MorvanaCancelGesture)
     std::string source, call;
     std::vector<Point> points;
     size_t framesSeen = 0;
@@ -108,6 +111,12 @@ class Picture {
     UINT32 pointerId;
     std::string title;
     int dx = 0;  // shifted marks: the shift
+  };
+  // A gesture the library refused before any frame: the path it asked for, per contact.
+  struct RefusedGesture {
+    int number;
+    std::vector<std::vector<POINT>> contacts;
+    std::string title;
   };
   struct NumberedWarning {
     int number;
@@ -161,6 +170,11 @@ class Picture {
   size_t expected_ = 0;             // warnings that an expect line declared
   int gesture_ = 0;  // the last gesture call, whose export calls name it
   std::string gestureText_;
+  int gestureIndex_ = -1;  // its listing::Gesture
+  INT32 gestureArguments_[6] = {};
+  std::vector<INT32> gesturePoints_;  // a path's waypoints
+  double gestureBeginMs_ = 0;
+  std::vector<RefusedGesture> refusedGestures_;
   size_t frames_ = 0, refusedFrames_ = 0;
 
   std::vector<Stroke> strokes_;            // drawn strokes, in order of their down

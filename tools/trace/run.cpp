@@ -37,6 +37,14 @@ class Player : public GestureHost {
 
   double* Timeline() override { return inject_ ? nullptr : &clockMs_; }
 
+  // The end of the gesture being played: the check that refused it, if any.
+  void Told(const MorvanaDryRunGesture& call) override {
+    if (call.stage != 1 || !call.problemRule) return;
+    problemRule_ = call.problemRule;
+    problemText_.clear();
+    for (const WCHAR* p = call.problemText; p && *p; ++p) problemText_ += *p < 0x80 ? char(*p) : '?';
+  }
+
   bool ScreenMetric(int index, int* value) override {
     if (!layout_.scriptedDesktop) return false;
     const RECT& d = layout_.desktop;
@@ -177,14 +185,14 @@ class Player : public GestureHost {
         break;
       case CommandKind::Expect:
         text += "expect ";
-        text += touch_model::Info(touch_model::Rule(a[0])).keyword;
+        text += command.keyword;
         if (!pending_.keyword.empty()) {
           // The expect before it applied to no call: unmet.
           text += " (the expect of line ";
           number(pending_.line, " applied to no call: not met)");
           ++warnings_;
         }
-        pending_ = {touch_model::Info(touch_model::Rule(a[0])).keyword, command.line, false};
+        pending_ = {command.keyword, command.line, false};
         break;
       case CommandKind::Call:
       case CommandKind::Gesture:
@@ -210,6 +218,7 @@ class Player : public GestureHost {
     end.frames = frames_;
     end.refused = refused_;
     end.warningCount = warnings_;
+    end.gestures = gestureCounts_;
     end.timeMs = recorder::NowMs();
   }
 
@@ -332,14 +341,19 @@ class Player : public GestureHost {
     gesture.restMs = info.rests ? restMs_ : 0;
     for (Writer* w : writers_) w->Gesture(gesture);
     gestureNumber_ = gesture.number;
+    gestureInterval_ = gesture.intervalMs;
     gestureLine_ = command.line;
     gestureCalls_ = 0;
     gestureExpectation_ = std::exchange(pending_, {});
     gestureMatching_ = 0;
     SetLastError(0);
+    problemRule_.clear();
+    problemText_.clear();
     GestureEndEvent end;
     end.result = CallGesture(*gestures_, command.gestureIndex, command.arguments, command.points);
     end.lastError = GetLastError();
+    end.problemRule = std::move(problemRule_);
+    end.problemText = std::move(problemText_);
     gestureNumber_ = 0;
     end.number = gesture.number;
     end.line = command.line;
@@ -347,6 +361,11 @@ class Player : public GestureHost {
     end.described = gesture.described;
     end.exportCalls = gestureCalls_;
     end.expectation = std::exchange(gestureExpectation_, {});
+    // A refusal before any frame is the gesture's own warning.
+    if (gestureCounts_.Count(end.result, end.lastError, end.exportCalls)) {
+      ++warnings_;
+      gestureMatching_ += !end.expectation.keyword.empty() && end.expectation.keyword == end.problemRule;
+    }
     Judge(end.expectation, gestureMatching_);
     for (Writer* w : writers_) w->GestureEnd(end);
   }
@@ -414,6 +433,7 @@ class Player : public GestureHost {
         entry.explanations.push_back(std::move(note));
       const int shift = clampShifts_.Shift(call.exportIndex, call.arguments, Cursor(), entry.contacts);
       listing::NoteClampShift(entry, shift, shift ? Spare(spare_.notes) : std::string());
+      if (call.gesture) listing::AdviseGestureExpiry(entry, gestureInterval_, model_.ExpiryMs());
       warnings_ += int(entry.predicted.warnings.size());
       if (!injected.result) ++refused_;
       previousFrame_ = entry.contacts;
@@ -444,6 +464,9 @@ class Player : public GestureHost {
   listing::Expectation pending_;             // an expect line waiting for its call
   listing::Expectation gestureExpectation_;  // the gesture being played's
   int gestureMatching_ = 0;                  // its export calls' warnings of that rule
+  std::string problemRule_, problemText_;    // what the library told of the gesture being played
+  int gestureInterval_ = 0;                  // the interval it plays at
+  listing::GestureCounts gestureCounts_;
   int expectedWarnings_ = 0;  // explains a dropped move
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
   // The gesture being played: its number, line and export calls so far.

@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "gesture_rules.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -25,7 +27,15 @@ constexpr INT32 kLongestRestMs = 1000;
 
 struct Failure {
   std::string message;
+  bool unknownCommand = false;  // the list of commands is said once, by the reader of all the lines
 };
+
+std::vector<std::string> Commands() {
+  std::vector<std::string> commands(std::begin(kSettings), std::end(kSettings));
+  for (int e = 0; e < listing::kExportCount; ++e) commands.push_back(listing::Export(e).name);
+  for (int g = 0; g < listing::kGestureCount; ++g) commands.push_back(listing::Gesture(g).scriptName);
+  return commands;
+}
 
 // A word for a message: at most 80 characters of it, a NUL byte or another
 // control character shown as \xNN, so that the text goes on past it.
@@ -57,23 +67,6 @@ size_t Distance(const std::string& a, const std::string& b) {
   return previous[b.size()];
 }
 
-// "; did you mean "move"?" with the valid word nearest to `word`.
-std::string NearestOf(const std::string& word, const std::vector<std::string>& valid) {
-  if (valid.empty() || word.size() > kLongestMisspelt) return {};
-  size_t best = 0;
-  size_t bestDistance = Distance(word, valid[0]);
-  for (size_t i = 1; i < valid.size(); ++i) {
-    // The lengths' difference is a floor of the distance: a long unknown word skips the table.
-    const size_t floor = word.size() > valid[i].size() ? word.size() - valid[i].size() : valid[i].size() - word.size();
-    if (floor >= bestDistance) continue;
-    const size_t distance = Distance(word, valid[i]);
-    if (distance < bestDistance) {
-      best = i;
-      bestDistance = distance;
-    }
-  }
-  return "; did you mean \"" + valid[best] + "\"?";
-}
 
 // Splits a line into words; a word in double quotes may hold spaces, and
 // an unquoted '#' starts a comment. A NUL byte would end the word for every
@@ -277,13 +270,14 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
   } else if (name == "expect") {
     ExpectCount(words, 1, "rule keyword");
     command.kind = CommandKind::Expect;
-    const touch_model::RuleInfo* rule = touch_model::FindRule(words[1]);
-    if (!rule) {
+    // The platform's rules, then the gesture library's checks before any call.
+    if (!touch_model::FindRule(words[1]) && !gesture_rules::FindGestureRule(words[1].data(), words[1].size())) {
       std::vector<std::string> keywords;
       for (const touch_model::RuleInfo& r : touch_model::Rules()) keywords.push_back(r.keyword);
+      for (const gesture_rules::GestureRuleInfo& r : gesture_rules::kGestureRules) keywords.push_back(r.keyword);
       throw Failure{"expected a rule keyword for expect, got \"" + Shown(words[1]) + "\"" + NearestOf(words[1], keywords)};
     }
-    command.arguments[0] = INT32(rule->rule);
+    command.keyword = words[1];
   } else if (name == "expiry") {
     ExpectCount(words, 1, "milliseconds");
     command.kind = CommandKind::Expiry;
@@ -324,17 +318,31 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     if (words.size() != 2 || words[1] != "real") throw Failure{"expected \"desktop real\""};
     command.kind = CommandKind::RealDesktop;
   } else {
-    std::vector<std::string> commands(std::begin(kSettings), std::end(kSettings));
-    for (int e = 0; e < listing::kExportCount; ++e) commands.push_back(listing::Export(e).name);
-    for (int g = 0; g < listing::kGestureCount; ++g) commands.push_back(listing::Gesture(g).scriptName);
-    std::string expected;
-    for (const std::string& c : commands) expected += (expected.empty() ? "" : ", ") + c;
-    throw Failure{"unknown command \"" + Shown(name) + "\"" + NearestOf(name, commands) + " (expected " + expected + ")"};
+    Failure unknown{"unknown command \"" + Shown(name) + "\"", true};
+    unknown.message += NearestOf(name, Commands());
+    throw unknown;
   }
   return command;
 }
 
 }  // namespace
+
+std::string NearestOf(const std::string& word, const std::vector<std::string>& valid) {
+  if (valid.empty() || word.size() > kLongestMisspelt) return {};
+  size_t best = 0;
+  size_t bestDistance = Distance(word, valid[0]);
+  for (size_t i = 1; i < valid.size(); ++i) {
+    // The lengths' difference is a floor of the distance: a long unknown word skips the table.
+    const size_t floor = word.size() > valid[i].size() ? word.size() - valid[i].size() : valid[i].size() - word.size();
+    if (floor >= bestDistance) continue;
+    const size_t distance = Distance(word, valid[i]);
+    if (distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return "; did you mean \"" + valid[best] + "\"?";
+}
 
 Line ParseLine(const std::string& text, int number, bool injecting) {
   Line line;
@@ -354,11 +362,23 @@ Line ParseLine(const std::string& text, int number, bool injecting) {
       return line;
     } catch (const Failure& failure) {
       error = failure.message;
+      line.unknownCommand = failure.unknownCommand;
     }
   }
   line.kind = Line::Error;
   line.error = "line " + std::to_string(number) + ": " + error;
   return line;
+}
+
+std::string CommandNames() {
+  std::string names;
+  for (const std::string& c : Commands()) names += (names.empty() ? "" : ", ") + c;
+  return names;
+}
+
+void ErrorList::Add(const Line& line) {
+  unknownCommand_ |= line.unknownCommand;
+  Add(line.error);
 }
 
 void ErrorList::Add(const std::string& error) {
@@ -372,6 +392,10 @@ std::string ErrorList::Text() const {
   std::string text;
   for (const std::string& e : errors_) text += (text.empty() ? "" : "\n") + e;
   if (more_) text += "\nand " + std::to_string(more_) + " more " + (more_ == 1 ? "error" : "errors") + " after those";
+  if (unknownCommand_) {
+    text += '\n';
+    text += CommandsLine();
+  }
   return text;
 }
 
@@ -383,7 +407,7 @@ Script ParseScript(const std::string& text, bool injecting) {
   for (int number = 1; std::getline(lines, text_line); ++number) {
     Line line = ParseLine(text_line, number, injecting);
     if (line.kind == Line::Command) script.commands.push_back(std::move(line.command));
-    if (line.kind == Line::Error) errors.Add(line.error);
+    if (line.kind == Line::Error) errors.Add(line);
   }
   if (!errors.empty()) {
     script.ok = false;

@@ -24,7 +24,8 @@ struct Command {
   int exportIndex = -1;    // Call
   int gestureIndex = -1;   // Gesture (listing::Gesture)
   // Call and Gesture; Cursor and Screen use the first two, Pause, Pace, Expiry and Interval the first
-  INT32 arguments[6] = {};  // Expect: the touch_model::Rule expected; Rest: milliseconds
+  INT32 arguments[6] = {};  // Rest: milliseconds
+  std::string keyword;       // Expect: the rule expected, of the rule model or of the gesture library's checks
   std::vector<INT32> points;  // a path Gesture's waypoints, Gesture(gestureIndex).pointStride INT32s each
   std::wstring windowClass;  // Window
   RECT rect{};               // Window, Monitor
@@ -35,6 +36,7 @@ struct Line {
   enum { Command, Nothing, Error } kind = Nothing;
   trace::Command command;
   std::string error;  // "line N: ..."
+  bool unknownCommand = false;  // the error is an unknown command (ErrorList lists the commands once)
 };
 
 // `injecting`: the run plays on the real desktop, so the dry-run settings are refused.
@@ -68,9 +70,20 @@ struct Script {
 Script ParseScript(const std::string& text, bool injecting);
 
 // Collects the errors of a script read line by line.
+// "; did you mean "move"?" with the valid word nearest to `word` (letter case
+// aside); empty for a word too long to be a misspelling, or no valid word.
+std::string NearestOf(const std::string& word, const std::vector<std::string>& valid);
+
+// "cursor, pause, ..., pan": every command a script knows.
+std::string CommandNames();
+
 class ErrorList {
  public:
+  void Add(const Line& line);
   void Add(const std::string& error);
+  // An unknown command was among them: the commands are listed once, after the errors.
+  bool unknownCommand() const { return unknownCommand_; }
+  std::string CommandsLine() const { return "the commands are " + CommandNames(); }
   bool empty() const { return errors_.empty(); }
   // Every error, one a line, with the count of those past the limit.
   std::string Text() const;
@@ -80,6 +93,7 @@ class ErrorList {
  private:
   std::vector<std::string> errors_;
   int more_ = 0;
+  bool unknownCommand_ = false;
 };
 
 }  // namespace trace

@@ -305,6 +305,9 @@ void Picture::Frame(const FrameInput& frame) {
       }
       Stroke stroke;
       stroke.pointerId = id;
+      stroke.gesture = frame.gesture;
+      stroke.tap = frame.gesture && gestureIndex_ >= 0 &&
+                   std::string(listing::Gesture(gestureIndex_).scriptName).find("tap") != std::string::npos;
       stroke.source = frame.source;
       stroke.call = frame.strokeName;
       stroke.order = strokesSeen_;
@@ -372,6 +375,57 @@ void Picture::Expect(const listing::Expectation& expectation, size_t first, int 
   }
 }
 
+namespace {
+
+// The contacts' paths a gesture call asks for, from its arguments alone: a
+// point for a tap or a hold, a line for a drag, the pair's two paths (a
+// rotation's turn in steps); a gesture this tool does not know, its first point.
+std::vector<std::vector<POINT>> RequestedPath(int gestureIndex, const INT32* a, const std::vector<INT32>& points) {
+  const std::string name = listing::Gesture(gestureIndex).scriptName;
+  // A path: its waypoints as given, one line per contact.
+  if (const int stride = listing::Gesture(gestureIndex).pointStride) {
+    std::vector<std::vector<POINT>> paths(stride == 5 ? 2 : 1);
+    for (size_t at = 0; at + stride <= points.size(); at += size_t(stride))
+      for (size_t c = 0; c < paths.size(); ++c) paths[c].push_back({points[at + 2 * c], points[at + 2 * c + 1]});
+    for (std::vector<POINT>& contact : paths)
+      if (contact.empty()) contact.push_back({0, 0});  // a count the library refused: no waypoint to show
+    return paths;
+  }
+  const auto pair = [](double x, double y, double distance, double degrees, POINT& c0, POINT& c1) {
+    const double radians = degrees * 3.14159265358979323846 / 180, half = distance / 2;
+    const LONG dx = LONG(std::lround(half * std::cos(radians))), dy = LONG(std::lround(half * std::sin(radians)));
+    c0 = {LONG(x) - dx, LONG(y) - dy};
+    c1 = {LONG(x) + dx, LONG(y) + dy};
+  };
+  std::vector<std::vector<POINT>> paths;
+  POINT c0, c1, e0, e1;
+  if (name == "drag" || name == "flick") {
+    paths.push_back({{a[0], a[1]}, {a[2], a[3]}});
+  } else if (name == "twofingertap") {
+    pair(a[0], a[1], a[2], 0, c0, c1);
+    paths = {{c0}, {c1}};
+  } else if (name == "pinch") {
+    pair(a[0], a[1], a[2], a[4], c0, c1);
+    pair(a[0], a[1], a[3], a[4], e0, e1);
+    paths = {{c0, e0}, {c1, e1}};
+  } else if (name == "rotate") {
+    paths.resize(2);
+    for (int k = 0; k <= 24; ++k) {
+      pair(a[0], a[1], a[2], a[3] + (double(a[4]) - a[3]) * k / 24, c0, c1);
+      paths[0].push_back(c0);
+      paths[1].push_back(c1);
+    }
+  } else if (name == "pan") {
+    pair(a[0], a[1], a[2], 0, c0, c1);
+    paths = {{c0, {c0.x + a[3], c0.y + a[4]}}, {c1, {c1.x + a[3], c1.y + a[4]}}};
+  } else {
+    paths.push_back({{a[0], a[1]}});
+  }
+  return paths;
+}
+
+}  // namespace
+
 void Picture::Start(const Layout& layout) { UseLayout(layout); }
 
 void Picture::Setting(const SettingEvent& setting) {
@@ -384,6 +438,10 @@ void Picture::Gesture(const GestureEvent& gesture) {
   gesture_ = gesture.number;
   gestureText_ = gesture.described;
   gestureFirstWarning_ = numbered_.size();
+  gestureIndex_ = gesture.gestureIndex;
+  std::copy(std::begin(gesture.arguments), std::end(gesture.arguments), gestureArguments_);
+  gesturePoints_ = gesture.points;
+  gestureBeginMs_ = gesture.timeMs;
   const int stride = listing::Gesture(gesture.gestureIndex).pointStride;
   if (!stride || gesture.points.size() < size_t(stride) || !pathsDrawn_.Take(kPaths)) return;
   PathDrawing path;
@@ -409,6 +467,26 @@ void Picture::Gesture(const GestureEvent& gesture) {
 
 void Picture::GestureEnd(const GestureEndEvent& end) {
   gesture_ = 0;
+  const std::string where =
+      (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " + end.described;
+  if (!end.result && end.lastError == listing::kErrorCancelled) {
+    for (Stroke& s : strokes_) s.cancelled |= s.gesture == end.number;
+    for (auto& open : open_) open.second.cancelled |= open.second.gesture == end.number;
+  }
+  if (!end.result && !end.exportCalls && gestureIndex_ >= 0) {
+    // Refused before any frame: the path it asked for, dashed, with its warning's number.
+    RefusedGesture refused{0, RequestedPath(gestureIndex_, gestureArguments_, gesturePoints_), where};
+    for (const auto& contact : refused.contacts)
+      for (const POINT& p : contact) Include(p.x, p.y);
+    const POINT at = refused.contacts[0][0];
+    const std::string text = end.problemRule.empty()
+                                 ? "refused before any frame: " + listing::GestureResult(end.result, end.lastError, 0)
+                                 : end.problemRule + " (checked before any call): " + end.problemText;
+    Number({0, -1, end.timeMs, true, int(at.x), int(at.y), 0, where, text, end.problemRule, end.number, ""});
+    refused.number = int(warnings_.seen);
+    refused.title = std::to_string(refused.number) + ". " + where + ": refused before any frame";
+    refusedGestures_.push_back(std::move(refused));
+  }
   Expect(end.expectation, gestureFirstWarning_, end.number, end.timeMs,
          (end.line ? "line " + std::to_string(end.line) : "gesture " + std::to_string(end.number)) + ": " +
              end.described,
@@ -438,7 +516,7 @@ void Picture::Call(const CallEvent& call) {
     frame.error = entry.platformAnswered ? entry.platformError : entry.predicted.error;
     for (const touch_model::Finding& w : entry.predicted.warnings)
       frame.warnings.push_back({touch_model::Info(w.rule).keyword, WarningText(w), w.record});
-    frame.gesture = ofGesture ? call.gesture : 0;
+    frame.gesture = ofGesture ? gesture_ : 0;  // a listing read back may not number them
     frame.shiftedPx = entry.clampShiftX;
     frame.source = source;
     frame.call = described;
@@ -603,7 +681,8 @@ std::string Picture::Render() {
           u * 1.2, colour);
       body += "<title>" + XmlEscape(p.title) + "</title></circle>\n";
     }
-    // A press held in place: one label with the number of frames that held it.
+    // A press held in place: one label with the number of frames that held it
+    // (a tap's three frames say tap; a cancelled gesture's, that it was cancelled).
     for (const Held& h : s.held) {
       // Above the point, and above any label already there.
       double y = h.y - 4 * u;
@@ -612,11 +691,17 @@ std::string Picture::Render() {
       }))
         y -= 3.5 * u;
       heldLabels.push_back({double(h.x), y});
+      const std::string what = s.tap && h.frames <= 3 ? "tap"
+                               : "held " + std::to_string(h.frames) + " frames" + (s.cancelled ? ", cancelled" : "");
       add("<text class=\"held\" data-frames=\"%d\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" "
-          "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">held %d frames<title>frames %d to %d at "
+          "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">%s<title>frames %d to %d at "
           "the same point</title></text>\n",
-          h.frames, h.x, y, 3 * u, colour, h.frames, h.first, h.last);
+          h.frames, h.x, y, 3 * u, colour, what.c_str(), h.first, h.last);
     }
+    if (s.cancelled && s.held.empty() && !s.points.empty())
+      add("<text class=\"cancelled\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" "
+          "font-size=\"%.1f\" fill=\"%s\">cancelled</text>\n",
+          s.points.back().x, s.points.back().y - 4 * u, 3 * u, colour);
     if (s.drawDown) {
       const Point& p = s.points.front();
       add("<circle class=\"down\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" "
@@ -633,6 +718,21 @@ std::string Picture::Render() {
     add("</g>\n");
   }
 
+  // Gestures refused before any frame: the path they asked for, dashed, from an open circle.
+  for (const RefusedGesture& g : refusedGestures_) {
+    add("<g class=\"refused-gesture\" data-number=\"%d\"><title>", g.number);
+    body += XmlEscape(g.title) + "</title>\n";
+    for (const auto& contact : g.contacts) {
+      add("<circle cx=\"%ld\" cy=\"%ld\" r=\"%.1f\" fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\"/>\n",
+          long(contact[0].x), long(contact[0].y), 2.2 * u, u * 0.6);
+      if (contact.size() < 2) continue;
+      add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", u * 0.7,
+          u * 2, u * 1.2);
+      for (size_t p = 0; p < contact.size(); ++p) add("%s%ld %ld", p ? " L" : "M", long(contact[p].x), long(contact[p].y));
+      body += "\"/>\n";
+    }
+    add("</g>\n");
+  }
   // Each path as the host gave it: its waypoints joined, dashed over its
   // strokes (which follow it), and a ring with its length at each pause.
   for (const PathDrawing& path : paths_) {
@@ -687,16 +787,30 @@ std::string Picture::Render() {
   }
   // Frames the edge clamp shifted: an arrow from where the pair was asked to
   // be to where it was put.
+  std::vector<std::pair<double, double>> shiftLabels;  // where each shift's label went
+  int labelledFrame = -1;
   for (const Mark& m : shiftedMarks_) {
-    // Below the contact, clear of the held labels above it.
-    const double from = m.x - m.dx, head = m.dx < 0 ? 2 * u : -2 * u, y = m.y + 4 * u;
+    // Below the contact, clear of the held labels above it; from where the
+    // pair was asked to be, but within the drawn desktop.
+    const double asked = m.x - m.dx;
+    const double from = std::clamp(asked, double(layout_.desktop.left), double(layout_.desktop.right - 1));
+    const double head = m.dx < 0 ? 2 * u : -2 * u, y = m.y + 4 * u;
     add("<path class=\"shifted\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" data-dx=\"%d\" fill=\"none\" "
         "stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f L%d %.1f M%.1f %.1f L%d %.1f L%.1f %.1f\">",
         m.frame, m.x, m.y, m.dx, u * 0.6, from, y, m.x, y, m.x + head, y - 2 * u, m.x, y, m.x + head, y + 2 * u);
     body += "<title>" + XmlEscape(m.title) + "</title></path>\n";
-    add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"%.1f\" "
-        "fill=\"#d07000\">%d px</text>\n",
-        from, y + 3.5 * u, 2.6 * u, m.dx);
+    // One label per shifted frame (a pair's contacts share the shift), below any placed near it.
+    if (m.frame == labelledFrame) continue;
+    labelledFrame = m.frame;
+    double labelY = y + 3.5 * u;
+    while (std::any_of(shiftLabels.begin(), shiftLabels.end(), [&](const std::pair<double, double>& l) {
+      return std::abs(l.first - from) < 12 * u && std::abs(l.second - labelY) < 3 * u;
+    }))
+      labelY += 3 * u;
+    shiftLabels.push_back({from, labelY});
+    add("<text class=\"shift\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" "
+        "font-size=\"%.1f\" fill=\"#d07000\">%d px</text>\n",
+        from, labelY, 2.6 * u, m.dx);
   }
   // Warnings: a red ring where each happened, numbered as in the legend.
   for (size_t i = 0; i < numbered_.size();) {

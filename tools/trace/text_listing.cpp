@@ -84,6 +84,7 @@ class TextListingWriter : public Writer {
     buffer_ += end.described;
     buffer_ += listing::GestureResult(end.result, end.lastError, end.exportCalls);
     buffer_ += '\n';
+    if (!end.problemRule.empty()) buffer_ += listing::GestureProblemLine(end.problemRule, end.problemText);
     if (!end.expectation.keyword.empty()) listing::AppendExpectationLine(buffer_, end.expectation, "this gesture");
     Entered();
   }
@@ -99,7 +100,7 @@ class TextListingWriter : public Writer {
       AppendWarningLines(buffer_, end.warnings);
     }
     if (!end.expectation.keyword.empty()) listing::AppendExpectationLine(buffer_, end.expectation, "the end of the run");
-    buffer_ += listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount);
+    buffer_ += listing::Summary(end.frames, end.refused, end.warningCount, end.largestGapMs, end.expectedCount, end.gestures);
     buffer_ += '\n';
     Show();
     Write();

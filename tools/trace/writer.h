@@ -65,6 +65,8 @@ struct GestureEndEvent {
   DWORD lastError = 0;
   int exportCalls = 0;  // the export calls it made
   listing::Expectation expectation;  // an expect line before the gesture
+  // The library's check that refused it before any call (gesture_rules.h), and its text; empty: none.
+  std::string problemRule, problemText;
 };
 
 using EndEvent = listing::EndEntry;
@@ -94,7 +96,7 @@ std::unique_ptr<Writer> TextListing(FILE* out);
 // "\r\n", with WriteFile (standard_output.cpp, Windows only).
 ListingOutput StandardOutput();
 std::unique_ptr<Writer> SvgPicture(const std::string& path);  // svg.cpp
-std::unique_ptr<Writer> HtmlPage(const std::string& path);    // page.cpp
+std::unique_ptr<Writer> HtmlPage(const std::string& path, const Options& options);  // page.cpp
 std::unique_ptr<Writer> JsonListing(const std::string& path, const Options& options);  // json_listing.cpp
 
 // A call's entry as the text listing has it: the call with its result, its

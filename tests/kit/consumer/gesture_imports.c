@@ -21,5 +21,6 @@ int MorvanaGestureImportsResolved(void) {
          MorvanaImportMatches(library, "MorvanaFlick", (AnyFunction)MorvanaFlick) &&
          MorvanaImportMatches(library, "MorvanaPath", (AnyFunction)MorvanaPath) &&
          MorvanaImportMatches(library, "MorvanaPairPath", (AnyFunction)MorvanaPairPath) &&
+         MorvanaImportMatches(library, "MorvanaGetGestureProblem", (AnyFunction)MorvanaGetGestureProblem) &&
          MorvanaImportMatches(library, "MorvanaSetCoordinates", (AnyFunction)MorvanaSetCoordinates);
 }

@@ -21,6 +21,7 @@ int main() {
                         MorvanaSetGestureInterval(10) != 0 && MorvanaCancelGesture() &&
                   MorvanaSetRestTime(100) >= 0 && MorvanaFlick(1, 2, 3, 4, 5) && MorvanaPath(path, 2) &&
                   MorvanaPairPath(pair, 2) &&
+                        MorvanaGetGestureProblem(nullptr, 0) >= 0 &&
                         MorvanaSetCoordinates(MORVANA_COORDINATES_PHYSICAL) == MORVANA_COORDINATES_CALLER;
   return ok && gestures ? 0 : 1;
 }

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from checking import fail, failures  # noqa: E402
 
 # Each header, the macro its declarations carry, the DLL they come from and how many there are.
-HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 15))
+HEADERS = (("MORVANA_API", "Morvana.dll", 5), ("MORVANA_GESTURES_API", "MorvanaGestures.dll", 16))
 
 
 def read_header(path, macro, dll, count):
@@ -77,8 +77,9 @@ def compare(language, declared, header):
 
 # What each header type and convention must become; a result type may differ from an argument's.
 CSHARP = {"INT32": "System.Int32", "BOOL": "System.Boolean:Bool", "WINAPI": "StdCall", "INT32 result": "System.Int32:-",
+          "WCHAR*": "System.Text.StringBuilder",
           "const MORVANA_WAYPOINT*": "MorvanaWaypoint[]", "const MORVANA_PAIR_WAYPOINT*": "MorvanaPairWaypoint[]"}
-PYTHON = {"INT32": "32-bit signed", "BOOL": "32-bit signed", "WINAPI": "stdcall",
+PYTHON = {"INT32": "32-bit signed", "BOOL": "32-bit signed", "WINAPI": "stdcall", "WCHAR*": "text",
           "const MORVANA_WAYPOINT*": "pointer to MORVANA_WAYPOINT",
           "const MORVANA_PAIR_WAYPOINT*": "pointer to MORVANA_PAIR_WAYPOINT"}
 # The header's structures as each language names them.
@@ -110,6 +111,8 @@ def csharp_declarations(mono, lister, assembly):
 
 
 def ctype_name(ctype):
+    if ctype is ctypes.c_wchar_p:
+        return "text"
     if isinstance(ctype, type) and issubclass(ctype, ctypes._Pointer):
         return f"pointer to {ctype._type_.__name__}"
     if ctype is None or not issubclass(ctype, ctypes._SimpleCData) or ctype._type_ not in "bBhHiIlLqQ":
@@ -129,7 +132,11 @@ def python_declarations(path):
         morvana.load("Morvana.dll")
         morvana.load_gestures("MorvanaGestures.dll")
     exports = {}
+    # Each loaded by full path, a bare name in the folder of the host's morvana.py.
+    folder = os.path.dirname(os.path.abspath(path))
     for library in windows.libraries.values():
+        if os.path.dirname(library.path) != folder:
+            fail(f"Python: loaded {library.path}, not a full path in {folder}")
         if library.options != {"use_last_error": True}:
             fail(f"Python: {library.path} loaded with {library.options}, not use_last_error=True")
         for name, function in library.functions.items():
@@ -137,7 +144,7 @@ def python_declarations(path):
             argtypes = function.argtypes or []
             if len(names) != len(argtypes):
                 fail(f"Python: {name} names {len(names)} arguments and declares {len(argtypes)} argtypes")
-            exports[name] = (library.path, ctype_name(function.restype), library.convention,
+            exports[name] = (os.path.basename(library.path), ctype_name(function.restype), library.convention,
                              [(ctype_name(t), n) for t, n in zip(argtypes, names)])
     # The header's CamelCase names, as Python constants: PhaseDown is PHASE_DOWN.
     # The gesture header's values keep their names.

@@ -41,7 +41,8 @@ def pinch_call(pinch, cursor):
             runpy.run_path(pinch, run_name="__main__")
     finally:
         sys.path.pop(0)
-    calls = [(name, arguments) for path, name, arguments in windows.calls if path == "MorvanaGestures.dll"]
+    calls = [(name, arguments) for path, name, arguments in windows.calls
+             if os.path.basename(path) == "MorvanaGestures.dll"]
     if [name for name, _ in calls] != ["MorvanaPinch"]:
         fail(f"cursor {cursor}: the example calls {calls}, not MorvanaPinch once")
         return None

@@ -1,7 +1,7 @@
 # cmake -P: builds the MSVC-style consumer with clang and lld-link against
 # IMPLIB and GESTURES_IMPLIB, beside copies of DLL and GESTURES_DLL in OUT,
 # and checks that its import table asks Morvana.dll for exactly the five
-# export names and MorvanaGestures.dll for its ten, undecorated.
+# export names and MorvanaGestures.dll for each of its functions, undecorated.
 #   -DTRIPLE=i686-pc-windows-msvc|x86_64-pc-windows-msvc -DIMPLIB=... -DDLL=...
 #   -DGESTURES_IMPLIB=... -DGESTURES_DLL=...
 #   -DINCLUDE=<installed include dir> -DKERNEL32=<libkernel32.a> -DOUT=<dir>
@@ -52,9 +52,9 @@ string(REGEX MATCH "Name: MorvanaGestures\\.dll[^}]*" block "${output}")
 string(REGEX MATCHALL "Symbol: [^ \n]+" symbols "${block}")
 list(TRANSFORM symbols REPLACE "Symbol: " "")
 list(SORT symbols)
-set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaFlick MorvanaHold MorvanaPairPath MorvanaPan
-    MorvanaPath MorvanaPinch MorvanaRotate MorvanaSetCoordinates MorvanaSetGestureInterval MorvanaSetRestTime MorvanaTap
-    MorvanaTwoFingerTap)
+set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaFlick MorvanaGetGestureProblem MorvanaHold
+    MorvanaPairPath MorvanaPan MorvanaPath MorvanaPinch MorvanaRotate MorvanaSetCoordinates MorvanaSetGestureInterval
+    MorvanaSetRestTime MorvanaTap MorvanaTwoFingerTap)
 if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "consumer.exe imports from MorvanaGestures.dll: [${symbols}], expected [${expected}]\n${output}")
 endif()

@@ -4,10 +4,13 @@
 #ifndef MORVANA_MSVC_CONSUMER_WINDOWS_H
 #define MORVANA_MSVC_CONSUMER_WINDOWS_H
 
+#include <stddef.h>
+
 #define WINAPI __stdcall
 #define FALSE 0
 typedef int BOOL;
 typedef int INT32;
+typedef wchar_t WCHAR;
 typedef struct HINSTANCE__* HMODULE;
 typedef int(WINAPI* FARPROC)(void);
 

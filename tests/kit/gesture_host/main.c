@@ -1,0 +1,3 @@
+#include <morvana_gestures.h>
+
+int main(void) { return MorvanaTap(10, 10) ? 0 : 1; }
