@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display_scaling.h"
 #include "json_lines.h"
 #include "listing.h"
 #include "listing_file.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr wchar_t kListingVariable[] = L"MORVANA_DRY_RUN_LISTING";
 constexpr wchar_t kPaceVariable[] = L"MORVANA_DRY_RUN_PACE";
 constexpr wchar_t kExpiryVariable[] = L"MORVANA_DRY_RUN_EXPIRY";
+constexpr wchar_t kFlushVariable[] = L"MORVANA_DRY_RUN_FLUSH";
+
 constexpr wchar_t kDefaultListing[] = L"morvana-dry-run.txt";
 
 // The value of an environment variable; empty when it is unset or empty.
@@ -44,11 +47,6 @@ void ReadMilliseconds(const wchar_t* name, int* ms, std::string* remark) {
   const std::string wrong = Utf8(name) + "=" + value + " is not 1 to 60000 whole milliseconds";
   *remark = " (" + wrong + ")";
   Complain(wrong + "; the default is used");
-}
-
-RECT VirtualDesktop() {
-  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 std::string ProgramName() {
@@ -84,28 +82,46 @@ std::string Warnings(const std::vector<touch_model::Finding>& findings) {
   return text;
 }
 
-BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM monitors) {
-  reinterpret_cast<std::vector<RECT>*>(monitors)->push_back(*rect);
-  return TRUE;
-}
-
-// The layout as the platform reports it: the primary screen, every monitor, the virtual desktop.
-listing::Layout RealLayout() {
+// The layout as the platform reports it in physical pixels: the primary
+// screen, every monitor with its scale, the virtual desktop.
+listing::Layout RealLayout(const std::vector<touch_model::MonitorScale>& monitors) {
   listing::Layout layout;
   layout.scriptedDesktop = false;
-  layout.screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  layout.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  {
+    PhysicalPixels physical;
+    layout.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    layout.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  }
   layout.desktop = VirtualDesktop();
-  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&layout.monitors));
+  bool scaled = true;
+  for (const touch_model::MonitorScale& m : monitors) {
+    layout.monitors.push_back(m.rect);
+    layout.monitorScales.push_back((m.dpi * 100 + 48) / 96);
+    scaled = scaled && m.dpi > 0;
+  }
+  if (!scaled) layout.monitorScales.clear();
   return layout;
 }
 
 std::string LayoutText(const listing::Layout& layout) {
   std::string text = listing::phrase::kPrimaryScreen + std::to_string(layout.screenWidth) + " x " +
                      std::to_string(layout.screenHeight) + listing::phrase::kMonitors;
-  for (size_t m = 0; m < layout.monitors.size(); ++m)
+  for (size_t m = 0; m < layout.monitors.size(); ++m) {
     text += (m ? ", " : " ") + touch_model::RectText(layout.monitors[m]);
+    if (m < layout.monitorScales.size()) text += listing::phrase::kScale + std::to_string(layout.monitorScales[m]) + " %";
+  }
   return layout.monitors.empty() ? text + " unknown" : text;
+}
+
+// MORVANA_DRY_RUN_FLUSH: "exit" buffers the listing; unset or empty writes
+// each entry as it comes; another value is said once and ignored.
+bool ReadFlush(std::string* remark) {
+  const std::string value = Utf8(Environment(kFlushVariable));
+  if (value.empty() || value == "exit") return !value.empty();
+  const std::string wrong = Utf8(kFlushVariable) + "=" + value + " is not exit";
+  *remark = " (" + wrong + ")";
+  Complain(wrong + "; every entry is written as it comes");
+  return false;
 }
 
 // A listing path ending in ".jsonl" asks for JSON Lines.
@@ -120,7 +136,7 @@ bool AsksForJson(const std::wstring& path) {
 struct Session {
   ListingFile listing;
   bool json = false;  // JSON Lines instead of text
-  touch_model::Model model{VirtualDesktop()};
+  touch_model::Model model;  // made at the start, on the real desktop
   long processId = 0;
   std::string process;  // "process 1234"
   int paceMs = -1;      // MORVANA_DRY_RUN_PACE; -1: the real clock
@@ -138,7 +154,13 @@ struct Session {
   std::vector<POINTER_TOUCH_INFO> previousFrame;
   bool anyFrame = false;
   listing::ClampShifts clampShifts;
+  // The context of the thread of the last frame.
+  touch_model::DpiAwareness callerAwareness = touch_model::DpiAwareness::PerMonitor;
   int frames = 0, refused = 0, warnings = 0;
+  // When the display is looked at, and what a change found, listed before
+  // the call that noticed it.
+  touch_model::DisplayChecks displayChecks;
+  std::string displayChange;
   listing::GestureCounts gestureCounts;
 
   double NowMs() const {
@@ -154,6 +176,8 @@ struct Session {
     ReadMilliseconds(kPaceVariable, &paceMs, &paceRemark);
     int expiryMs = touch_model::kDefaultExpiryMs;
     ReadMilliseconds(kExpiryVariable, &expiryMs, &expiryRemark);
+    model = touch_model::Model(VirtualDesktop());
+    model.SetMonitorScales(Monitors());
     model.SetExpiryMs(expiryMs);
     const std::string clock = paceMs >= 0 ? std::to_string(paceMs) + " ms per call (MORVANA_DRY_RUN_PACE)"
                                           : "the real one, from the first call" + paceRemark;
@@ -162,31 +186,41 @@ struct Session {
     processId = long(GetCurrentProcessId());
     process = listing::phrase::kProcess + std::to_string(processId);
     json = AsksForJson(listingPath);
-    listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath);
-    const listing::Layout layout = RealLayout();
+    std::string flushRemark;
+    const bool flushAtExit = ReadFlush(&flushRemark);
+    listing.Open(listingPath.empty() ? std::wstring(kDefaultListing) : listingPath, flushAtExit);
+    const listing::Layout layout = RealLayout(model.MonitorScales());
+    const std::string flush = flushAtExit ? ", listing written at gesture ends and at exit (MORVANA_DRY_RUN_FLUSH=exit)"
+                                          : flushRemark;
     // Runs appended to one listing are told apart by when they started
     // (Wine gives every run the same process id); a paced listing repeats exactly.
     const std::string startedAt = paceMs >= 0 ? std::string() : LocalTimeNow();
     if (json) {
       listing.Write(listing::JsonProcess(processId, "dry run", ProgramName(), layout, clock + expiryRemark, expiryMs,
-                                         startedAt));
+                                         startedAt, flushAtExit ? "exit" : ""));
       return;
     }
     listing.Write(listing::phrase::kDryRunHeader + process + " (" + ProgramName() + "): " +
                   listing::phrase::kVirtualDesktop + touch_model::RectText(model.Desktop()) + ", " + LayoutText(layout) +
-                  ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark +
+                  ", clock: " + clock + ", expiry " + std::to_string(expiryMs) + " ms" + expiryRemark + flush +
                   (startedAt.empty() ? "" : listing::phrase::kStarted + startedAt) + "\n");
   }
 
-  // The display may have changed since the last call: that cancels every active contact.
-  std::string CheckDisplay() {
+  // The display may have changed since the last look (DisplayChecks says
+  // when to look): that cancels every active contact.
+  void CheckDisplay(bool startsOrInitializes, double nowMs) {
+    if (!displayChecks.Due(startsOrInitializes, model.AnyActive(), nowMs)) return;
     const RECT desktop = VirtualDesktop();
-    if (touch_model::SameRect(desktop, model.Desktop())) return {};
-    const std::vector<touch_model::Finding> findings = model.ChangeDisplay(desktop, NowMs());
+    if (touch_model::SameRect(desktop, model.Desktop())) return;
+    const std::vector<touch_model::Finding> findings = model.ChangeDisplay(desktop, nowMs);
+    model.SetMonitorScales(Monitors());
     warnings += int(findings.size());
-    if (json) return listing::JsonSetting(processId, 0, "display change", RealLayout(), findings);
-    return listing::phrase::kDisplayChange + std::string(listing::phrase::kVirtualDesktop) + touch_model::RectText(desktop) +
-           "\n" + Warnings(findings);
+    if (json) {
+      displayChange += listing::JsonSetting(processId, 0, "display change", RealLayout(model.MonitorScales()), findings);
+      return;
+    }
+    displayChange += listing::phrase::kDisplayChange + std::string(listing::phrase::kVirtualDesktop) +
+                     touch_model::RectText(desktop) + "\n" + Warnings(findings);
   }
 };
 
@@ -227,7 +261,8 @@ void ListSetting(Session& s, const MorvanaDryRunGesture& c) {
                                 listing::SettingResult(c.result, c.lastError);
   const std::string rule = c.problemRule ? c.problemRule : "";
   if (s.json)
-    s.listing.Write(listing::JsonSetting(s.processId, 0, described, RealLayout(), {}, rule, ProblemText(c)));
+    s.listing.Write(listing::JsonSetting(s.processId, 0, described, RealLayout(s.model.MonitorScales()), {}, rule,
+                                         ProblemText(c)));
   else
     s.listing.Write("setting (" + s.process + "): " + described + "\n" +
                     (rule.empty() ? "" : listing::GestureProblemLine(rule, ProblemText(c))));
@@ -283,6 +318,7 @@ void ListGesture(const MorvanaDryRunGesture& c) {
       s.gesture.lastError = c.lastError;
       s.gesture.exportCalls = s.gestureCalls;
       s.listing.Write(listing::JsonGesture(s.processId, s.gesture));
+      s.listing.Flush();
     }
   } else {
     const listing::GestureEntry& g = s.gesture;
@@ -295,6 +331,7 @@ void ListGesture(const MorvanaDryRunGesture& c) {
     if (c.stage != 0 && !s.gesture.problemRule.empty())
       entry += listing::GestureProblemLine(s.gesture.problemRule, s.gesture.problemText);
     s.listing.Write(entry);
+    if (c.stage != 0) s.listing.Flush();
   }
   if (c.stage != 0) s.gesture.number = 0;
   ReleaseSRWLockExclusive(&lock);
@@ -306,7 +343,6 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
   AcquireSRWLockExclusive(&lock);
   Session& s = OpenSession();
   if (s.paceMs >= 0) s.callStartMs = double(s.paceMs) * s.calls;
-  std::string entry = s.CheckDisplay();
   listing::CallEntry& call = s.call;
   call = {};
   call.number = ++s.calls;
@@ -327,6 +363,8 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
   call.result = gesture(arguments);
   call.lastError = GetLastError();
 
+  std::string entry = std::move(s.displayChange);
+  s.displayChange.clear();
   if (s.json) {
     entry += listing::JsonCall(s.processId, call);
   } else {
@@ -334,6 +372,8 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
              listing::Result(call.result, call.lastError, call.submitted) + "\n" + listing::CallBodyLines(call);
   }
   s.listing.Write(entry);
+  // A gesture ended: a buffered listing is written out.
+  if (call.submitted && !s.model.AnyActive()) s.listing.Flush();
   const DWORD lastError = call.lastError;
   const BOOL result = call.result;
   call = {};
@@ -342,31 +382,45 @@ BOOL Play(int exportIndex, const INT32* arguments, Gesture gesture) {
   return result;
 }
 
+// The module's last error is kept across the dry run's own queries: the
+// host reads after an accepted call what the module's code left.
 BOOL WINAPI AnswerInitializeTouchInjection(UINT32 maxCount, DWORD feedbackMode) {
+  const DWORD moduleError = GetLastError();
   Session& s = *session;
   listing::InitializationEntry init{maxCount, feedbackMode, s.NowMs(), {}};
+  s.CheckDisplay(true, init.timeMs);
   init.answer = s.model.Initialize(maxCount, feedbackMode, init.timeMs);
   s.warnings += int(init.answer.warnings.size());
   const BOOL result = init.answer.result;
   const DWORD error = init.answer.error;
   s.call.platformCalls.push_back({platform_calls::Api::InitializeTouchInjection, maxCount, feedbackMode});
   s.call.initializations.push_back(std::move(init));
-  if (!result) SetLastError(error);
+  SetLastError(result ? moduleError : error);
   return result;
 }
 
 BOOL WINAPI AnswerInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
+  const DWORD moduleError = GetLastError();
   Session& s = *session;
   listing::CallEntry& call = s.call;
   listing::FrameEntry frame;
   frame.index = s.frames++;
   frame.timeMs = s.NowMs();
   frame.contacts.assign(contacts, contacts + count);
+  bool startsContact = false;
+  for (UINT32 i = 0; i < count; ++i) startsContact = startsContact || (contacts[i].pointerInfo.pointerFlags & POINTER_FLAG_DOWN);
+  s.CheckDisplay(startsContact, frame.timeMs);
+  // The thread's own context: the frame's points are in it.
+  const touch_model::DpiAwareness awareness = CallerAwareness();
+  if (awareness != s.callerAwareness || awareness != touch_model::DpiAwareness::PerMonitor) {
+    s.model.SetCaller(Caller(awareness));
+    s.callerAwareness = awareness;
+  }
   frame.predicted = s.model.Inject(contacts, count, frame.timeMs);
   frame.explanations = listing::ExplainFrame(call.exportIndex, call.arguments, frame.contacts,
                                              s.anyFrame ? &s.previousFrame : nullptr);
-  POINT cursor{0, 0};  // the cursor the module read a moment ago
-  GetCursorPos(&cursor);
+  POINT cursor{0, 0};  // the cursor the module read a moment ago, where the clamp's note needs it
+  if (listing::ClampShifts::NeedsCursor(call.exportIndex, call.arguments)) GetCursorPos(&cursor);
   listing::NoteClampShift(frame, s.clampShifts.Shift(call.exportIndex, call.arguments, cursor, frame.contacts));
   if (s.gesture.number) listing::AdviseGestureExpiry(frame, s.gesture.intervalMs, s.model.ExpiryMs());
   s.warnings += int(frame.predicted.warnings.size());
@@ -378,7 +432,7 @@ BOOL WINAPI AnswerInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* conta
   const DWORD error = frame.predicted.error;
   call.platformCalls.push_back({platform_calls::Api::InjectTouchInput, count, 0});
   call.frames.push_back(std::move(frame));
-  if (!result) SetLastError(error);
+  SetLastError(result ? moduleError : error);
   return result;
 }
 
@@ -398,7 +452,7 @@ void EndOfProcess(bool processExiting) {
     end.warnings = s.model.Finish(end.timeMs);
     s.warnings += int(end.warnings.size());
     if (s.json) {
-      end.layout = RealLayout();
+      end.layout = RealLayout(s.model.MonitorScales());
       end.calls = s.calls;
       end.frames = s.frames;
       end.refused = s.refused;

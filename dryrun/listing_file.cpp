@@ -17,10 +17,14 @@ std::string SystemMessage(DWORD error) {
   return (message.empty() ? "" : message + " ") + "(error " + std::to_string(error) + ")";
 }
 
-bool WriteWhole(HANDLE handle, const std::string& text) {
+constexpr size_t kBufferSize = 64 * 1024;
+
+bool WriteWhole(HANDLE handle, const char* text, size_t size) {
   DWORD written = 0;
-  return WriteFile(handle, text.data(), DWORD(text.size()), &written, nullptr) && written == text.size();
+  return WriteFile(handle, text, DWORD(size), &written, nullptr) && written == size;
 }
+
+bool WriteWhole(HANDLE handle, const std::string& text) { return WriteWhole(handle, text.data(), text.size()); }
 
 // One name per file, however its path is spelled: its volume and file index.
 HANDLE FileMutex(HANDLE file) {
@@ -42,7 +46,9 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
-void ListingFile::Open(const std::wstring& path) {
+void ListingFile::Open(const std::wstring& path, bool buffered) {
+  buffered_ = buffered;
+  if (buffered_) buffer_.reserve(kBufferSize);
   if (path == L"-") {
     name_ = "standard error";
     handle_ = GetStdHandle(STD_ERROR_HANDLE);
@@ -64,16 +70,31 @@ void ListingFile::Open(const std::wstring& path) {
 
 void ListingFile::Write(const std::string& text) {
   if (givenUp_) return;
+  if (!buffered_) return WriteNow(text.data(), text.size());
+  if (buffer_.size() + text.size() > kBufferSize) Flush();
+  // An entry larger than the buffer goes out on its own.
+  if (text.size() > kBufferSize) return WriteNow(text.data(), text.size());
+  buffer_ += text;
+}
+
+void ListingFile::Flush() {
+  if (buffer_.empty() || givenUp_) return;
+  WriteNow(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void ListingFile::WriteNow(const char* text, size_t size) {
   // WAIT_ABANDONED (a writer ended while holding it) hands the turn over all the same.
   if (fileMutex_) WaitForSingleObject(fileMutex_, INFINITE);
-  const bool written = WriteWhole(handle_, text);
-  const DWORD error = GetLastError();
+  const bool written = WriteWhole(handle_, text, size);
+  const DWORD error = written ? 0 : GetLastError();
   if (fileMutex_) ReleaseMutex(fileMutex_);
   if (!written) GiveUp("cannot write " + name_, error);
   wroteAny_ = wroteAny_ || written;
 }
 
 void ListingFile::Close() {
+  Flush();
   if (ownsHandle_) CloseHandle(handle_);
   if (fileMutex_) CloseHandle(fileMutex_);
   ownsHandle_ = false;

@@ -63,6 +63,14 @@ bool PhysicalMap::Add(const RECT& caller, const RECT& physical) {
   return true;
 }
 
+bool PhysicalMap::identity() const {
+  for (int m = 0; m < count_; ++m) {
+    const RECT &a = monitors_[m].caller, &b = monitors_[m].physical;
+    if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) return false;
+  }
+  return true;
+}
+
 Point64 PhysicalMap::Map(Point64 p) const {
   for (int m = 0; m < count_; ++m) {
     const RECT& from = monitors_[m].caller;

@@ -45,6 +45,8 @@ class PhysicalMap {
   bool Add(const RECT& caller, const RECT& physical);
   Point64 Map(Point64 p) const;
   int count() const { return count_; }
+  // True when every monitor reads the same to the caller as physically (a per-monitor-aware caller).
+  bool identity() const;
 
  private:
   MonitorPlace monitors_[kMostMonitors]{};

@@ -196,6 +196,18 @@ void DescribeOffDesktop(Problem& problem, const Path& path, int k, int c, Point6
   problem.Add(" would put contact ").Add(c).Add(" at ");
   AddPoint(problem, path, k, c, p);
   problem.Add(", ");
+  // The map's mark of a point that no monitor holds, as the caller reads the monitors: a caller whose
+  // coordinates are physical hears where its point left the desktop, unless it lies between monitors.
+  if (path.toPhysical && (p.x <= -kOffDesktop || p.x >= kOffDesktop)) {
+    Path caller = path;
+    caller.toPhysical = nullptr;
+    const Point64 given = FrameAt(caller, k).at[c];
+    if (!path.toPhysical->identity() || OnDesktop(given, d)) {
+      problem.Add("on none of the monitors as the calling thread reads them");
+      return;
+    }
+    p = given;
+  }
   if (p.x < d.left)
     problem.Add("left of the virtual desktop's first column x = ").Add(d.left);
   else if (p.x >= d.right)

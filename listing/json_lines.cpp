@@ -220,6 +220,9 @@ void AppendLayout(Object& o, const Layout& layout) {
   out += ']';
   AppendRect(o.Name("desktop"), layout.desktop);
   AppendArray(o.Name("monitors"), layout.monitors, AppendRect);
+  if (!layout.monitorScales.empty())
+    AppendArray(o.Name("monitorScales"), layout.monitorScales,
+                [](std::string& out, int percent) { out += std::to_string(percent); });
   if (!layout.windowClass.empty()) {
     Object window(o.Name("window"));
     window.String("class", Utf8(layout.windowClass));
@@ -244,7 +247,8 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string JsonProcess(long process, const std::string& tool, const std::string& program, const Layout& layout,
-                        const std::string& clock, int expiryMs, const std::string& startedAt) {
+                        const std::string& clock, int expiryMs, const std::string& startedAt,
+                        const std::string& flush) {
   std::string out;
   {
     Object o(out);
@@ -256,6 +260,7 @@ std::string JsonProcess(long process, const std::string& tool, const std::string
     o.String("clock", clock);
     o.Number("expiryMs", expiryMs);
     if (!startedAt.empty()) o.String("startedAt", startedAt);
+    if (!flush.empty()) o.String("flush", flush);
   }
   return out + "\n";
 }

@@ -14,9 +14,11 @@ namespace listing {
 
 // {"type":"process",...}: the start of a process, with its layout.
 // `tool`: "morvana-trace" or "dry run"; `program`: the process's program file;
-// `startedAt`: when it started, local ISO time ("startedAt", left out when empty).
+// `startedAt`: when it started, local ISO time ("startedAt", left out when empty);
+// `flush`: "exit" when the listing is written at gesture ends and at exit (left out when empty: as it comes).
 std::string JsonProcess(long process, const std::string& tool, const std::string& program, const Layout& layout,
-                        const std::string& clock, int expiryMs, const std::string& startedAt = {});
+                        const std::string& clock, int expiryMs, const std::string& startedAt = {},
+                        const std::string& flush = {});
 
 // {"type":"setting",...}: a script line that is not a call (line 0: a
 // display change the dry run saw), with the layout after it.

@@ -1,5 +1,6 @@
 #include "listing.h"
 
+#include "gesture_rules.h"
 #include "run_entries.h"
 #include "text_phrases.h"
 
@@ -8,6 +9,9 @@
 #include <cstdio>
 
 namespace listing {
+
+constinit const char* const kGestureOverlap = gesture_rules::Keyword(gesture_rules::GestureRule::Overlap);
+
 namespace {
 
 const ExportInfo kExports[kExportCount] = {
@@ -427,6 +431,10 @@ int ClampShifts::Shift(int exportIndex, const INT32* a, POINT cursor,
   if (phase == kPhaseDown || phase == kPhaseMove) pair.lastX0 = before;
   if (phase != kPhaseDown && !panning) return 0;  // not clamped
   return int(Wrap(std::int64_t(at0) - before));
+}
+
+bool ClampShifts::NeedsCursor(int exportIndex, const INT32* a) {
+  return exportIndex == kTwoFingerInjection && a[kExports[exportIndex].phaseIndex] == kPhaseDown;
 }
 
 void NoteClampShift(FrameEntry& frame, int shift, std::string storage) {

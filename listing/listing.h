@@ -104,9 +104,9 @@ void AppendCall(std::string& out, int exportIndex, const INT32* arguments);
 std::string Result(BOOL result, DWORD lastError, bool frameSubmitted = true);
 void AppendResult(std::string& out, BOOL result, DWORD lastError, bool frameSubmitted = true);
 
-// The keyword of a host's export call made while another thread's gesture
-// plays, which the gesture library's README says not to make.
-constexpr char kGestureOverlap[] = "gesture-overlap";
+// The keyword (gesture_rules.h) of a host's export call made while another
+// thread's gesture plays, which the gesture library's manual says not to make.
+extern const char* const kGestureOverlap;
 // "warning: gesture-overlap: another thread made this call while gesture 3 was playing, ..."
 std::string GestureOverlapWarning(int gesture);
 
@@ -151,6 +151,9 @@ class ClampShifts {
   // Pixels the clamp moved the frame `contacts` that the call submitted
   // (negative: left), 0 when it did not; `cursor`: what the cursor query answered.
   int Shift(int exportIndex, const INT32* arguments, POINT cursor, const std::vector<POINTER_TOUCH_INFO>& contacts);
+  // Whether Shift reads `cursor` for this call (TwoFingerInjection's down):
+  // a caller may skip the query otherwise.
+  static bool NeedsCursor(int exportIndex, const INT32* arguments);
 
  private:
   struct Pair {

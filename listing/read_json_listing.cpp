@@ -74,6 +74,11 @@ class ListingReader::Fields {
     }
     layout.desktop = RectOf(o["desktop"], "desktop");
     for (const JsonValue& m : o["monitors"].items) layout.monitors.push_back(RectOf(m, "monitors"));
+    // Listings before the scales were listed have none.
+    const JsonValue& scales = o["monitorScales"];
+    if (scales.items.size() == layout.monitors.size())
+      for (const JsonValue& percent : scales.items)
+        layout.monitorScales.push_back(int(Integer(percent, "monitorScales", 1, 10000)));
     const JsonValue& window = o["window"];
     if (!window.IsNull()) {
       for (unsigned char c : Text(window["class"], "class")) layout.windowClass += wchar_t(c < 0x80 ? c : '?');

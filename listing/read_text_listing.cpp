@@ -416,13 +416,22 @@ void ListingReader::TextProcess(const std::vector<std::string>& lines, int first
     layout.screenWidth = int(w);
     layout.screenHeight = int(h);
   }
+  // Each monitor's rectangle, then its scale where the listing gives it
+  // (", scale 150 %"; listings before the scales were listed have none).
   at = After(head, (std::string(phrase::kMonitors) + " ").c_str());
   RECT m;
+  bool scaled = true;
   while (at != std::string::npos && ReadRect(head, at, m)) {
     layout.monitors.push_back(m);
+    LONG percent = 0;
+    if (Skip(head, at, phrase::kScale) && ReadInt32(head, at, percent) && Skip(head, at, " %"))
+      layout.monitorScales.push_back(int(percent));
+    else
+      scaled = false;
     if (!Starts(head, at, ", (")) break;
     at += 2;
   }
+  if (!scaled) layout.monitorScales.clear();
   // "in process 32 (host.exe): ...", ending ", started 2026-12-25T12:34:56+01:00" when not paced.
   at = head.find(" (", After(head, phrase::kDryRunHeader));
   const size_t programEnd = head.find(std::string("): ") + phrase::kVirtualDesktop);

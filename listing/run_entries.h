@@ -22,6 +22,7 @@ struct Layout {
   int screenHeight = 1080;
   RECT desktop{0, 0, 1920, 1080};  // the virtual desktop: the bounds of every monitor
   std::vector<RECT> monitors;    // monitors beside the primary screen
+  std::vector<int> monitorScales;  // each monitor's display scale in percent (100: 96 dpi); empty: not known
   std::wstring windowClass;      // the trace tool's dry run: the window found under the cursor
   RECT window{};
   // A listing read back: the host's program and when its run started (local

@@ -12,6 +12,7 @@ inline constexpr char kProcess[] = "process ";  // "process 32", in the header a
 inline constexpr char kVirtualDesktop[] = "virtual desktop ";
 inline constexpr char kPrimaryScreen[] = "primary screen ";
 inline constexpr char kMonitors[] = ", monitors";
+inline constexpr char kScale[] = ", scale ";  // after a monitor's rectangle: ", scale 150 %"
 // On the real clock the header ends ", started 2026-12-25T12:34:56+01:00", the process's local start time.
 inline constexpr char kStarted[] = ", started ";
 // "display change: virtual desktop (0, 0)-(1280, 720)"

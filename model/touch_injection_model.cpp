@@ -184,6 +184,7 @@ struct FrameCheck {
   static void TimestampsIncrease(FrameCheck& f);
   static void RecordFields(FrameCheck& f);
   static void ValueRanges(FrameCheck& f);
+  static void DpiUnaware(FrameCheck& f);
 };
 
 namespace {
@@ -267,6 +268,12 @@ const RuleEntry kRuleTable[] = {
     {{Rule::ValueRanges, 18, "value-ranges", "inferred", 0,
       "orientation is 0 to 359 and pressure 0 to 1024", "keep orientation and pressure in these ranges"},
      nullptr, &FrameCheck::ValueRanges},
+    {{Rule::DpiUnaware, 19, "dpi-unaware", "reported", 0,
+      "locations are physical pixels: a thread that is not per-monitor DPI aware reads the monitor a contact lies "
+      "on at another scale",
+      "make the host per-monitor DPI aware (its manifest, or SetThreadDpiAwarenessContext around the calls), or "
+      "play the gesture through MorvanaGestures.dll, which maps the caller's points to physical pixels"},
+     nullptr, &FrameCheck::DpiUnaware},
     {{Rule::FrameTime, 0, "frame-time", "input", kErrorInvalidParameter,
       "a call's time is a finite number of milliseconds", "give the model the time on a finite clock"},
      nullptr, nullptr},  // checked before any rule
@@ -603,6 +610,77 @@ void FrameCheck::ValueRanges(FrameCheck& f) {
   }
   if (!clauses.text.empty()) clauses.text += "; nothing documents a refusal";
   f.Add(Rule::ValueRanges, clauses, 0);
+}
+
+namespace {
+
+// 96 dpi is 100 %.
+int ScalePercent(int dpi) { return (dpi * 100 + 48) / 96; }
+
+// round(offset x physical / seen), half away from zero, in 64 bits.
+LONG Scaled(LONG offset, LONG physical, LONG seen) {
+  const long long product = (long long)offset * physical * 2;
+  const long long twice = product >= 0 ? (product + seen) / (2LL * seen) : -((-product + seen) / (2LL * seen));
+  return LONG(twice);
+}
+
+bool Holds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+}  // namespace
+
+bool CallerToPhysical(POINT point, const std::vector<MonitorScale>& monitors, const std::vector<RECT>& seen,
+                      POINT* physical) {
+  for (size_t m = 0; m < monitors.size() && m < seen.size(); ++m) {
+    const RECT& s = seen[m];
+    const RECT& r = monitors[m].rect;
+    if (!Holds(s, point) || s.right <= s.left || s.bottom <= s.top) continue;
+    *physical = {r.left + Scaled(point.x - s.left, r.right - r.left, s.right - s.left),
+                 r.top + Scaled(point.y - s.top, r.bottom - r.top, s.bottom - s.top)};
+    return true;
+  }
+  return false;
+}
+
+// The point is taken as physical; the caller most likely meant its own
+// coordinates, which on a monitor at another scale lie elsewhere.
+void FrameCheck::DpiUnaware(FrameCheck& f) {
+  const CallerContext& caller = f.model.caller_;
+  const std::vector<MonitorScale>& monitors = f.model.monitorScales_;
+  if (caller.awareness == DpiAwareness::PerMonitor || monitors.empty()) return;
+  const bool unaware = caller.awareness == DpiAwareness::Unaware;
+  const int callerDpi = unaware ? 96 : caller.systemDpi;
+  std::vector<RECT> seen = caller.seen;
+  if (seen.size() != monitors.size()) {
+    // Not read: each monitor at the caller's scale instead of its own.
+    seen.clear();
+    for (const MonitorScale& m : monitors) {
+      const int dpi = m.dpi > 0 ? m.dpi : 96;
+      seen.push_back({LONG((long long)m.rect.left * callerDpi / dpi), LONG((long long)m.rect.top * callerDpi / dpi),
+                      LONG((long long)m.rect.right * callerDpi / dpi),
+                      LONG((long long)m.rect.bottom * callerDpi / dpi)});
+    }
+  }
+  Clauses clauses;
+  for (UINT32 i = 0; i < f.count; ++i) {
+    const POINT at = f.Pointer(i).ptPixelLocation;
+    const MonitorScale* on = nullptr;
+    for (const MonitorScale& m : monitors)
+      if (Holds(m.rect, at)) on = &m;
+    if (!on || on->dpi == callerDpi) continue;
+    std::string clause = ContactName(f.Pointer(i).pointerId) + " at " + PointText(at) + ", on a monitor at " +
+                         std::to_string(ScalePercent(on->dpi)) + " %, lands at physical " + PointText(at);
+    POINT meant;
+    if (CallerToPhysical(at, monitors, seen, &meant) && !Same(meant, at))
+      clause += ", not at " + PointText(meant) + " where the thread sees " + PointText(at);
+    clauses.Add(int(i), clause);
+  }
+  if (clauses.text.empty()) return;
+  clauses.text = "the frame comes from " +
+                 std::string(unaware ? "a DPI-unaware thread"
+                                     : "a system-DPI-aware thread (the system at " +
+                                           std::to_string(ScalePercent(callerDpi)) + " %)") +
+                 ", whose points the platform most likely takes as physical pixels: " + clauses.text;
+  f.Add(Rule::DpiUnaware, clauses, 0);
 }
 
 Model::Model(RECT desktop) : desktop_(desktop) {}

@@ -58,6 +58,7 @@ enum class Rule {
   DisplayUnchanged,           // a display change cancels active contacts
   RecordFields,               // pointerType, pointerId, count
   ValueRanges,                // orientation and pressure
+  DpiUnaware,                 // the caller's points are physical pixels where the contacts lie
   FrameTime,                  // not the platform's: the caller's time is a number
 };
 
@@ -111,6 +112,30 @@ struct ActiveContact {
 // older reference's figure; current systems are reported to wait about 1 s.
 constexpr int kDefaultExpiryMs = 100;
 constexpr int kLongestExpiryMs = 60000;
+// How the thread whose frames come next reads coordinates (the rule table's
+// row 19): per-monitor aware threads read physical pixels everywhere; an
+// unaware one reads every monitor as if at 96 dpi; a system-aware one reads
+// every monitor as if at the system's scale.
+enum class DpiAwareness { PerMonitor, System, Unaware };
+// One monitor: its rectangle in physical pixels and its scale (96 dpi: 100 %).
+struct MonitorScale {
+  RECT rect;
+  int dpi;
+};
+struct CallerContext {
+  DpiAwareness awareness = DpiAwareness::PerMonitor;
+  int systemDpi = 96;
+  // Each monitor (in the order of the model's monitors) as this thread reads
+  // it; empty: worked out from the scales.
+  std::vector<RECT> seen{};
+};
+// Where a point of the caller's coordinates lies in physical pixels: on the
+// monitor whose rectangle the caller sees holding it, the same fraction of
+// that monitor's physical rectangle (rounded half away from zero). False
+// when no monitor holds it.
+bool CallerToPhysical(POINT point, const std::vector<MonitorScale>& monitors, const std::vector<RECT>& seen,
+                      POINT* physical);
+
 // Whole milliseconds from `lowest` to `highest`, digits only; false otherwise.
 bool ParseMilliseconds(std::string_view text, int lowest, int highest, int* value);
 
@@ -145,11 +170,19 @@ class Model {
   double LargestGapMs() const { return largestGapMs_; }
 
   std::vector<ActiveContact> Active() const;
+  bool AnyActive() const;
   // Contacts remembered: the active ones and the ended ones whose frames still draw notes.
   size_t Remembered() const { return contacts_.size(); }
   const RECT& Desktop() const { return desktop_; }
   // Frames seen so far, accepted or not; the next frame's index.
   int FrameCount() const { return frames_; }
+
+  // The monitors and their scales (none: nothing is known of scaling, and
+  // row 19 says nothing), and the context of the thread whose frames come
+  // next (per-monitor aware until set).
+  void SetMonitorScales(std::vector<MonitorScale> monitors) { monitorScales_ = std::move(monitors); }
+  const std::vector<MonitorScale>& MonitorScales() const { return monitorScales_; }
+  void SetCaller(CallerContext caller) { caller_ = std::move(caller); }
 
   // Ticks per second of PerformanceCount timestamps (QueryPerformanceFrequency).
   void SetPerformanceFrequency(UINT64 ticksPerSecond) { performanceFrequency_ = ticksPerSecond; }
@@ -177,7 +210,6 @@ class Model {
   std::vector<UINT32> ActiveIds() const;
   // The same into `ids` (emptied first); whether any is active.
   void FillActiveIds(std::vector<UINT32>& ids) const;
-  bool AnyActive() const;
   // The contact of that id, null when it is not remembered; Remember adds it.
   const Contact* Find(UINT32 id) const;
   Contact& Remember(UINT32 id);
@@ -203,6 +235,29 @@ class Model {
   UINT64 lastPerformanceCount_ = 0;
   UINT64 performanceFrequency_ = 10000000;
   int frames_ = 0;
+  std::vector<MonitorScale> monitorScales_;
+  CallerContext caller_;
+};
+
+// When a dry run looks at the real display again, for the display-change
+// rule (row 16): at each initialisation and each frame that starts a
+// contact, and while contacts are active at the first frame at least
+// `intervalMs` after the last look. A change in between is noticed there;
+// the frames before it are answered as if nothing had changed.
+class DisplayChecks {
+ public:
+  static constexpr double kIntervalMs = 100;
+  // The display was read at `timeMs` (the start of the run).
+  void Looked(double timeMs) { lastMs_ = timeMs; }
+  // Whether to look before this initialisation or frame; true counts as a look.
+  bool Due(bool startsOrInitializes, bool contactsActive, double timeMs) {
+    if (!startsOrInitializes && (!contactsActive || timeMs - lastMs_ < kIntervalMs)) return false;
+    lastMs_ = timeMs;
+    return true;
+  }
+
+ private:
+  double lastMs_ = 0;
 };
 
 // "DOWN|INRANGE|INCONTACT"; "NONE" for no flag.

@@ -2,7 +2,8 @@
 # Measures every gesture step against its floor (bench/floors.h) and the
 # built DLL, and prints the tables of docs/benchmarks.md: native timings and
 # instruction counts against a do-nothing platform, DLL sizes and imports,
-# the built DLL's steps and its load and call timings under Wine. The
+# the built DLL's steps and its load and call timings under Wine, and the
+# dry-run module's call against a host's own GetCursorPos. The
 # instruction counts are the gate: every move and up step has a budget of
 # instructions above its floor, and the script exits 1 (after every table)
 # when a step is over it. Extra arguments go to the native Google Benchmark run.
@@ -38,6 +39,11 @@ wine_prefix
 say "Morvana.dll (32-bit) under Wine: steps with free fakes, then load / first call / unload"
 # Wine's helper processes are stopped before the display goes away.
 xvfb-run -a -s "$SCREEN" sh -c 'cd build/win32/bin && wine morvana_bench_module_host.exe && wine morvana_bench_load.exe; status=$?; wineserver -k; exit $status'
+say "the dry run's call against the host's own GetCursorPos (ratio, median of three runs${MORVANA_BENCH_DRY_RUN_BEFORE:+, alternating with $MORVANA_BENCH_DRY_RUN_BEFORE})"
+# MORVANA_BENCH_DRY_RUN_BEFORE: another dry-run Morvana.dll (a build of an
+# earlier commit) to run in turn with this one, for a before-and-after table.
+xvfb-run -a -s "$SCREEN" sh -c 'status=0; /usr/bin/python3 bench/dry_run_bench.py build/win32/bin/morvana_bench_dry_run.exe build/win32/bin/dryrun/Morvana.dll "$@" || status=$?; wineserver -k; exit $status' \
+  sh ${MORVANA_BENCH_DRY_RUN_BEFORE:+"$MORVANA_BENCH_DRY_RUN_BEFORE"}
 say "morvana-trace on long runs: the script piped as it is generated, the listing discarded (time, peak resident size)"
 /usr/bin/python3 bench/long_run.py build/win32/bin/morvana-trace.exe 1000000
 /usr/bin/python3 bench/long_run.py build/win32/bin/morvana-trace.exe 10000000

@@ -11,7 +11,11 @@ usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
   processes TRACE SCRIPT    --process N picks the N-th process of a listing of two
   json SCRIPT               a .jsonl listing says what the text listing of the same run says
   unwritable SCRIPT         a listing that cannot be written: every call answered, said once
-  concurrent SCRIPT         two processes of four threads each, one listing: every entry whole
+  concurrent SCRIPT         two processes of four threads each, one listing: every entry whole, written as
+                            it comes and with MORVANA_DRY_RUN_FLUSH=exit
+  scaled SCRIPT DPI         in a prefix whose display runs at DPI: the monitors' scale on the first line,
+                            the dpi-unaware warning for an unaware thread's frames and not for an aware one's,
+                            no display change when a thread switches
   settings SCRIPT           MORVANA_DRY_RUN_PACE and MORVANA_DRY_RUN_EXPIRY: good, bad and empty values
   gestures TRACE LIBRARY SCRIPT
                             a host's gestures through MorvanaGestures.dll beside the dry run, on the
@@ -45,14 +49,14 @@ def wine_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None, expiry=None):
+def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None, expiry=None, flush=None):
     """Runs the player on the dry-run module; returns (exit code, stdout, stderr).
-    `pace` and `expiry` None: the variable is unset."""
+    `pace`, `expiry` and `flush` None: the variable is unset."""
     env = dict(os.environ)
     if wine_debug:
         env["WINEDEBUG"] = wine_debug
     for name, value in [("MORVANA_DRY_RUN_LISTING", listing), ("MORVANA_DRY_RUN_PACE", pace),
-                        ("MORVANA_DRY_RUN_EXPIRY", expiry)]:
+                        ("MORVANA_DRY_RUN_EXPIRY", expiry), ("MORVANA_DRY_RUN_FLUSH", flush)]:
         env.pop(name, None)
         if value is not None:
             env[name] = value
@@ -380,6 +384,23 @@ def check_settings(script):
             else:
                 print(f"{name}: {first_line(listing)[first_line(listing).index('clock:'):]}" +
                       (f"; said: {messages[0]}" if messages else ""))
+        # The flush setting: "exit" is said on the first line; another value is said once and ignored.
+        for flush, ending, said in [("exit", ", listing written at gesture ends and at exit (MORVANA_DRY_RUN_FLUSH=exit)",
+                                     False),
+                                    ("soon", " (MORVANA_DRY_RUN_FLUSH=soon is not exit)", True)]:
+            if os.path.exists(default):
+                os.remove(default)
+            code, played, err = play(script, listing=wine_path(default), flush=flush, wine_debug="-all,+debugstr")
+            listing = read(default)
+            os.remove(default)
+            messages = [line for line in err.splitlines() if line.startswith("Morvana dry run: ")]
+            if code != 0 or not first_line(listing).endswith(ending) or len(messages) != said \
+                    or not listing.rstrip().endswith("0 warnings; largest gap while contacts were active 10.0 ms"):
+                fail(f"MORVANA_DRY_RUN_FLUSH={flush}: exit {code}, first line {first_line(listing)!r}, "
+                     f"messages {messages}:\n{listing}")
+            else:
+                print(f"flush {flush}: {first_line(listing)[first_line(listing).index('expiry'):]}" +
+                      (f"; said: {messages[0]}" if messages else ""))
         # The limit at work on a paced clock: 150 ms per call expires the tap's move at
         # the default, and is accepted with a note under a limit of 1000 ms.
         for expiry, first_code, notes in [(None, "1460", False), ("1000", None, True)]:
@@ -405,12 +426,20 @@ ENTRY_LINES = [re.compile(p) for p in [
 
 
 def check_concurrent(script):
+    for flush in (None, "exit"):
+        check_concurrent_writers(script, flush)
+
+
+def check_concurrent_writers(script, flush):
     threads, processes = 4, 2
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         path = os.path.join(scratch, "shared.txt")
         _, alone, _ = play(script, listing=wine_path(os.path.join(scratch, "alone.txt")))
         per_thread = len(PLAYED.findall(alone))
         env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_PACE=PACE)
+        env.pop("MORVANA_DRY_RUN_FLUSH", None)
+        if flush:
+            env["MORVANA_DRY_RUN_FLUSH"] = flush
         running = [subprocess.Popen([EMULATOR, PLAYER, DRY_RUN, script, "--threads", str(threads)], env=env)
                    for _ in range(processes)]
         codes = [p.wait(timeout=120) for p in running]
@@ -435,7 +464,7 @@ def check_concurrent(script):
     ends = re.findall(r"^end of process \d+:$", listing, re.M)
     if len(ends) != processes:
         fail(f"{len(ends)} end-of-process entries, expected {processes}")
-    print(f"{processes} processes x {threads} threads: {len(lines)} lines, "
+    print(f"{processes} processes x {threads} threads, flush {flush or 'as it comes'}: {len(lines)} lines, "
           f"{sum(len(n) for n in calls.values())} calls")
 
 GESTURE_LINE = re.compile(r"^(?:line \d+|gesture \d+ \(process \d+\)): (Morvana\w+\(.*\)) (begins, .*|-> .*)$")
@@ -503,6 +532,48 @@ def check_gestures(trace, library, script):
         if not re.search(r"^setting \(process \d+\): " + setting + "$", listing, re.M):
             fail(f"the setting {setting} is not listed:\n" + listing)
     print(listing, end="")
+
+
+def check_scaled(script, dpi):
+    """The tap script at a display scale, from a per-monitor-aware thread (Wine
+    starts every program so), an unaware one, and one that turns unaware after
+    its first call."""
+    percent = (int(dpi) * 100 + 48) // 96
+    warning = re.compile(r"^    warning: dpi-unaware \(reported\): the frame comes from a DPI-unaware thread, .*"
+                         r"contact 0 at \((\d+), (\d+)\), on a monitor at (\d+) %, lands at physical \(\1, \2\), "
+                         r"not at \((\d+), (\d+)\) where the thread sees \(\1, \2\)[;.]", re.M)
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        path = os.path.join(scratch, "listing.txt")
+        runs = {}
+        for name, args in [("aware", []), ("unaware", ["--awareness", "unaware"]),
+                           ("switching", ["--switch-after", "1", "unaware"])]:
+            if os.path.exists(path):
+                os.remove(path)
+            code, played, err = play(script, listing=wine_path(path), args=args)
+            if code != 0:
+                fail(f"{name}: player exited {code}: {played}{err}")
+            runs[name] = read(path)
+        code, _, err = play(script, listing=wine_path(os.path.join(scratch, "listing.jsonl")))
+        _, _, objects = listing_formats.from_json(read(os.path.join(scratch, "listing.jsonl")))
+    frames = lambda listing: len(frame_times(listing))
+    for name, listing in runs.items():
+        if f"monitors (0, 0)-(1920, 1080), scale {percent} %, clock:" not in first_line(listing):
+            fail(f"{name}: the first line does not give the monitor's scale {percent} %: {first_line(listing)}")
+        if "display change" in listing or not re.search(r"^  \d+ frames, 0 refused, ", listing, re.M):
+            fail(f"{name}: a display change or a refusal:\n{listing}")
+    if "dpi-unaware" in runs["aware"]:
+        fail("a per-monitor-aware thread's frames drew the dpi-unaware warning:\n" + runs["aware"])
+    found = warning.findall(runs["unaware"])
+    if len(found) != frames(runs["unaware"]) or any(
+            int(meant) != (int(x) * percent * 2 + 100) // 200 or int(scale) != percent for x, _, scale, meant, _ in found):
+        fail(f"unaware: {len(found)} dpi-unaware warnings for {frames(runs['unaware'])} frames, "
+             f"landing {found}:\n{runs['unaware']}")
+    # The switching thread: its first call's frame is aware, the rest unaware; nothing reads as a display change.
+    if len(warning.findall(runs["switching"])) != frames(runs["switching"]) - 1:
+        fail("switching: the frames after the switch do not all draw the warning:\n" + runs["switching"])
+    if objects[0].get("monitorScales") != [percent]:
+        fail(f"JSON Lines: the process object's monitorScales is {objects[0].get('monitorScales')}")
+    print(runs["unaware"], end="")
 
 
 # What the refusing host's calls answer, and the text MorvanaGetGestureProblem then gives.
@@ -650,6 +721,6 @@ if __name__ == "__main__":
     {"same-frames": check_same_frames, "listing": check_listing, "json": check_json, "from": check_from,
      "processes": check_processes, "unwritable": check_unwritable,
      "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures,
-     "overlap": check_overlap, "refusals": check_refusals}[check](*rest)
+     "overlap": check_overlap, "refusals": check_refusals, "scaled": check_scaled}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)

@@ -6,7 +6,7 @@
 // leaves the last error alone shows it.
 //
 // usage: player MODULE SCRIPT [--gestures LIBRARY] [--threads N] [--overlap] [--expect-absent FILE] [--watch FILE]
-//               [--free]
+//               [--free] [--awareness CONTEXT] [--switch-after N CONTEXT]
 //   --gestures LIBRARY   plays the gesture commands through this MorvanaGestures.dll
 //                        (loaded after MODULE, so that it calls that module)
 //   --overlap            a second thread makes the script's export calls while the
@@ -17,6 +17,9 @@
 //   --expect-absent FILE FILE must not exist after loading, before the first call
 //   --watch FILE         FILE must have grown when each call returns
 //   --free               unload the module before exiting
+//   --awareness CONTEXT  the playing threads' DPI awareness: unaware, system or per-monitor
+//                        (SetThreadDpiAwarenessContext; Wine refuses Per-Monitor V2, so V1)
+//   --switch-after N CONTEXT  the thread switches to CONTEXT once its N-th export call returns
 #include <windows.h>
 
 #include <algorithm>
@@ -47,6 +50,25 @@ trace::Script script;
 std::string watched;
 bool print = true;
 int failures = 0;
+void* startContext = nullptr;  // DPI_AWARENESS_CONTEXT; null: the thread's own
+int switchAfter = 0;
+void* switchContext = nullptr;
+
+// The contexts by name (winuser.h's DPI_AWARENESS_CONTEXT values).
+void* ContextNamed(const std::string& name) {
+  if (name == "unaware") return reinterpret_cast<void*>(-1);
+  if (name == "system") return reinterpret_cast<void*>(-2);
+  if (name == "per-monitor") return reinterpret_cast<void*>(-3);
+  return nullptr;
+}
+
+// Looked up: Windows 10 1607 and later.
+bool SetThreadContext(void* context) {
+  using SetFn = void*(WINAPI*)(void*);
+  const auto set = reinterpret_cast<SetFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetThreadDpiAwarenessContext")));
+  return set && set(context);
+}
 
 void Fail(const std::string& message) {
   std::printf("FAIL: %s\n", message.c_str());
@@ -90,6 +112,7 @@ enum Part : uintptr_t { kEverything, kAllButExportCalls, kExportCallsOnly };
 DWORD WINAPI Play(void* part) {
   const uintptr_t only = reinterpret_cast<uintptr_t>(part);
   int calls = 0, gestureCalls = 0;
+  if (startContext && !SetThreadContext(startContext)) Fail("SetThreadDpiAwarenessContext refused the context");
   for (const trace::Command& command : script.commands) {
     if (only != kEverything && (command.kind == trace::CommandKind::Call) != (only == kExportCallsOnly)) continue;
     if (command.kind == trace::CommandKind::Cursor) {
@@ -132,6 +155,8 @@ DWORD WINAPI Play(void* part) {
                     result ? "TRUE" : "FALSE", lastError);
       if (!watched.empty() && FileSize(watched) <= before)
         Fail("call " + std::to_string(calls) + " returned before its entry reached " + watched);
+      if (calls == switchAfter && !SetThreadContext(switchContext))
+        Fail("SetThreadDpiAwarenessContext refused the switch");
     }
   }
   return 0;
@@ -168,6 +193,10 @@ int main(int argc, char** argv) {
     else if (arg == "--free") unload = true;
     else if (arg == "--overlap") overlap = true;
     else if (arg == "--gestures" && i + 1 < argc) gestureLibrary = argv[++i];
+    else if (arg == "--awareness" && i + 1 < argc && (startContext = ContextNamed(argv[++i]))) continue;
+    else if (arg == "--switch-after" && i + 2 < argc && (switchAfter = std::atoi(argv[i + 1])) > 0 &&
+             (switchContext = ContextNamed(argv[i + 2])))
+      i += 2;
     else return std::fprintf(stderr, "player: unexpected argument %s\n", arg.c_str()), 2;
   }
   std::ifstream file(argv[2], std::ios::binary);

@@ -112,6 +112,27 @@ const Row kTable[] = {
     {"two-finger tap", "MorvanaTwoFingerTap", 3, {600, 300, 90}, 0x7},
 };
 
+// A path (MorvanaPath, where the library has it): a press held, then a drag
+// of three moves 45 and 30 px apart, again exact at 120 and 144 dpi.
+struct Waypoint {
+  INT32 x, y, atMs;  // MORVANA_WAYPOINT
+};
+const Waypoint kPath[] = {{300, 300, 0}, {300, 300, 30}, {435, 390, 60}};
+
+INT32 Logical(INT32 physical, const char* what);
+
+void PlayPath(bool logical) {
+  const FARPROC path = GetProcAddress(library, "MorvanaPath");
+  if (!path) return;  // a library without paths
+  Waypoint points[3];
+  for (int i = 0; i < 3; ++i)
+    points[i] = logical ? Waypoint{Logical(kPath[i].x, "path"), Logical(kPath[i].y, "path"), kPath[i].atMs} : kPath[i];
+  SetLastError(0);
+  const BOOL result = As<BOOL(WINAPI*)(const Waypoint*, INT32)>(path)(points, 3);
+  std::printf("path: MorvanaPath -> %s, last error %lu\n", result ? "TRUE" : "FALSE", GetLastError());
+  if (!result) Fail("the path refused");
+}
+
 BOOL Play(const char* name, int count, const INT32* a) {
   const FARPROC fn = Find(library, name);
   switch (count) {
@@ -268,6 +289,7 @@ int main(int argc, char** argv) {
       Fail("MorvanaSetCoordinates did not return the default");
     for (const Row& row : kTable)
       if (!PlayRow(row, mode == "unaware")) Fail(std::string(row.what) + " refused");
+    PlayPath(mode == "unaware");
   } else if (mode == "contexts") {
     CheckContexts(kUnaware, "unaware");
     CheckContexts(kPerMonitorAware, "per-monitor-aware");

@@ -2,6 +2,7 @@
 // coordinates mapped to physical pixels through the monitor holding each
 // contact, the gesture run per-monitor aware and the caller's context given
 // back, and the platforms that refuse Per-Monitor V2 or lack the functions.
+#include <string>
 #include <vector>
 
 #include "coordinates.h"
@@ -162,6 +163,36 @@ TEST_F(ScaledGestureTest, TheCallersContextComesBackOnEveryWayOut) {
     EXPECT_EQ(desktop().threadContext, Desktop::kUnaware) << row.what;
     EXPECT_EQ(standin::trace().contextsAsked, (std::vector<intptr_t>{Desktop::kPerMonitorAwareV2, Desktop::kUnaware}))
         << row.what;
+  }
+}
+
+// A refusal's text gives the caller's point and, where the map moves it, the physical one.
+TEST_F(ScaledGestureTest, ARefusalNamesTheCallersPointAndThePhysicalOne) {
+  struct Row {
+    const char* what;
+    intptr_t context;
+    BOOL (*play)();
+    std::wstring text;
+  } rows[] = {
+      {"a drag ending right of the unaware thread's screen", Desktop::kUnaware,
+       [] { return MorvanaDrag(1000, 600, 1300, 600, 20); },
+       L"move 2 of 2 would put contact 0 at (1300, 600), on none of the monitors as the calling thread reads them"},
+      {"a pair by the right edge", Desktop::kUnaware, [] { return MorvanaTwoFingerTap(1250, 300, 40); },
+       L"contact 0 would start at (1230, 300) [physical (1845, 450)], right of the two-finger down's exact range 0 to "
+       L"1824"},
+      {"an aware thread's drag off the right edge", Desktop::kPerMonitorAwareV2,
+       [] { return MorvanaDrag(1800, 600, 2000, 600, 20); },
+       L"move 2 of 2 would put contact 0 at (2000, 600), right of the virtual desktop's last column x = 1919"},
+      {"an aware thread's tap between the monitors", Desktop::kPerMonitorAwareV2, [] { return MorvanaTap(-100, 100); },
+       L"the down would put contact 0 at (-100, 100), on none of the monitors as the calling thread reads them"},
+  };
+  for (const Row& row : rows) {
+    Scale(row.context);
+    EXPECT_EQ(row.play(), FALSE) << row.what;
+    std::vector<WCHAR> text(512);
+    MorvanaGetGestureProblem(text.data(), INT32(text.size()));
+    const std::wstring got(text.data());
+    EXPECT_NE(got.find(row.text), std::wstring::npos) << row.what << ": " << std::string(got.begin(), got.end());
   }
 }
 

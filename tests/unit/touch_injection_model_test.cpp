@@ -392,7 +392,7 @@ TEST(TouchInjectionModelTest, OnlyTheDocumentedRowsRefuse) {
     EXPECT_EQ(info.row, row++);
     if (info.code) refusing.insert(info.row);
   }
-  EXPECT_EQ(row, 19);
+  EXPECT_EQ(row, 20);
   EXPECT_EQ(refusing, (std::set<int>{1, 2, 3, 4, 5, 6, 8, 9, 10, 14, 15}));
   EXPECT_EQ(touch_model::FindRule("no-such-rule"), nullptr);
 }
@@ -472,6 +472,121 @@ TEST(TouchInjectionModelTest, MillisecondSettings) {
   }
 }
 
+// Row 19: the points of a thread that is not per-monitor aware, on a
+// monitor at another scale than the thread reads, land elsewhere than meant.
+// Two monitors: the primary at 150 %, a second one right of it at 100 %.
+TEST(Model, PointsOfAThreadThatReadsAnotherScale) {
+  using touch_model::DpiAwareness;
+  const std::vector<touch_model::MonitorScale> monitors = {{{0, 0, 1920, 1080}, 144}, {{1920, 0, 3200, 1024}, 96}};
+  const struct {
+    const char* name;
+    DpiAwareness awareness;
+    int systemDpi;
+    LONG x, y;
+    const char* said;  // null: no warning
+  } cases[] = {
+      {"UnawareOnTheScaledMonitor", DpiAwareness::Unaware, 96, 640, 360,
+       "a DPI-unaware thread, whose points the platform most likely takes as physical pixels: contact 0 at "
+       "(640, 360), on a monitor at 150 %, lands at physical (640, 360), not at (960, 540) where the thread sees "
+       "(640, 360)"},
+      {"UnawareOnAMonitorAt100", DpiAwareness::Unaware, 96, 2000, 500, nullptr},
+      {"SystemAwareAtTheSystemsScale", DpiAwareness::System, 144, 640, 360, nullptr},
+      {"SystemAwareOnAnotherScale", DpiAwareness::System, 144, 2000, 500,
+       "a system-DPI-aware thread (the system at 150 %), whose points the platform most likely takes as physical "
+       "pixels: contact 0 at (2000, 500), on a monitor at 100 %, lands at physical (2000, 500)"},
+      {"PerMonitorAware", DpiAwareness::PerMonitor, 144, 640, 360, nullptr},
+      {"OffEveryMonitor", DpiAwareness::Unaware, 96, 3300, 500, nullptr},  // the desktop rule's to say
+  };
+  for (const auto& c : cases) {
+    touch_model::Model model({0, 0, 3200, 1080});
+    model.SetMonitorScales(monitors);
+    model.SetCaller({c.awareness, c.systemDpi});
+    model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
+    const touch_model::Answer answer = Play(model, {10, {{0, kDown, c.x, c.y}}});
+    std::vector<std::string> said;
+    for (const touch_model::Finding& f : answer.warnings)
+      if (f.rule == Rule::DpiUnaware) said.push_back(touch_model::Describe(f));
+    if (!c.said) {
+      EXPECT_TRUE(said.empty()) << c.name << ": " << Texts(answer);
+      continue;
+    }
+    EXPECT_EQ(answer.result, TRUE) << c.name;
+    ASSERT_EQ(said.size(), 1u) << c.name << ": " << Texts(answer);
+    EXPECT_NE(said[0].find(c.said), std::string::npos) << c.name << ": " << said[0];
+    EXPECT_NE(said[0].find("Make the host per-monitor DPI aware"), std::string::npos) << said[0];
+  }
+  // Nothing known of the scales: nothing said.
+  touch_model::Model model;
+  model.SetCaller({DpiAwareness::Unaware, 96});
+  model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);
+  EXPECT_TRUE(Play(model, {10, {{0, kDown}}}).warnings.empty());
+}
+
+// A point of the caller's coordinates to physical pixels: the same fraction
+// of the monitor whose caller-side rectangle holds it, rounded half away from zero.
+TEST(Model, CallerPointsToPhysicalPixels) {
+  // The primary at 125 % (seen 1536 x 864), a monitor left of it at 200 % (seen 1280 x 720).
+  const std::vector<touch_model::MonitorScale> monitors = {{{0, 0, 1920, 1080}, 120}, {{-2560, 0, 0, 1440}, 192}};
+  const std::vector<RECT> seen = {{0, 0, 1536, 864}, {-1280, 0, 0, 720}};
+  const struct {
+    POINT caller;
+    bool on;
+    POINT physical;
+  } cases[] = {
+      {{0, 0}, true, {0, 0}},           {{1, 1}, true, {1, 1}},          // 1.25: down
+      {{2, 2}, true, {3, 3}},           {{1535, 863}, true, {1919, 1079}},  // 2.5: away from zero
+      {{768, 432}, true, {960, 540}},   {{-1, 0}, true, {-2, 0}},        // the left monitor, from its right edge
+      {{-1280, 719}, true, {-2560, 1438}}, {{1536, 0}, false, {}},       // right of everything
+      {{-1281, 0}, false, {}},          {{100, 900}, false, {}},
+  };
+  for (const auto& c : cases) {
+    POINT physical{-7, -7};
+    EXPECT_EQ(touch_model::CallerToPhysical(c.caller, monitors, seen, &physical), c.on)
+        << c.caller.x << ", " << c.caller.y;
+    if (c.on) {
+      EXPECT_EQ(touch_model::PointText(physical), touch_model::PointText(c.physical))
+          << c.caller.x << ", " << c.caller.y;
+    }
+  }
+}
+
+// When the dry run looks at the display: each initialisation and start of a
+// contact, and while contacts are active the first frame 100 ms after the last look.
+TEST(Model, DisplayLooks) {
+  const struct {
+    double timeMs;
+    bool starts, active, looks;
+  } steps[] = {
+      {0, true, false, true},      {10, false, true, false}, {99, false, true, false}, {100, false, true, true},
+      {150, false, true, false},   {210, false, true, true}, {400, false, false, false},  // nothing active
+      {401, true, true, true},     {402, true, true, true},  // every start looks
+  };
+  touch_model::DisplayChecks checks;
+  checks.Looked(0);
+  for (const auto& s : steps) EXPECT_EQ(checks.Due(s.starts, s.active, s.timeMs), s.looks) << "t=" << s.timeMs;
+}
+
+// A display change between two frames of a drag, noticed at the next look:
+// the frames before it are accepted, the look cancels the contact, and the
+// next move is refused.
+TEST(Model, ADisplayChangeIsNoticedAtTheNextLook) {
+  touch_model::Model model;
+  touch_model::DisplayChecks checks;
+  const RECT before{0, 0, 1920, 1080}, after{0, 0, 1280, 720};
+  std::vector<BOOL> results;
+  std::vector<double> noticedAt;
+  for (double t = 0; t <= 140; t += 10) {
+    const RECT desktop = t >= 35 ? after : before;  // changes between the frames at 30 and 40 ms
+    const bool down = t == 0;
+    if (down) model.Initialize(1, TOUCH_FEEDBACK_NONE, t);
+    if (checks.Due(down, model.AnyActive(), t) && !model.ChangeDisplay(desktop, t).empty()) noticedAt.push_back(t);
+    results.push_back(Play(model, {t, {{0, down ? kDown : kMove}}}).result);
+  }
+  EXPECT_EQ(noticedAt, std::vector<double>{100});
+  EXPECT_EQ(results, (std::vector<BOOL>{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, FALSE,
+                                        FALSE, FALSE, FALSE}));
+}
+
 }  // namespace
 
 namespace {
@@ -479,7 +594,7 @@ namespace {
 // The expiry warning's advice names the limit in force; a frame of the
 // gesture library gets the interval's advice instead, and a gap above twice
 // the interval is called a late step.
-TEST(Model, TheExpiryAdviceFitsTheLimitAndWhoMadeTheFrame) {
+TEST(TouchInjectionModelTest, TheExpiryAdviceFitsTheLimitAndWhoMadeTheFrame) {
   const auto expired = [](int expiryMs, double gapMs) {
     touch_model::Model model;
     model.SetExpiryMs(expiryMs);

@@ -159,6 +159,18 @@ class Picture {
   int Row(UINT32 pointerId);
   void AddLife(int row, double fromMs, double toMs);
 
+  // Render's sections, each drawing over one canvas (svg.cpp).
+  struct Canvas;
+  Canvas Measure();
+  void DrawDesktop(Canvas& c);
+  void DrawMergedStrokes(Canvas& c);
+  void DrawStrokes(Canvas& c);
+  void DrawMarks(Canvas& c);
+  void DrawWarnings(Canvas& c);
+  void DrawTimeStrip(Canvas& c);
+  void DrawLegend(Canvas& c);
+  std::string Document(const Canvas& c) const;
+
   Layout layout_;
   std::vector<RECT> monitors_;
   std::vector<std::pair<std::string, RECT>> windows_;

@@ -533,20 +533,60 @@ void Picture::End(const EndEvent& end) {
   Expect(end.expectation, firstWarning, 0, end.timeMs, "end of the run", "the end of the run");
 }
 
-std::string Picture::Render() {
+// What the sections of the picture share: the strokes in the order they
+// started, the view's geometry in drawing units, and the body written so far.
+struct Picture::Canvas {
+  std::vector<const Stroke*> strokes;
+  int rows = 0;  // of the time strip
+  long long left = 0, top = 0, right = 0, bottom = 0;  // what the view holds, in pixels
+  bool widerDesktop = false;  // the virtual desktop reaches past the primary screen
+  std::vector<std::string> leftOut;  // what the picture leaves out, kind by kind
+  bool summarises = false;
+  double u = 1;  // one drawing unit: line widths and marker sizes scale with the view
+  double margin = 0, viewLeft = 0, viewTop = 0, viewWidth = 0, viewHeight = 0, fontSize = 0;
+  size_t wrapWidth = 0;  // legend lines, in characters
+  // The time strip, set by DrawTimeStrip.
+  double rowHeight = 0, stripTop = 0, stripLeft = 0, stripWidth = 0, rowsTop = 0, stripBottom = 0, spanMs = 1;
+  std::string body;
+
+  template <typename... Values>
+  void Add(const char* format, Values... values) {
+    char buffer[768];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    body += buffer;
+  }
+  double TimeX(double ms) const { return stripLeft + ms / spanMs * stripWidth; }
+  // Path data: a cross, and the struck-through circle of a refused contact.
+  void Cross(double x, double y, double r) {
+    Add("M%.1f %.1f L%.1f %.1f M%.1f %.1f L%.1f %.1f", x - r, y - r, x + r, y + r, x - r, y + r, x + r, y - r);
+  }
+  void RefusedSign(double x, double y, double r) {
+    Add("M%.1f %.1f A%.1f %.1f 0 1 0 %.1f %.1f A%.1f %.1f 0 1 0 %.1f %.1f M%.1f %.1f L%.1f %.1f", x - r, y, r, r,
+        x + r, y, r, r, x - r, y, x - 0.7 * r, y - 0.7 * r, x + 0.7 * r, y + 0.7 * r);
+  }
+};
+
+// The strokes in order and the view that holds everything drawn.
+Picture::Canvas Picture::Measure() {
   while (!open_.empty()) {
     Close(open_.begin()->second);
     open_.erase(open_.begin());
   }
-  std::vector<const Stroke*> strokes;
+  Canvas c;
+  std::vector<const Stroke*>& strokes = c.strokes;
   for (const Stroke& s : strokes_) strokes.push_back(&s);
   std::sort(strokes.begin(), strokes.end(), [](const Stroke* a, const Stroke* b) { return a->order < b->order; });
   for (const Stroke* s : strokes) Row(s->pointerId);
-  const int rows = int(rowIds_.size() + (bins_.size() > kStripRows ? 1 : 0));
+  c.rows = int(rowIds_.size() + (bins_.size() > kStripRows ? 1 : 0));
 
   const int screenWidth = layout_.screenWidth, screenHeight = layout_.screenHeight;
   const RECT& desktop = layout_.desktop;
-  long long left = 0, top = 0, right = screenWidth, bottom = screenHeight;
+  long long& left = c.left;
+  long long& top = c.top;
+  long long& right = c.right;
+  long long& bottom = c.bottom;
+  right = screenWidth;
+  bottom = screenHeight;
   auto include = [&](long long x, long long y) {
     left = std::min(left, x);
     top = std::min(top, y);
@@ -557,9 +597,9 @@ std::string Picture::Render() {
     include(left_, top_);
     include(right_, bottom_);
   }
-  const bool widerDesktop = desktop.left < 0 || desktop.top < 0 || desktop.right > screenWidth ||
-                            desktop.bottom > screenHeight;
-  if (widerDesktop) {
+  c.widerDesktop = desktop.left < 0 || desktop.top < 0 || desktop.right > screenWidth ||
+                   desktop.bottom > screenHeight;
+  if (c.widerDesktop) {
     include(desktop.left, desktop.top);
     include(desktop.right, desktop.bottom);
   }
@@ -573,7 +613,7 @@ std::string Picture::Render() {
   }
 
   // What the picture leaves out, kind by kind.
-  std::vector<std::string> leftOut;
+  std::vector<std::string>& leftOut = c.leftOut;
   auto count = [&](size_t n, const char* one, const char* many) {
     if (n) leftOut.push_back(listing::Count(n, one, many));
   };
@@ -592,94 +632,103 @@ std::string Picture::Render() {
   count(segmentsDropped_, "merged segment", "merged segments");
   count(pathsDrawn_.seen - pathsDrawn_.drawn, "path's waypoints", "paths' waypoints");
   count(waypointMarks_.seen - waypointMarks_.drawn, "waypoint", "waypoints");
-  const bool summarises = !leftOut.empty();
+  c.summarises = !leftOut.empty();
 
   const double extent = double(std::max(right - left, bottom - top));
-  const double u = extent / 300;  // one drawing unit: line widths and marker sizes scale with the view
-  const double margin = 8 * u;
-  const double viewLeft = left - margin, viewTop = top - margin - (summarises ? 12 : 6) * u;
-  const double viewWidth = right - left + 2 * margin;
-  const double fontSize = 3.6 * u;
-  const size_t wrapWidth = size_t(std::max(40.0, (viewWidth - 2 * margin - 8 * u) / (0.52 * fontSize)));
+  const double u = c.u = extent / 300;
+  c.margin = 8 * u;
+  c.viewLeft = left - c.margin;
+  c.viewTop = top - c.margin - (c.summarises ? 12 : 6) * u;
+  c.viewWidth = right - left + 2 * c.margin;
+  c.fontSize = 3.6 * u;
+  c.wrapWidth = size_t(std::max(40.0, (c.viewWidth - 2 * c.margin - 8 * u) / (0.52 * c.fontSize)));
+  return c;
+}
 
-  std::string body;
-  char buffer[768];
-  auto add = [&](const char* format, auto... values) {
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    body += buffer;
-  };
-
-  // The screen, the desktop around it, the monitors and the windows.
-  if (widerDesktop)
-    add("<rect class=\"desktop\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" fill=\"#f6f7f9\" stroke=\"#999\" "
-        "stroke-width=\"%.1f\" stroke-dasharray=\"%.1f\"><title>virtual desktop (%ld, %ld)-(%ld, %ld)</title></rect>\n",
-        long(desktop.left), long(desktop.top), long(desktop.right - desktop.left), long(desktop.bottom - desktop.top),
-        u / 2, 2 * u, long(desktop.left), long(desktop.top), long(desktop.right), long(desktop.bottom));
-  add("<rect class=\"screen\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#eef1f5\" stroke=\"#333\" "
-      "stroke-width=\"%.1f\"><title>primary screen %d x %d</title></rect>\n",
-      screenWidth, screenHeight, u / 2, screenWidth, screenHeight);
-  add("<text x=\"0\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#333\">primary screen %d x %d"
-      "</text>\n",
-      -2 * u, 4 * u, screenWidth, screenHeight);
+// The primary screen, the virtual desktop around it, the monitors and the windows.
+void Picture::DrawDesktop(Canvas& c) {
+  const auto u = c.u;
+  const RECT& desktop = layout_.desktop;
+  const int screenWidth = layout_.screenWidth, screenHeight = layout_.screenHeight;
+  if (c.widerDesktop)
+    c.Add("<rect class=\"desktop\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" fill=\"#f6f7f9\" stroke=\"#999\" "
+          "stroke-width=\"%.1f\" stroke-dasharray=\"%.1f\"><title>virtual desktop (%ld, %ld)-(%ld, %ld)</title></rect>\n",
+          long(desktop.left), long(desktop.top), long(desktop.right - desktop.left), long(desktop.bottom - desktop.top),
+          u / 2, 2 * u, long(desktop.left), long(desktop.top), long(desktop.right), long(desktop.bottom));
+  c.Add("<rect class=\"screen\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#eef1f5\" stroke=\"#333\" "
+        "stroke-width=\"%.1f\"><title>primary screen %d x %d</title></rect>\n",
+        screenWidth, screenHeight, u / 2, screenWidth, screenHeight);
+  c.Add("<text x=\"0\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#333\">primary screen %d x %d"
+        "</text>\n",
+        -2 * u, 4 * u, screenWidth, screenHeight);
   for (const RECT& m : monitors_) {
     const std::string name = "monitor " + touch_model::RectText(m);
-    add("<rect class=\"monitor\" data-rect=\"%ld %ld %ld %ld\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" "
-        "fill=\"#e6ebf2\" fill-opacity=\"0.7\" stroke=\"#556\" stroke-width=\"%.1f\"><title>%s</title></rect>\n",
-        long(m.left), long(m.top), long(m.right), long(m.bottom), long(m.left), long(m.top), long(m.right - m.left),
-        long(m.bottom - m.top), u / 2, name.c_str());
-    add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#556\">%s</text>\n",
-        m.left + u, m.top + 4 * u, 3 * u, name.c_str());
+    c.Add("<rect class=\"monitor\" data-rect=\"%ld %ld %ld %ld\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" "
+          "fill=\"#e6ebf2\" fill-opacity=\"0.7\" stroke=\"#556\" stroke-width=\"%.1f\"><title>%s</title></rect>\n",
+          long(m.left), long(m.top), long(m.right), long(m.bottom), long(m.left), long(m.top), long(m.right - m.left),
+          long(m.bottom - m.top), u / 2, name.c_str());
+    c.Add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#556\">%s</text>\n",
+          m.left + u, m.top + 4 * u, 3 * u, name.c_str());
   }
   for (const auto& [windowClass, w] : windows_) {
     const std::string name = "window \"" + windowClass + "\" " + touch_model::RectText(w);
-    add("<rect class=\"window\" data-rect=\"%ld %ld %ld %ld\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" "
-        "fill=\"none\" stroke=\"#7a869a\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\"><title>",
-        long(w.left), long(w.top), long(w.right), long(w.bottom), long(w.left), long(w.top), long(w.right - w.left),
-        long(w.bottom - w.top), u / 2, 3 * u, 1.5 * u);
-    body += XmlEscape(name) + "</title></rect>\n";
-    add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#7a869a\">", w.left + u,
-        w.top + 4 * u, 3 * u);
-    body += XmlEscape(name) + "</text>\n";
+    c.Add("<rect class=\"window\" data-rect=\"%ld %ld %ld %ld\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" "
+          "fill=\"none\" stroke=\"#7a869a\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\"><title>",
+          long(w.left), long(w.top), long(w.right), long(w.bottom), long(w.left), long(w.top), long(w.right - w.left),
+          long(w.bottom - w.top), u / 2, 3 * u, 1.5 * u);
+    c.body += XmlEscape(name) + "</title></rect>\n";
+    c.Add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#7a869a\">", w.left + u,
+          w.top + 4 * u, 3 * u);
+    c.body += XmlEscape(name) + "</text>\n";
   }
+}
 
+// The strokes past the cap, merged into one grey web.
+void Picture::DrawMergedStrokes(Canvas& c) {
+  const RECT& desktop = layout_.desktop;
+  const auto u = c.u;
   // The merged strokes: every pair of grid cells a contact went between, once.
   if (!segments_.empty()) {
-    add("<path class=\"merged\" fill=\"none\" stroke=\"#8a8f98\" stroke-opacity=\"0.6\" stroke-width=\"%.1f\" "
-        "stroke-linecap=\"round\" d=\"",
-        u * 0.6);
-    auto centre = [&](uint64_t c, long origin) { return double(origin) + (double(c) - 32768 + 0.5) * cell_; };
+    c.Add("<path class=\"merged\" fill=\"none\" stroke=\"#8a8f98\" stroke-opacity=\"0.6\" stroke-width=\"%.1f\" "
+          "stroke-linecap=\"round\" d=\"",
+          u * 0.6);
+    auto centre = [&](uint64_t cell, long origin) { return double(origin) + (double(cell) - 32768 + 0.5) * cell_; };
     for (uint64_t key : segments_) {
       const uint64_t a = key >> 32, b = key & 0xffffffff;
-      add("M%.0f %.0f", centre(a >> 16, desktop.left), centre(a & 0xffff, desktop.top));
+      c.Add("M%.0f %.0f", centre(a >> 16, desktop.left), centre(a & 0xffff, desktop.top));
       if (a == b)
-        body += "h0.1";
+        c.body += "h0.1";
       else
-        add("L%.0f %.0f", centre(b >> 16, desktop.left), centre(b & 0xffff, desktop.top));
+        c.Add("L%.0f %.0f", centre(b >> 16, desktop.left), centre(b & 0xffff, desktop.top));
     }
-    add("\"><title>%s past the first %zu, merged</title></path>\n",
-        listing::Count(strokesSeen_ - kDrawnStrokes, "stroke", "strokes").c_str(), kDrawnStrokes);
+    c.Add("\"><title>%s past the first %zu, merged</title></path>\n",
+          listing::Count(strokesSeen_ - kDrawnStrokes, "stroke", "strokes").c_str(), kDrawnStrokes);
   }
+}
 
+// Each stroke drawn one by one: its path, frame dots, held labels, down and up.
+void Picture::DrawStrokes(Canvas& c) {
+  const auto u = c.u;
   std::vector<std::pair<double, double>> heldLabels;  // where each held label went
-  for (size_t i = 0; i < strokes.size(); ++i) {
-    const Stroke& s = *strokes[i];
+  for (size_t i = 0; i < c.strokes.size(); ++i) {
+    const Stroke& s = *c.strokes[i];
     const std::string colourText = Colour(i);
     const char* colour = colourText.c_str();
     std::string label = "contact " + std::to_string(s.pointerId) + ", " + s.source + ": " + s.call;
     if (s.tolerance)
       label += " (simplified: " + std::to_string(s.points.size()) + " of " + std::to_string(s.framesSeen) + " points)";
-    add("<g class=\"contact\" data-pointer-id=\"%u\"%s>\n<title>", unsigned(s.pointerId),
-        s.tolerance ? " data-simplified=\"true\"" : "");
-    body += XmlEscape(label) + "</title>\n";
-    body += "<path class=\"contact\" fill=\"none\" stroke=\"" + colourText + "\" stroke-width=\"";
-    add("%.1f\" stroke-linejoin=\"round\" d=\"", u * 0.8);
-    for (size_t p = 0; p < s.points.size(); ++p) add("%s%d %d", p ? " L" : "M", s.points[p].x, s.points[p].y);
-    body += "\"/>\n";
+    c.Add("<g class=\"contact\" data-pointer-id=\"%u\"%s>\n<title>", unsigned(s.pointerId),
+          s.tolerance ? " data-simplified=\"true\"" : "");
+    c.body += XmlEscape(label) + "</title>\n";
+    c.body += "<path class=\"contact\" fill=\"none\" stroke=\"" + colourText + "\" stroke-width=\"";
+    c.Add("%.1f\" stroke-linejoin=\"round\" d=\"", u * 0.8);
+    for (size_t p = 0; p < s.points.size(); ++p) c.Add("%s%d %d", p ? " L" : "M", s.points[p].x, s.points[p].y);
+    c.body += "\"/>\n";
     for (const Point& p : s.points) {
       if (p.title.empty()) continue;
-      add("<circle class=\"frame\" data-frame=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"%s\">", p.frame, p.x, p.y,
-          u * 1.2, colour);
-      body += "<title>" + XmlEscape(p.title) + "</title></circle>\n";
+      c.Add("<circle class=\"frame\" data-frame=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"%s\">", p.frame, p.x, p.y,
+            u * 1.2, colour);
+      c.body += "<title>" + XmlEscape(p.title) + "</title></circle>\n";
     }
     // A press held in place: one label with the number of frames that held it
     // (a tap's three frames say tap; a cancelled gesture's, that it was cancelled).
@@ -693,97 +742,94 @@ std::string Picture::Render() {
       heldLabels.push_back({double(h.x), y});
       const std::string what = s.tap && h.frames <= 3 ? "tap"
                                : "held " + std::to_string(h.frames) + " frames" + (s.cancelled ? ", cancelled" : "");
-      add("<text class=\"held\" data-frames=\"%d\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" "
-          "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">%s<title>frames %d to %d at "
-          "the same point</title></text>\n",
-          h.frames, h.x, y, 3 * u, colour, what.c_str(), h.first, h.last);
+      c.Add("<text class=\"held\" data-frames=\"%d\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" "
+            "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">%s<title>frames %d to %d at "
+            "the same point</title></text>\n",
+            h.frames, h.x, y, 3 * u, colour, what.c_str(), h.first, h.last);
     }
     if (s.cancelled && s.held.empty() && !s.points.empty())
-      add("<text class=\"cancelled\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" "
-          "font-size=\"%.1f\" fill=\"%s\">cancelled</text>\n",
-          s.points.back().x, s.points.back().y - 4 * u, 3 * u, colour);
+      c.Add("<text class=\"cancelled\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" "
+            "font-size=\"%.1f\" fill=\"%s\">cancelled</text>\n",
+            s.points.back().x, s.points.back().y - 4 * u, 3 * u, colour);
     if (s.drawDown) {
       const Point& p = s.points.front();
-      add("<circle class=\"down\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" "
-          "fill=\"%s\" stroke=\"white\" stroke-width=\"%.1f\"><title>down, frame %d</title></circle>\n",
-          p.frame, p.x, p.y, p.x, p.y, u * 2.6, colour, u * 0.5, p.frame);
+      c.Add("<circle class=\"down\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" "
+            "fill=\"%s\" stroke=\"white\" stroke-width=\"%.1f\"><title>down, frame %d</title></circle>\n",
+            p.frame, p.x, p.y, p.x, p.y, u * 2.6, colour, u * 0.5, p.frame);
     }
     if (s.drawUp) {
       const Point& p = s.points.back();
-      add("<rect class=\"up\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
-          "height=\"%.1f\" fill=\"white\" fill-opacity=\"0.6\" stroke=\"%s\" stroke-width=\"%.1f\"><title>up, frame %d"
-          "</title></rect>\n",
-          p.frame, p.x, p.y, p.x - u * 2.4, p.y - u * 2.4, u * 4.8, u * 4.8, colour, u * 0.8, p.frame);
+      c.Add("<rect class=\"up\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
+            "height=\"%.1f\" fill=\"white\" fill-opacity=\"0.6\" stroke=\"%s\" stroke-width=\"%.1f\"><title>up, frame %d"
+            "</title></rect>\n",
+            p.frame, p.x, p.y, p.x - u * 2.4, p.y - u * 2.4, u * 4.8, u * 4.8, colour, u * 0.8, p.frame);
     }
-    add("</g>\n");
+    c.Add("</g>\n");
   }
 
   // Gestures refused before any frame: the path they asked for, dashed, from an open circle.
   for (const RefusedGesture& g : refusedGestures_) {
-    add("<g class=\"refused-gesture\" data-number=\"%d\"><title>", g.number);
-    body += XmlEscape(g.title) + "</title>\n";
+    c.Add("<g class=\"refused-gesture\" data-number=\"%d\"><title>", g.number);
+    c.body += XmlEscape(g.title) + "</title>\n";
     for (const auto& contact : g.contacts) {
-      add("<circle cx=\"%ld\" cy=\"%ld\" r=\"%.1f\" fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\"/>\n",
-          long(contact[0].x), long(contact[0].y), 2.2 * u, u * 0.6);
+      c.Add("<circle cx=\"%ld\" cy=\"%ld\" r=\"%.1f\" fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\"/>\n",
+            long(contact[0].x), long(contact[0].y), 2.2 * u, u * 0.6);
       if (contact.size() < 2) continue;
-      add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", u * 0.7,
-          u * 2, u * 1.2);
-      for (size_t p = 0; p < contact.size(); ++p) add("%s%ld %ld", p ? " L" : "M", long(contact[p].x), long(contact[p].y));
-      body += "\"/>\n";
+      c.Add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", u * 0.7,
+            u * 2, u * 1.2);
+      for (size_t p = 0; p < contact.size(); ++p) c.Add("%s%ld %ld", p ? " L" : "M", long(contact[p].x), long(contact[p].y));
+      c.body += "\"/>\n";
     }
-    add("</g>\n");
+    c.Add("</g>\n");
   }
   // Each path as the host gave it: its waypoints joined, dashed over its
   // strokes (which follow it), and a ring with its length at each pause.
   for (const PathDrawing& path : paths_) {
-    body += "<g class=\"path\"><title>" + XmlEscape(path.title) + "</title>\n";
+    c.body += "<g class=\"path\"><title>" + XmlEscape(path.title) + "</title>\n";
     for (const std::vector<Waypoint>& waypoints : path.contacts) {
-      add("<path class=\"waypoints\" fill=\"none\" stroke=\"#1d2b45\" stroke-opacity=\"0.9\" stroke-width=\"%.1f\" "
+      c.Add("<path class=\"waypoints\" fill=\"none\" stroke=\"#1d2b45\" stroke-opacity=\"0.9\" stroke-width=\"%.1f\" "
           "stroke-dasharray=\"%.1f %.1f\" d=\"",
           u * 0.5, 2 * u, 1.2 * u);
-      for (size_t p = 0; p < waypoints.size(); ++p) add("%s%d %d", p ? " L" : "M", waypoints[p].x, waypoints[p].y);
-      body += "\"/>\n";
+      for (size_t p = 0; p < waypoints.size(); ++p) c.Add("%s%d %d", p ? " L" : "M", waypoints[p].x, waypoints[p].y);
+      c.body += "\"/>\n";
       for (size_t p = 0; p < waypoints.size(); ++p)
-        add("<rect class=\"waypoint\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" "
+        c.Add("<rect class=\"waypoint\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" "
             "stroke=\"#5a6b8c\" stroke-width=\"%.1f\" transform=\"rotate(45 %d %d)\"><title>waypoint %zu: (%d, %d) at "
             "%d ms</title></rect>\n",
             waypoints[p].x - 1.2 * u, waypoints[p].y - 1.2 * u, 2.4 * u, 2.4 * u, u * 0.4, waypoints[p].x,
             waypoints[p].y, p + 1, waypoints[p].x, waypoints[p].y, waypoints[p].atMs);
     }
     for (const Pause& pause : path.pauses) {
-      add("<g class=\"pause\" data-ms=\"%d\"><circle cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" "
+      c.Add("<g class=\"pause\" data-ms=\"%d\"><circle cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" "
           "stroke-width=\"%.1f\"/><text x=\"%.1f\" y=\"%d\" font-family=\"sans-serif\" font-size=\"%.1f\" "
           "fill=\"#2a8a5a\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">pause %d ms</text><title>still at "
           "(%d, %d) from %d to %d ms</title></g>\n",
           pause.toMs - pause.fromMs, pause.x, pause.y, u * 4, u * 0.7, pause.x + 5 * u, pause.y + int(6 * u), 3 * u,
           u * 0.6, pause.toMs - pause.fromMs, pause.x, pause.y, pause.fromMs, pause.toMs);
     }
-    body += "</g>\n";
+    c.body += "</g>\n";
   }
+}
 
+// The markers of single contacts: no pointer flags, refused, shifted by the edge clamp.
+void Picture::DrawMarks(Canvas& c) {
+  const auto u = c.u;
   // Frames of no defined phase: a grey cross at each contact.
-  auto cross = [&](double x, double y, double r) {
-    add("M%.1f %.1f L%.1f %.1f M%.1f %.1f L%.1f %.1f", x - r, y - r, x + r, y + r, x - r, y + r, x + r, y - r);
-  };
   for (const Mark& m : undefinedMarks_) {
-    add("<path class=\"undefined\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" stroke=\"#666\" stroke-width=\"%.1f\" "
-        "d=\"",
-        m.frame, m.x, m.y, u * 0.8);
-    cross(m.x, m.y, 2 * u);
-    body += "\"><title>" + XmlEscape(m.title) + "</title></path>\n";
+    c.Add("<path class=\"undefined\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" stroke=\"#666\" stroke-width=\"%.1f\" "
+          "d=\"",
+          m.frame, m.x, m.y, u * 0.8);
+    c.Cross(m.x, m.y, 2 * u);
+    c.body += "\"><title>" + XmlEscape(m.title) + "</title></path>\n";
   }
   // Refused contacts: where the frame asked the contact to be, struck through,
   // and no stroke to it.
-  auto refusedSign = [&](double x, double y, double r) {
-    add("M%.1f %.1f A%.1f %.1f 0 1 0 %.1f %.1f A%.1f %.1f 0 1 0 %.1f %.1f M%.1f %.1f L%.1f %.1f", x - r, y, r, r,
-        x + r, y, r, r, x - r, y, x - 0.7 * r, y - 0.7 * r, x + 0.7 * r, y + 0.7 * r);
-  };
   for (const Mark& m : refusedMarks_) {
-    add("<path class=\"refused\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" fill=\"white\" fill-opacity=\"0.5\" "
-        "stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"",
-        m.frame, m.x, m.y, u * 0.7, u * 1.2, u * 0.6);
-    refusedSign(m.x, m.y, 2.6 * u);
-    body += "\"><title>" + XmlEscape(m.title) + "</title></path>\n";
+    c.Add("<path class=\"refused\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" fill=\"white\" fill-opacity=\"0.5\" "
+          "stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"",
+          m.frame, m.x, m.y, u * 0.7, u * 1.2, u * 0.6);
+    c.RefusedSign(m.x, m.y, 2.6 * u);
+    c.body += "\"><title>" + XmlEscape(m.title) + "</title></path>\n";
   }
   // Frames the edge clamp shifted: an arrow from where the pair was asked to
   // be to where it was put.
@@ -795,10 +841,10 @@ std::string Picture::Render() {
     const double asked = m.x - m.dx;
     const double from = std::clamp(asked, double(layout_.desktop.left), double(layout_.desktop.right - 1));
     const double head = m.dx < 0 ? 2 * u : -2 * u, y = m.y + 4 * u;
-    add("<path class=\"shifted\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" data-dx=\"%d\" fill=\"none\" "
-        "stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f L%d %.1f M%.1f %.1f L%d %.1f L%.1f %.1f\">",
-        m.frame, m.x, m.y, m.dx, u * 0.6, from, y, m.x, y, m.x + head, y - 2 * u, m.x, y, m.x + head, y + 2 * u);
-    body += "<title>" + XmlEscape(m.title) + "</title></path>\n";
+    c.Add("<path class=\"shifted\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" data-dx=\"%d\" fill=\"none\" "
+          "stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f L%d %.1f M%.1f %.1f L%d %.1f L%.1f %.1f\">",
+          m.frame, m.x, m.y, m.dx, u * 0.6, from, y, m.x, y, m.x + head, y - 2 * u, m.x, y, m.x + head, y + 2 * u);
+    c.body += "<title>" + XmlEscape(m.title) + "</title></path>\n";
     // One label per shifted frame (a pair's contacts share the shift), below any placed near it.
     if (m.frame == labelledFrame) continue;
     labelledFrame = m.frame;
@@ -808,10 +854,15 @@ std::string Picture::Render() {
     }))
       labelY += 3 * u;
     shiftLabels.push_back({from, labelY});
-    add("<text class=\"shift\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" "
-        "font-size=\"%.1f\" fill=\"#d07000\">%d px</text>\n",
-        from, labelY, 2.6 * u, m.dx);
+    c.Add("<text class=\"shift\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" "
+          "font-size=\"%.1f\" fill=\"#d07000\">%d px</text>\n",
+          from, labelY, 2.6 * u, m.dx);
   }
+}
+
+// The numbered warnings where they happened.
+void Picture::DrawWarnings(Canvas& c) {
+  const auto u = c.u;
   // Warnings: a red ring where each happened, numbered as in the legend.
   for (size_t i = 0; i < numbered_.size();) {
     const NumberedWarning& w = numbered_[i];
@@ -822,51 +873,65 @@ std::string Picture::Render() {
       bool allExpected = true;
       for (size_t k = i; k < end; ++k) {
         const NumberedWarning& n = numbered_[k];
-        numbers += (k > i ? "," : "") + std::to_string(n.number);
-        titles += (k > i ? "\n" : "") + std::to_string(n.number) + ". " + Declared(n.expected) + n.text;
+        if (k > i) {
+          numbers += ',';
+          titles += '\n';
+        }
+        numbers += std::to_string(n.number);
+        titles += std::to_string(n.number) + ". " + Declared(n.expected) + n.text;
         allExpected &= !n.expected.empty();
       }
       const char* colour = allExpected ? kExpectedColour : kWarningColour;
-      add("<g class=\"warning\" data-frame=\"%d\" data-numbers=\"%s\"><circle class=\"warning\" data-frame=\"%d\" "
-          "cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"%s\" stroke-width=\"%.1f\"/>",
-          w.frame, numbers.c_str(), w.frame, w.x, w.y, u * 5, colour, u * 1.2);
-      add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-weight=\"bold\" font-size=\"%.1f\" "
-          "fill=\"%s\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">%s</text>",
-          w.x + 4.2 * u, w.y - 4.2 * u, 4.2 * u, colour, u * 0.6, numbers.c_str());
-      body += "<title>" + XmlEscape(w.where + "\n" + titles) + "</title></g>\n";
+      c.Add("<g class=\"warning\" data-frame=\"%d\" data-numbers=\"%s\"><circle class=\"warning\" data-frame=\"%d\" "
+            "cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"%s\" stroke-width=\"%.1f\"/>",
+            w.frame, numbers.c_str(), w.frame, w.x, w.y, u * 5, colour, u * 1.2);
+      c.Add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-weight=\"bold\" font-size=\"%.1f\" "
+            "fill=\"%s\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">%s</text>",
+            w.x + 4.2 * u, w.y - 4.2 * u, 4.2 * u, colour, u * 0.6, numbers.c_str());
+      c.body += "<title>" + XmlEscape(w.where + "\n" + titles) + "</title></g>\n";
     }
     i = end;
   }
+}
 
+// The time strip under the screen.
+void Picture::DrawTimeStrip(Canvas& c) {
+  const auto u = c.u;
+  const auto margin = c.margin;
+  const auto left = c.left;
+  const auto right = c.right;
+  const auto bottom = c.bottom;
+  const int rows = c.rows;
   // The time strip: a row per pointer id, each contact's life a bar from its
   // first frame to its last, the warnings at their times.
-  const double laneHeight = 6 * u, rowHeight = 7 * u;
-  const double stripTop = bottom + margin + 2 * u;
-  const double stripLeft = left + 22 * u, stripWidth = double(right) - stripLeft;
-  const double rowsTop = stripTop + laneHeight;
-  const double stripBottom = rowsTop + std::max(rows, 1) * rowHeight;
-  const double spanMs = std::max(endMs_, 1.0);
-  auto timeX = [&](double ms) { return stripLeft + ms / spanMs * stripWidth; };
-  add("<g class=\"strip\" data-left=\"%.2f\" data-width=\"%.2f\" data-ms=\"%.3f\" data-top=\"%.2f\" "
-      "data-height=\"%.2f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#333\">\n",
-      stripLeft, stripWidth, spanMs, stripTop, stripBottom - stripTop, 3 * u);
-  add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#f7f8fa\" stroke=\"#bbb\" "
-      "stroke-width=\"%.2f\"/>\n",
-      stripLeft, rowsTop, stripWidth, stripBottom - rowsTop, u / 4);
-  add("<text x=\"%.1f\" y=\"%.1f\">time</text>\n", double(left), stripTop + 4 * u);
+  const double laneHeight = 6 * u;
+  const double rowHeight = c.rowHeight = 7 * u;
+  const double stripTop = c.stripTop = bottom + margin + 2 * u;
+  const double stripLeft = c.stripLeft = left + 22 * u;
+  const double stripWidth = c.stripWidth = double(right) - stripLeft;
+  const double rowsTop = c.rowsTop = stripTop + laneHeight;
+  const double stripBottom = c.stripBottom = rowsTop + std::max(rows, 1) * rowHeight;
+  const double spanMs = c.spanMs = std::max(endMs_, 1.0);
+  c.Add("<g class=\"strip\" data-left=\"%.2f\" data-width=\"%.2f\" data-ms=\"%.3f\" data-top=\"%.2f\" "
+        "data-height=\"%.2f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#333\">\n",
+        stripLeft, stripWidth, spanMs, stripTop, stripBottom - stripTop, 3 * u);
+  c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#f7f8fa\" stroke=\"#bbb\" "
+        "stroke-width=\"%.2f\"/>\n",
+        stripLeft, rowsTop, stripWidth, stripBottom - rowsTop, u / 4);
+  c.Add("<text x=\"%.1f\" y=\"%.1f\">time</text>\n", double(left), stripTop + 4 * u);
   for (int r = 0; r < rows; ++r) {
     const double y = rowsTop + r * rowHeight;
-    if (r) add("<path d=\"M%.1f %.1f h%.1f\" stroke=\"#ddd\" stroke-width=\"%.2f\"/>", stripLeft, y, stripWidth, u / 4);
+    if (r) c.Add("<path d=\"M%.1f %.1f h%.1f\" stroke=\"#ddd\" stroke-width=\"%.2f\"/>", stripLeft, y, stripWidth, u / 4);
     if (size_t(r) < rowIds_.size())
-      add("<text x=\"%.1f\" y=\"%.1f\">contact %u</text>\n", double(left), y + rowHeight * 0.7, unsigned(rowIds_[r]));
+      c.Add("<text x=\"%.1f\" y=\"%.1f\">contact %u</text>\n", double(left), y + rowHeight * 0.7, unsigned(rowIds_[r]));
     else
-      add("<text x=\"%.1f\" y=\"%.1f\">other contacts</text>\n", double(left), y + rowHeight * 0.7);
+      c.Add("<text x=\"%.1f\" y=\"%.1f\">other contacts</text>\n", double(left), y + rowHeight * 0.7);
   }
   const double step = TickStep(spanMs, 8);
   for (double t = 0; t <= spanMs + step / 1000; t += step) {
-    add("<path d=\"M%.1f %.1f v%.1f\" stroke=\"#999\" stroke-width=\"%.2f\"/>", timeX(t), stripBottom, 1.5 * u, u / 4);
-    add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", timeX(t), stripBottom + 5 * u,
-        TickLabel(t, step).c_str());
+    c.Add("<path d=\"M%.1f %.1f v%.1f\" stroke=\"#999\" stroke-width=\"%.2f\"/>", c.TimeX(t), stripBottom, 1.5 * u, u / 4);
+    c.Add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", c.TimeX(t), stripBottom + 5 * u,
+          TickLabel(t, step).c_str());
   }
   for (size_t r = 0; r < bins_.size(); ++r) {
     const double y = rowsTop + r * rowHeight + rowHeight * 0.25;
@@ -877,125 +942,136 @@ std::string Picture::Render() {
       }
       int end = b;
       while (end < kStripBins && bins_[r][end] > 0) ++end;
-      add("<rect class=\"merged-life\" x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"#8a8f98\"/>",
-          timeX(b * binMs_), y, std::max(timeX(end * binMs_) - timeX(b * binMs_), u * 0.3), rowHeight * 0.5);
+      c.Add("<rect class=\"merged-life\" x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"#8a8f98\"/>",
+            c.TimeX(b * binMs_), y, std::max(c.TimeX(end * binMs_) - c.TimeX(b * binMs_), u * 0.3), rowHeight * 0.5);
       b = end;
     }
   }
-  for (size_t i = 0; i < strokes.size(); ++i) {
-    const Stroke& s = *strokes[i];
+  for (size_t i = 0; i < c.strokes.size(); ++i) {
+    const Stroke& s = *c.strokes[i];
     const double y = rowsTop + Row(s.pointerId) * rowHeight + rowHeight * 0.2;
-    const double x0 = timeX(s.startMs), width = std::max(timeX(s.endMs) - x0, u * 0.5);
-    add("<rect class=\"life\" data-pointer-id=\"%u\" data-start=\"%.1f\" data-end=\"%.1f\" x=\"%.2f\" y=\"%.1f\" "
-        "width=\"%.2f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\"><title>",
-        unsigned(s.pointerId), s.startMs, s.endMs, x0, y, width, rowHeight * 0.6, u * 0.6, Colour(i).c_str());
-    body += XmlEscape("contact " + std::to_string(s.pointerId) + ", " + s.source + ": " + s.call +
-                   "; " + Ms(s.startMs) + " to " + Ms(s.endMs) + " (" + Ms(s.endMs - s.startMs) + ")") +
+    const double x0 = c.TimeX(s.startMs), width = std::max(c.TimeX(s.endMs) - x0, u * 0.5);
+    c.Add("<rect class=\"life\" data-pointer-id=\"%u\" data-start=\"%.1f\" data-end=\"%.1f\" x=\"%.2f\" y=\"%.1f\" "
+          "width=\"%.2f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\"><title>",
+          unsigned(s.pointerId), s.startMs, s.endMs, x0, y, width, rowHeight * 0.6, u * 0.6, Colour(i).c_str());
+    c.body += XmlEscape("contact " + std::to_string(s.pointerId) + ", " + s.source + ": " + s.call +
+                     "; " + Ms(s.startMs) + " to " + Ms(s.endMs) + " (" + Ms(s.endMs - s.startMs) + ")") +
             "</title></rect>\n";
   }
   auto rowOf = [&](UINT32 id) { return rowsTop + Row(id) * rowHeight + rowHeight / 2; };
   for (const Mark& m : refusedMarks_) {
-    add("<path class=\"refused-time\" data-frame=\"%d\" stroke=\"#c00000\" stroke-width=\"%.1f\" d=\"", m.frame,
-        u * 0.6);
-    cross(timeX(m.timeMs), rowOf(m.pointerId), 1.6 * u);
-    body += "\"><title>" + XmlEscape(Ms(m.timeMs) + ": " + m.title) + "</title></path>\n";
+    c.Add("<path class=\"refused-time\" data-frame=\"%d\" stroke=\"#c00000\" stroke-width=\"%.1f\" d=\"", m.frame,
+          u * 0.6);
+    c.Cross(c.TimeX(m.timeMs), rowOf(m.pointerId), 1.6 * u);
+    c.body += "\"><title>" + XmlEscape(Ms(m.timeMs) + ": " + m.title) + "</title></path>\n";
   }
   for (const Mark& m : undefinedMarks_) {
-    add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.6);
-    cross(timeX(m.timeMs), rowOf(m.pointerId), 1.2 * u);
-    body += "\"/>";
+    c.Add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.6);
+    c.Cross(c.TimeX(m.timeMs), rowOf(m.pointerId), 1.2 * u);
+    c.body += "\"/>";
   }
   for (const NumberedWarning& w : numbered_) {
-    const double x = timeX(w.timeMs);
+    const double x = c.TimeX(w.timeMs);
     const char* colour = w.expected.empty() ? kWarningColour : kExpectedColour;
-    add("<g class=\"warning-time\" data-number=\"%d\" data-time=\"%.1f\"%s><path d=\"M%.1f %.1f V%.1f\" "
-        "stroke=\"%s\" stroke-width=\"%.2f\"/><text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" "
-        "font-weight=\"bold\" fill=\"%s\">%d</text><title>",
-        w.number, w.timeMs, w.expected.empty() ? "" : " data-expected=\"true\"", x, rowsTop - u, stripBottom, colour,
-        u * 0.4, x, rowsTop - 1.5 * u, colour, w.number);
-    body += XmlEscape(std::to_string(w.number) + ". " + Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " +
-                   w.text) +
+    c.Add("<g class=\"warning-time\" data-number=\"%d\" data-time=\"%.1f\"%s><path d=\"M%.1f %.1f V%.1f\" "
+          "stroke=\"%s\" stroke-width=\"%.2f\"/><text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" "
+          "font-weight=\"bold\" fill=\"%s\">%d</text><title>",
+          w.number, w.timeMs, w.expected.empty() ? "" : " data-expected=\"true\"", x, rowsTop - u, stripBottom, colour,
+          u * 0.4, x, rowsTop - 1.5 * u, colour, w.number);
+    c.body += XmlEscape(std::to_string(w.number) + ". " + Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " +
+                     w.text) +
             "</title></g>\n";
   }
-  body += "</g>\n";
+  c.body += "</g>\n";
+}
 
+// The legend under the time strip; it sets the picture's height.
+void Picture::DrawLegend(Canvas& c) {
+  const auto u = c.u;
+  const auto margin = c.margin;
+  const auto viewLeft = c.viewLeft;
+  const auto viewTop = c.viewTop;
+  const auto fontSize = c.fontSize;
+  const auto wrapWidth = c.wrapWidth;
+  const auto summarises = c.summarises;
+  const auto stripBottom = c.stripBottom;
   // Legend: the marker shapes, what each colour is, the warnings' texts, and
   // what the picture leaves out.
   const double legendLine = 6 * u;
   double y = stripBottom + 8 * u + legendLine;
-  add("<g class=\"legend\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#222\">\n", fontSize);
+  c.Add("<g class=\"legend\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#222\">\n", fontSize);
   double x = viewLeft + margin;
   // The next marker goes after this one's label.
   auto next = [&](const char* label) { x += 10 * u + std::strlen(label) * 0.55 * fontSize; };
-  add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#555\"/><text x=\"%.1f\" y=\"%.1f\">down</text>\n", x,
-      y - fontSize / 3, u * 2, x + 4 * u, y);
+  c.Add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#555\"/><text x=\"%.1f\" y=\"%.1f\">down</text>\n", x,
+        y - fontSize / 3, u * 2, x + 4 * u, y);
   next("down");
-  add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"#555\" stroke-width=\"%.1f\"/>"
-      "<text x=\"%.1f\" y=\"%.1f\">up</text>\n",
-      x - 2 * u, y - fontSize / 3 - 2 * u, 4 * u, 4 * u, u * 0.8, x + 4 * u, y);
+  c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"#555\" stroke-width=\"%.1f\"/>"
+        "<text x=\"%.1f\" y=\"%.1f\">up</text>\n",
+        x - 2 * u, y - fontSize / 3 - 2 * u, 4 * u, 4 * u, u * 0.8, x + 4 * u, y);
   next("up");
-  add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" stroke-width=\"%.1f\"/>"
-      "<text x=\"%.1f\" y=\"%.1f\">warning, numbered</text>\n",
-      x, y - fontSize / 3, u * 2.4, u * 0.8, x + 4 * u, y);
+  c.Add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" stroke-width=\"%.1f\"/>"
+        "<text x=\"%.1f\" y=\"%.1f\">warning, numbered</text>\n",
+        x, y - fontSize / 3, u * 2.4, u * 0.8, x + 4 * u, y);
   next("warning, numbered");
-  add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", u * 0.7,
-      u * 1.2, u * 0.6);
-  refusedSign(x, y - fontSize / 3, 2.2 * u);
-  add("\"/><text x=\"%.1f\" y=\"%.1f\">refused: the contact did not go there</text>\n", x + 4 * u, y);
+  c.Add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", u * 0.7,
+        u * 1.2, u * 0.6);
+  c.RefusedSign(x, y - fontSize / 3, 2.2 * u);
+  c.Add("\"/><text x=\"%.1f\" y=\"%.1f\">refused: the contact did not go there</text>\n", x + 4 * u, y);
   next("refused: the contact did not go there");
-  add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.8);
-  cross(x, y - fontSize / 3, 2 * u);
-  add("\"/><text x=\"%.1f\" y=\"%.1f\">no pointer flags</text>\n", x + 4 * u, y);
+  c.Add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.8);
+  c.Cross(x, y - fontSize / 3, 2 * u);
+  c.Add("\"/><text x=\"%.1f\" y=\"%.1f\">no pointer flags</text>\n", x + 4 * u, y);
   next("no pointer flags");
-  add("<path fill=\"none\" stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f h%.1f M%.1f %.1f l%.1f %.1f "
-      "l%.1f %.1f\"/><text x=\"%.1f\" y=\"%.1f\">shifted by the edge clamp</text>\n",
-      u * 0.6, x + 3 * u, y - fontSize / 3, -6 * u, x + u, y - fontSize / 3 - 2 * u, -4 * u, 2 * u, 4 * u, 2 * u,
-      x + 5 * u, y);
+  c.Add("<path fill=\"none\" stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f h%.1f M%.1f %.1f l%.1f %.1f "
+        "l%.1f %.1f\"/><text x=\"%.1f\" y=\"%.1f\">shifted by the edge clamp</text>\n",
+        u * 0.6, x + 3 * u, y - fontSize / 3, -6 * u, x + u, y - fontSize / 3 - 2 * u, -4 * u, 2 * u, 4 * u, 2 * u,
+        x + 5 * u, y);
   if (!paths_.empty()) {  // a line of its own: the markers of paths
     y += legendLine;
     x = viewLeft + margin;
-    add("<path fill=\"none\" stroke=\"#1d2b45\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"M%.1f %.1f "
+    c.Add("<path fill=\"none\" stroke=\"#1d2b45\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"M%.1f %.1f "
         "h%.1f\"/><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"#5a6b8c\" "
         "stroke-width=\"%.1f\" transform=\"rotate(45 %.1f %.1f)\"/><text x=\"%.1f\" y=\"%.1f\">a path's waypoints, "
         "joined</text>\n",
         u * 0.5, 2 * u, 1.2 * u, x - 3 * u, y - fontSize / 3, 6 * u, x - 1.2 * u, y - fontSize / 3 - 1.2 * u, 2.4 * u,
         2.4 * u, u * 0.4, x, y - fontSize / 3, x + 5 * u, y);
     next("a path's waypoints, joined");
-    add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" stroke-width=\"%.1f\"/>"
+    c.Add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" stroke-width=\"%.1f\"/>"
         "<text x=\"%.1f\" y=\"%.1f\">a pause: two waypoints at one point</text>\n",
         x, y - fontSize / 3, u * 2.4, u * 0.7, x + 4 * u, y);
   }
 
-  for (size_t i = 0; i < strokes.size() && i < kLegendStrokes; ++i) {
+  for (size_t i = 0; i < c.strokes.size() && i < kLegendStrokes; ++i) {
     y += legendLine;
-    const Stroke& s = *strokes[i];
-    add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", viewLeft + margin,
-        y - fontSize * 0.8, 6 * u, fontSize * 0.8, Colour(i).c_str());
+    const Stroke& s = *c.strokes[i];
+    c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", viewLeft + margin,
+          y - fontSize * 0.8, 6 * u, fontSize * 0.8, Colour(i).c_str());
     const std::vector<std::string> lines =
         Wrap("contact " + std::to_string(s.pointerId) + ", from " + s.source + ": " + s.call, wrapWidth);
     for (size_t l = 0; l < lines.size(); ++l) {
       if (l) y += legendLine;
-      add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
-      body += XmlEscape(lines[l]) + "</text>\n";
+      c.Add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
+      c.body += XmlEscape(lines[l]) + "</text>\n";
     }
   }
-  if (strokes.size() > kLegendStrokes) {
+  if (c.strokes.size() > kLegendStrokes) {
     y += legendLine;
-    add("<text x=\"%.1f\" y=\"%.1f\">and %s more in the same colours</text>\n", viewLeft + margin + 8 * u, y,
-        listing::Count(strokes.size() - kLegendStrokes, "stroke", "strokes").c_str());
+    c.Add("<text x=\"%.1f\" y=\"%.1f\">and %s more in the same colours</text>\n", viewLeft + margin + 8 * u, y,
+          listing::Count(c.strokes.size() - kLegendStrokes, "stroke", "strokes").c_str());
   }
   if (!segments_.empty()) {
     y += legendLine;
-    add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#8a8f98\"/><text x=\"%.1f\" y=\"%.1f\">"
-        "%s past the first %zu, merged on a grid of %d px</text>\n",
-        viewLeft + margin, y - fontSize * 0.8, 6 * u, fontSize * 0.8, viewLeft + margin + 8 * u, y,
-        listing::Count(strokesSeen_ - kDrawnStrokes, "stroke", "strokes").c_str(), kDrawnStrokes, cell_);
+    c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#8a8f98\"/><text x=\"%.1f\" y=\"%.1f\">"
+          "%s past the first %zu, merged on a grid of %d px</text>\n",
+          viewLeft + margin, y - fontSize * 0.8, 6 * u, fontSize * 0.8, viewLeft + margin + 8 * u, y,
+          listing::Count(strokesSeen_ - kDrawnStrokes, "stroke", "strokes").c_str(), kDrawnStrokes, cell_);
   }
   if (!numbered_.empty()) {
     y += legendLine * 1.4;
-    add("<text x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\">%s%s</text>\n", viewLeft + margin, y,
-        listing::Count(warnings_.seen, "warning", "warnings").c_str(),
-        expected_ ? (", " + std::to_string(expected_) + " of them expected: a mistake made on purpose").c_str() : "");
+    c.Add("<text x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\">%s%s</text>\n", viewLeft + margin, y,
+          listing::Count(warnings_.seen, "warning", "warnings").c_str(),
+          expected_ ? (", " + std::to_string(expected_) + " of them expected: a mistake made on purpose").c_str() : "");
   }
   for (const NumberedWarning& w : numbered_) {
     const std::vector<std::string> lines =
@@ -1003,27 +1079,38 @@ std::string Picture::Render() {
     for (size_t l = 0; l < lines.size(); ++l) {
       y += legendLine;
       if (l == 0)
-        add("<text class=\"warning-text\" data-number=\"%d\" x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\" "
-            "fill=\"%s\">%d</text>",
-            w.number, viewLeft + margin, y, w.expected.empty() ? kWarningColour : kExpectedColour, w.number);
-      add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
-      body += XmlEscape(lines[l]) + "</text>\n";
+        c.Add("<text class=\"warning-text\" data-number=\"%d\" x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\" "
+              "fill=\"%s\">%d</text>",
+              w.number, viewLeft + margin, y, w.expected.empty() ? kWarningColour : kExpectedColour, w.number);
+      c.Add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
+      c.body += XmlEscape(lines[l]) + "</text>\n";
     }
   }
   if (summarises) {
     y += legendLine * 1.4;
     std::string text = "not drawn one by one: ";
-    for (size_t i = 0; i < leftOut.size(); ++i) text += (i ? ", " : "") + leftOut[i];
+    for (size_t i = 0; i < c.leftOut.size(); ++i) text += (i ? ", " : "") + c.leftOut[i];
     for (const std::string& line : Wrap(text, wrapWidth)) {
-      add("<text x=\"%.1f\" y=\"%.1f\" fill=\"#805000\">", viewLeft + margin, y);
-      body += XmlEscape(line) + "</text>\n";
+      c.Add("<text x=\"%.1f\" y=\"%.1f\" fill=\"#805000\">", viewLeft + margin, y);
+      c.body += XmlEscape(line) + "</text>\n";
       y += legendLine;
     }
   }
-  body += "</g>\n";
-  const double viewHeight = y + legendLine - viewTop;
+  c.body += "</g>\n";
+  c.viewHeight = y + legendLine - viewTop;
+}
 
+// The document around the body: its view, title and summary.
+std::string Picture::Document(const Canvas& c) const {
+  const auto u = c.u;
+  const auto top = c.top;
+  const auto viewLeft = c.viewLeft;
+  const auto viewTop = c.viewTop;
+  const auto viewWidth = c.viewWidth;
+  const auto viewHeight = c.viewHeight;
+  const auto summarises = c.summarises;
   std::string svg;
+  char buffer[768];
   auto head = [&](const char* format, auto... values) {
     std::snprintf(buffer, sizeof buffer, format, values...);
     svg += buffer;
@@ -1042,16 +1129,28 @@ std::string Picture::Render() {
        viewTop, viewWidth, viewHeight);
   if (summarises) {
     std::string what;
-    for (size_t i = 0; i < leftOut.size(); ++i) what += (i ? ", " : "") + leftOut[i];
+    for (size_t i = 0; i < c.leftOut.size(); ++i) what += (i ? ", " : "") + c.leftOut[i];
     svg += "<desc class=\"summary\">" + XmlEscape("This picture summarises the run (" + totals + "): " + what) + "</desc>\n";
     head("<text class=\"summary\" x=\"0\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#805000\">",
          top - 8 * u, 4 * u);
     svg += XmlEscape("This picture summarises a long run of " + totals + ": the legend counts what it leaves out") +
            "</text>\n";
   }
-  svg += body;
+  svg += c.body;
   svg += "</svg>\n";
   return svg;
+}
+
+std::string Picture::Render() {
+  Canvas c = Measure();
+  DrawDesktop(c);
+  DrawMergedStrokes(c);
+  DrawStrokes(c);
+  DrawMarks(c);
+  DrawWarnings(c);
+  DrawTimeStrip(c);
+  DrawLegend(c);
+  return Document(c);
 }
 
 namespace {
