@@ -46,6 +46,10 @@ def main():
     before = rest[0] if rest else None
     dlls = [("before", before)] * bool(before) + [("after", after)]
     results = {}
+    # Wine's server and desktop process started first, away from the runs'
+    # pipes: started by a run, they would hold its output open after it ends.
+    subprocess.run("wineserver -p; wineboot", shell=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     with tempfile.TemporaryDirectory() as scratch:
         for _ in range(3):
             for kind in KINDS:
