@@ -297,7 +297,13 @@ void ListGesture(const MorvanaDryRunGesture& c) {
     s.gesture.number = s.gestures;
     s.gesture.gestureIndex = gesture;
     std::copy(arguments, arguments + 6, s.gesture.arguments);
+    const int stride = listing::Gesture(gesture).pointStride;
+    s.gesture.pointCount = stride ? int(c.pointCount) : 0;
+    // The library sends at most 10000 waypoints: a bigger count is no array to read.
+    if (stride && c.points && c.pointStride == stride && c.pointCount > 0 && c.pointCount <= 10000)
+      s.gesture.points.assign(c.points, c.points + size_t(c.pointCount) * stride);
     s.gesture.intervalMs = c.intervalMs;
+    s.gesture.restMs = c.restMs;
     s.gesture.beginMs = s.NowMs();
   }
   if (c.stage != 0) {
@@ -315,9 +321,12 @@ void ListGesture(const MorvanaDryRunGesture& c) {
       s.listing.Flush();
     }
   } else {
+    const listing::GestureEntry& g = s.gesture;
     std::string entry = listing::phrase::kGesture + std::to_string(s.gestures) + " (" + s.process + "): " +
-                        listing::DescribeGestureCall(gesture, arguments);
-    entry += c.stage == 0 ? listing::phrase::kBegins + std::to_string(c.intervalMs) + " ms\n"
+                        listing::DescribeGestureCall(gesture, arguments, g.points.empty() ? nullptr : g.points.data(),
+                                                     g.points.empty() ? g.pointCount : int(g.points.size()) /
+                                                     listing::Gesture(gesture).pointStride);
+    entry += c.stage == 0 ? listing::GestureBegins(g.intervalMs, g.restMs) + "\n"
                           : listing::GestureResult(c.result, c.lastError, s.gestureCalls) + "\n";
     if (c.stage != 0 && !s.gesture.problemRule.empty())
       entry += listing::GestureProblemLine(s.gesture.problemRule, s.gesture.problemText);

@@ -20,11 +20,21 @@ using gestures::Shape;
 constexpr int kShortestIntervalMs = 1;
 // Well under the platform's 100 ms expiry, with room for timer jitter.
 constexpr int kLongestIntervalMs = 50;
+constexpr int kLongestRestMs = 1000;
 
 // The gesture calls, in the order of the header (listing::Gesture).
-enum GestureIndex { kTap, kDoubleTap, kHold, kDrag, kTwoFingerTap, kPinch, kRotate, kPan };
-const char* const kGestureNames[] = {"MorvanaTap",          "MorvanaDoubleTap", "MorvanaHold",   "MorvanaDrag",
-                                     "MorvanaTwoFingerTap", "MorvanaPinch",     "MorvanaRotate", "MorvanaPan"};
+enum GestureIndex { kTap, kDoubleTap, kHold, kDrag, kTwoFingerTap, kPinch, kRotate, kPan, kFlick, kPath, kPairPath };
+struct GestureKind {
+  const char* name;
+  bool rests;  // keeps its contacts still for the rest time before the up
+};
+const GestureKind kGestures[] = {
+    {"MorvanaTap", false},  {"MorvanaDoubleTap", false}, {"MorvanaHold", false},  {"MorvanaDrag", true},
+    {"MorvanaTwoFingerTap", false}, {"MorvanaPinch", true}, {"MorvanaRotate", true}, {"MorvanaPan", true},
+    {"MorvanaFlick", false}, {"MorvanaPath", false}, {"MorvanaPairPath", false},
+};
+// Ordinal 6 of older dry runs numbers only the first eight.
+constexpr int kFirstGestures = 8;
 
 // Only the dry-run Morvana.dll exports these: it lists each gesture call
 // around the export calls that the gesture makes, and each setting call.
@@ -65,6 +75,11 @@ void ListSetting(const char* name, INT32 argument, INT32 interval, INT32 value, 
 
 SRWLOCK gestureLock = SRWLOCK_INIT;
 LONG intervalMs = 10;
+// Before the up of a drag, pinch, rotate or pan: the contacts still, so that
+// an application takes the lift as a stop, not a fling.
+LONG restMs = 100;
+
+LONG Load(const LONG& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
 
 gestures::Screen CurrentScreen() {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -80,22 +95,27 @@ class GestureCall {
   template <int N>
   GestureCall(GestureIndex gesture, const INT32 (&arguments)[N])
       : gesture_(gesture), arguments_(arguments), argumentCount_(N) {
-    AcquireSRWLockExclusive(&gestureLock);
-    interval_ = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
-    listGesture_ = DryRunGestureList();
-    if (!listGesture_)
-      list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
-    // Before the dry run hears of the gesture: it then reads the desktop as the gesture's frames do.
-    coordinates_.Enter(gestures::CurrentCoordinateSpace());
-    Tell(0, {FALSE, 0});
+    Begin();
   }
 
-  // Spreads the path's moves over the duration at this call's interval and
-  // plays the strokes (two for a double tap, the second down one interval
-  // after the first up) once the checks pass; returns the answer.
+  // A path: its waypoints, `stride` INT32s each, as the host passed them.
+  GestureCall(GestureIndex gesture, const INT32* points, INT32 count, int stride)
+      // A count out of range is listed, its array never read.
+      : gesture_(gesture),
+        points_(count >= 2 && count <= gestures::kMostWaypoints ? points : nullptr),
+        pointCount_(count),
+        pointStride_(stride) {
+    Begin();
+  }
+
+  // Spreads the path's moves over the duration at this call's interval,
+  // adds the rest's moves for a gesture that rests, and plays the strokes
+  // (two for a double tap, the second down one interval after the first
+  // up) once the checks pass; returns the answer.
   BOOL Play(Path path, int durationMs, int strokes = 1) {
     if (const Problem problem = gestures::CheckDuration(durationMs)) return Refuse(problem);
     path.moves = gestures::MoveCount(durationMs, interval_);
+    path.restMoves = gestures::RestMoveCount(rest_, interval_);
     path.toPhysical = coordinates_.map();
     if (const Problem problem = gestures::CheckFrames(path, CurrentScreen())) return Refuse(problem);
     timeBeginPeriod(1);  // the default timer's 15.6 ms would stretch every interval
@@ -115,6 +135,18 @@ class GestureCall {
   BOOL Refuse(const Problem& problem) { return Finish({FALSE, ERROR_INVALID_PARAMETER}, problem); }
 
  private:
+  void Begin() {
+    AcquireSRWLockExclusive(&gestureLock);
+    interval_ = int(Load(intervalMs));
+    rest_ = kGestures[gesture_].rests ? int(Load(restMs)) : 0;
+    listGesture_ = DryRunGestureList();
+    if (!listGesture_ && gesture_ < kFirstGestures)
+      list_ = reinterpret_cast<ListGestureCallFn>(reinterpret_cast<void*>(DryRunExport(kListGestureCall)));
+    // Before the dry run hears of the gesture: it then reads the desktop as the gesture's frames do.
+    coordinates_.Enter(gestures::CurrentCoordinateSpace());
+    Tell(0, {FALSE, 0});
+  }
+
   // Tells the dry run, if it is the Morvana.dll beside us, that the gesture
   // begins (0) or has ended (1), with the check that refused it, if any.
   void Tell(INT32 stage, Outcome outcome, const Problem* problem = nullptr) const {
@@ -122,10 +154,14 @@ class GestureCall {
       MorvanaDryRunGesture call{};
       call.size = sizeof call;
       call.stage = stage;
-      call.name = kGestureNames[gesture_];
+      call.name = kGestures[gesture_].name;
       call.arguments = arguments_;
       call.argumentCount = argumentCount_;
       call.intervalMs = interval_;
+      call.restMs = rest_;
+      call.points = points_;
+      call.pointCount = pointCount_;
+      call.pointStride = points_ ? pointStride_ : 0;
       call.result = outcome.result;
       call.lastError = outcome.error;
       if (problem && *problem) {
@@ -150,9 +186,13 @@ class GestureCall {
   }
 
   GestureIndex gesture_;
-  const INT32* arguments_;
-  int argumentCount_;
+  const INT32* arguments_ = nullptr;
+  int argumentCount_ = 0;
+  const INT32* points_ = nullptr;
+  int pointCount_ = 0;
+  int pointStride_ = 0;
   int interval_ = 0;
+  int rest_ = 0;  // 0 for a gesture that does not rest
   ListDryRunGestureFn listGesture_ = nullptr;
   ListGestureCallFn list_ = nullptr;
   gestures::CoordinateScope coordinates_;  // per-monitor aware from the checks to the answer
@@ -171,6 +211,29 @@ Path Pair(Shape shape, INT32 x, INT32 y, INT32 distance) {
   path.fromDistance = path.toDistance = distance;
   return path;
 }
+
+// One finger along a straight line: a drag (which rests) or a flick (which does not).
+BOOL PlayLine(GestureIndex gesture, INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs) {
+  const INT32 arguments[] = {x0, y0, x1, y1, durationMs};
+  GestureCall call(gesture, arguments);
+  Path path = StayAt(x0, y0);
+  path.to = {x1, y1};
+  return call.Play(path, durationMs);
+}
+
+// A path's waypoints, checked whole, then played at the interval with no rest.
+BOOL PlayWaypoints(GestureIndex gesture, Shape shape, const INT32* points, INT32 count) {
+  GestureCall call(gesture, points, count, gestures::WaypointStride(shape));
+  if (const Problem problem = gestures::CheckWaypoints(points, count, shape)) return call.Refuse(problem);
+  Path path;
+  path.shape = shape;
+  path.waypoints = points;
+  path.waypointCount = count;
+  return call.Play(path, gestures::WaypointsDurationMs(path));
+}
+
+static_assert(sizeof(MORVANA_WAYPOINT) == 12 && sizeof(MORVANA_PAIR_WAYPOINT) == 20,
+              "waypoints are packed INT32s on every architecture");
 
 }  // namespace
 
@@ -195,11 +258,19 @@ BOOL WINAPI MorvanaHold(INT32 x, INT32 y, INT32 durationMs) {
 }
 
 BOOL WINAPI MorvanaDrag(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs) {
-  const INT32 arguments[] = {x0, y0, x1, y1, durationMs};
-  GestureCall call(kDrag, arguments);
-  Path path = StayAt(x0, y0);
-  path.to = {x1, y1};
-  return call.Play(path, durationMs);
+  return PlayLine(kDrag, x0, y0, x1, y1, durationMs);
+}
+
+BOOL WINAPI MorvanaFlick(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs) {
+  return PlayLine(kFlick, x0, y0, x1, y1, durationMs);
+}
+
+BOOL WINAPI MorvanaPath(const MORVANA_WAYPOINT* points, INT32 count) {
+  return PlayWaypoints(kPath, Shape::Waypoints, reinterpret_cast<const INT32*>(points), count);
+}
+
+BOOL WINAPI MorvanaPairPath(const MORVANA_PAIR_WAYPOINT* points, INT32 count) {
+  return PlayWaypoints(kPairPath, Shape::PairWaypoints, reinterpret_cast<const INT32*>(points), count);
 }
 
 BOOL WINAPI MorvanaTwoFingerTap(INT32 x, INT32 y, INT32 distance) {
@@ -257,6 +328,24 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
   }
   const INT32 previous = __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL);
   ListSetting("MorvanaSetGestureInterval", interval, interval, previous, 0);
+  return previous;
+}
+
+INT32 WINAPI MorvanaSetRestTime(INT32 ms) {
+  Problem problem;
+  if (ms < 0 || ms > kLongestRestMs) {
+    problem.rule = gesture_rules::GestureRule::Rest;
+    problem.Add("ms ").Add(ms).Add(" is outside 0 to ").Add(kLongestRestMs)
+        .Add(" ms, the rest before a drag, pinch, rotate or pan lifts; the rest stays as it was");
+  }
+  gestures::KeepProblem(problem);
+  if (problem) {
+    ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), -1, ERROR_INVALID_PARAMETER, &problem);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  const INT32 previous = __atomic_exchange_n(&restMs, ms, __ATOMIC_ACQ_REL);
+  ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), previous, 0);
   return previous;
 }
 

@@ -13,6 +13,53 @@ bool OnDesktop(Point64 p, const RECT& desktop) {
   return p.x >= desktop.left && p.x < desktop.right && p.y >= desktop.top && p.y < desktop.bottom;
 }
 
+// round(d * num / den), ties away from zero; 0 <= num < den. Exact while
+// 2 |d| num + den stays below 2^62 (every desktop's spans), in double beyond.
+// No 64-bit division: the 32-bit build has no runtime to do it.
+long long ScaledRound(long long d, long long num, long long den) {
+  if (num == 0 || d == 0) return 0;
+  const long long magnitude = d < 0 ? -d : d;
+  if (static_cast<double>(magnitude) * static_cast<double>(num) >= 0x1p60)
+    return RoundHalfAway(static_cast<double>(d) * static_cast<double>(num) / static_cast<double>(den));
+  // floor((2 |d| num + den) / (2 den)): estimated in double, then made exact.
+  const long long top = 2 * magnitude * num + den, bottom = 2 * den;
+  long long q = static_cast<long long>(static_cast<double>(top) / static_cast<double>(bottom));
+  while (q > 0 && q * bottom > top) --q;
+  while ((q + 1) * bottom <= top) ++q;
+  return d < 0 ? -q : q;
+}
+
+// The path's point(s) at T * k / n: on the segment from the last waypoint
+// due by then to the next (a later waypoint of the same time wins).
+Contacts WaypointsAt(const Path& path, int k) {
+  const int stride = WaypointStride(path.shape);
+  const int points = stride == 5 ? 2 : 1;
+  const long long n = path.moves, T = WaypointsDurationMs(path);
+  const long long scaledTime = T * k;  // the time in 1/n ms
+  // The last waypoint i with atMs * n <= T * k: waypoint 0 is always one.
+  int low = 0, high = path.waypointCount - 1;
+  while (low < high) {
+    const int middle = low + (high - low + 1) / 2;
+    if (path.waypoints[middle * stride + stride - 1] * n <= scaledTime)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  const INT32* from = path.waypoints + low * stride;
+  Contacts at{};
+  if (low == path.waypointCount - 1 || k >= path.moves) {
+    const INT32* last = path.waypoints + (path.waypointCount - 1) * stride;
+    for (int c = 0; c < points; ++c) at.at[c] = {last[2 * c], last[2 * c + 1]};
+    return at;
+  }
+  const INT32* to = from + stride;
+  const long long num = scaledTime - from[stride - 1] * n, den = (to[stride - 1] - from[stride - 1]) * n;
+  for (int c = 0; c < points; ++c)
+    at.at[c] = {from[2 * c] + ScaledRound(static_cast<long long>(to[2 * c]) - from[2 * c], num, den),
+                from[2 * c + 1] + ScaledRound(static_cast<long long>(to[2 * c + 1]) - from[2 * c + 1], num, den)};
+  return at;
+}
+
 }  // namespace
 
 long long Interpolate(long long p0, long long p1, int k, int n) {
@@ -43,6 +90,8 @@ Contacts FrameAt(const Path& path, int k) {
       return PairAt(path.from, Interpolate(path.fromDistance, path.toDistance, k, n), path.fromAngle);
     case Shape::Rotate:
       return PairAt(path.from, path.fromDistance, path.fromAngle + (path.toAngle - path.fromAngle) * k / n);
+    case Shape::Waypoints:
+    case Shape::PairWaypoints: return WaypointsAt(path, k);
     case Shape::Pan: {
       const Point64 centre{path.from.x + Interpolate(0, path.to.x, k, n), path.from.y + Interpolate(0, path.to.y, k, n)};
       return PairAt(centre, path.fromDistance, 0);
@@ -55,6 +104,47 @@ int MoveCount(int durationMs, int intervalMs) {
   const int whole = durationMs / intervalMs;
   const int n = whole + (whole * intervalMs < durationMs ? 1 : 0);
   return n < 1 ? 1 : n;
+}
+
+int RestMoveCount(int restMs, int intervalMs) {
+  return restMs <= 0 ? 0 : (restMs + intervalMs - 1) / intervalMs;
+}
+
+Problem CheckWaypoints(const INT32* waypoints, int count, Shape shape) {
+  Problem problem;
+  const int stride = WaypointStride(shape);
+  if (!waypoints || count < 2 || count > kMostWaypoints) {
+    problem.rule = gesture_rules::GestureRule::Waypoints;
+    if (!waypoints)
+      problem.Add("points is null");
+    else
+      problem.Add("count ").Add(count).Add(" is outside 2 to ").Add(kMostWaypoints);
+    problem.Add("; a path has 2 to ").Add(kMostWaypoints).Add(" waypoints");
+    return problem;
+  }
+  auto atMs = [&](int i) { return waypoints[i * stride + stride - 1]; };
+  if (atMs(0) != 0) {
+    problem.rule = gesture_rules::GestureRule::Waypoints;
+    problem.Add("points[0].atMs is ").Add(atMs(0)).Add("; a path starts at 0 ms, with its down");
+    return problem;
+  }
+  for (int i = 1; i < count; ++i)
+    if (atMs(i) < atMs(i - 1)) {
+      problem.rule = gesture_rules::GestureRule::Waypoints;
+      problem.Add("points[").Add(i).Add("].atMs ").Add(atMs(i)).Add(" comes before points[").Add(i - 1)
+          .Add("].atMs ").Add(atMs(i - 1)).Add("; a path's times never go back");
+      return problem;
+    }
+  if (atMs(count - 1) > kLongestPathMs) {
+    problem.rule = gesture_rules::GestureRule::Waypoints;
+    problem.Add("the last waypoint's atMs ").Add(atMs(count - 1)).Add(" is past ").Add(kLongestPathMs)
+        .Add(" ms, the longest path");
+  }
+  return problem;
+}
+
+int WaypointsDurationMs(const Path& path) {
+  return path.waypoints[path.waypointCount * WaypointStride(path.shape) - 1];
 }
 
 Problem CheckDistance(const char* argument, long long distance) {

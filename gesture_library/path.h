@@ -24,6 +24,8 @@ class PhysicalMap;  // coordinates.h
 
 enum class Shape {
   Drag,    // one finger from `from` to `to` (a hold and a tap stay in place)
+  Waypoints,      // one finger through `waypoints`, each {x, y, atMs}
+  PairWaypoints,  // a pair through `waypoints`, each {x0, y0, x1, y1, atMs}
   Pinch,   // a pair around `centre` at `fromAngle`, its distance from `fromDistance` to `toDistance`
   Rotate,  // a pair `fromDistance` apart, turned from `fromAngle` to `toAngle`
   Pan,     // a pair `fromDistance` apart at angle 0, moved by `to` (an offset)
@@ -34,13 +36,20 @@ struct Path {
   Point64 from{}, to{};
   long long fromDistance = 0, toDistance = 0;
   double fromAngle = 0, toAngle = 0;
-  int moves = 1;  // n
+  // Waypoints and PairWaypoints: `waypointCount` waypoints of WaypointStride INT32s,
+  // checked by CheckWaypoints.
+  const INT32* waypoints = nullptr;
+  int waypointCount = 0;
+  int moves = 1;      // n
+  int restMoves = 0;  // m: moves at the end point after move n, one interval apart
   // Null: the contacts are played where the frames put them; else each
   // contact of every frame is mapped to physical pixels.
   const PhysicalMap* toPhysical = nullptr;
 };
 
-constexpr bool TwoFingers(Shape shape) { return shape != Shape::Drag; }
+constexpr bool TwoFingers(Shape shape) { return shape != Shape::Drag && shape != Shape::Waypoints; }
+// INT32s per waypoint: the point(s), then atMs.
+constexpr int WaypointStride(Shape shape) { return shape == Shape::PairWaypoints ? 5 : 3; }
 inline int ContactCount(const Path& path) { return TwoFingers(path.shape) ? 2 : 1; }
 
 // p0 + round((p1 - p0) * k / n).
@@ -49,11 +58,25 @@ long long Interpolate(long long p0, long long p1, int k, int n);
 // Contact 1 at centre + round(d/2 * (cos, sin) of the angle), contact 0 its mirror image through the centre.
 Contacts PairAt(Point64 centre, long long distance, double angleDegrees);
 
-// The contacts of frame k (0: the down), each mapped by the path's map.
+// The contacts of frame k (0: the down, 1 .. moves; a rest move is at frame `moves`),
+// each mapped by the path's map.
 Contacts FrameAt(const Path& path, int k);
 
 // n = max(1, ceil(durationMs / intervalMs)).
 int MoveCount(int durationMs, int intervalMs);
+
+// m = ceil(restMs / intervalMs), 0 for no rest.
+int RestMoveCount(int restMs, int intervalMs);
+
+// The waypoints' bounds: a count of 2 to kMostWaypoints, the first at 0 ms,
+// times never going back, the last at most kLongestPathMs.
+constexpr int kMostWaypoints = 10000;
+constexpr int kLongestPathMs = 600000;
+// gesture-waypoints: a count of 2 to kMostWaypoints, the first at 0 ms, times
+// never going back, the last at most kLongestPathMs; an empty Problem when they are.
+Problem CheckWaypoints(const INT32* waypoints, int count, Shape shape);
+// The last waypoint's atMs: the path's duration.
+int WaypointsDurationMs(const Path& path);
 
 // The virtual desktop (right and bottom exclusive) and the primary screen's
 // width as the edge clamp reads it.

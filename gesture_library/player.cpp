@@ -41,7 +41,9 @@ void Player::WaitForFrame(double deadlineMs) const {
   WaitUntil(deadlineMs > earliest ? deadlineMs : earliest);
 }
 
-double Player::MoveDueMs(int k, int n) const {
+double Player::MoveDueMs(long long k, int n) const {
+  // Rest moves (k past n) follow move n one interval apart.
+  if (k > n) return MoveDueMs(n, n) + static_cast<double>(intervalMs_) * (k - n);
   if (durationMs_ == 0) return intervalMs_;
   return static_cast<double>(durationMs_) * k / n;
 }
@@ -97,10 +99,13 @@ Outcome Player::Play(const Path& path, double startMs, bool lastStroke, double* 
   start_ = accepted.at[0];
   if (!Send(path, PhaseDown, accepted, &error)) return Refused({FALSE, error});  // nothing is down
 
-  // Move k is due durationMs * k / n after the down returned.
+  // Move k is due durationMs * k / n after the down returned; the rest's
+  // moves (n + 1 .. n + m) stay at move n's point.
   const double downMs = NowMs();
+  // A duration of INT32_MAX ms at 1 ms has n = INT32_MAX: the count of moves is counted wider.
   const int n = path.moves;
-  for (int k = 0; k < n;) {
+  const long long last = static_cast<long long>(path.moves) + path.restMoves;
+  for (long long k = 0; k < last;) {
     WaitForFrame(downMs + MoveDueMs(k + 1, n));
     if (CancelRequested()) {
       Lift(path, accepted, NowMs());
@@ -108,9 +113,9 @@ Outcome Player::Play(const Path& path, double startMs, bool lastStroke, double* 
     }
     // Late: only the latest move that is due, never the missed ones back to back.
     const double elapsed = NowMs() - downMs;
-    int next = k + 1;
-    while (next < n && MoveDueMs(next + 1, n) <= elapsed + kDueToleranceMs) ++next;
-    const Contacts at = FrameAt(path, next);
+    long long next = k + 1;
+    while (next < last && MoveDueMs(next + 1, n) <= elapsed + kDueToleranceMs) ++next;
+    const Contacts at = FrameAt(path, next < n ? int(next) : n);
     if (!Send(path, PhaseMove, at, &error)) {
       const Outcome outcome = Refused({FALSE, error});
       Lift(path, accepted, NowMs() + intervalMs_);
@@ -120,7 +125,7 @@ Outcome Player::Play(const Path& path, double startMs, bool lastStroke, double* 
     k = next;
   }
 
-  *upDueMs = downMs + MoveDueMs(n, n) + intervalMs_;
+  *upDueMs = downMs + MoveDueMs(last, n) + intervalMs_;
   WaitForFrame(*upDueMs);
   // The last up goes out only once no cancel can come any more.
   if (lastStroke ? StopCancel() : CancelRequested()) {

@@ -39,7 +39,8 @@ class Player {
   // A move back to the last accepted point, then the up, one interval apart
   // from `deadlineMs`; their answers do not count.
   void Lift(const Path& path, const Contacts& lastAccepted, double deadlineMs);
-  double MoveDueMs(int k, int n) const;
+  // When move k of n is due after the down; past n, the rest's moves.
+  double MoveDueMs(long long k, int n) const;
   // Ends the gesture with `refusal`, or with ERROR_CANCELLED when a cancel came first.
   static Outcome Refused(Outcome refusal);
 

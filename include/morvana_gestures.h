@@ -10,7 +10,15 @@
  * positive x axis (0: side by side). A gesture is a down, moves one interval
  * apart (MorvanaSetGestureInterval, default 10 ms) that spread its duration,
  * and an up one interval after the last move; the call returns when the
- * gesture has ended.
+ * gesture has ended. A drag, pinch, rotate or pan then rests before its up:
+ * m = ceil(rest / interval) moves at the end point, one interval apart after
+ * the last move, the up one interval after them (MorvanaSetRestTime, default
+ * 100 ms), so that an application takes the lift as a stop and not as a
+ * fling. MorvanaFlick lifts while moving; a path says itself when it stops.
+ *
+ * The contacts carry the module's template: pressure 32000, outside the
+ * 0 to 1024 that POINTER_TOUCH_INFO documents (no refusal of it is
+ * reported), so an application that reads pressure sees an unusual value.
  *
  * Answers: TRUE when every frame was accepted (the last error is then as the
  * platform left it). FALSE with ERROR_INVALID_PARAMETER and no frame sent
@@ -43,6 +51,18 @@
 extern "C" {
 #endif
 
+/* A waypoint of MorvanaPath: the contact at (x, y) atMs after the down.
+ * 12 bytes on every architecture. */
+typedef struct MORVANA_WAYPOINT {
+  INT32 x, y, atMs;
+} MORVANA_WAYPOINT;
+
+/* A waypoint of MorvanaPairPath: contacts at (x0, y0) and (x1, y1) atMs
+ * after the down. 20 bytes on every architecture. */
+typedef struct MORVANA_PAIR_WAYPOINT {
+  INT32 x0, y0, x1, y1, atMs;
+} MORVANA_PAIR_WAYPOINT;
+
 /* A down, one move at the same point one interval later, an up. */
 MORVANA_GESTURES_API BOOL WINAPI MorvanaTap(INT32 x, INT32 y);
 
@@ -54,6 +74,30 @@ MORVANA_GESTURES_API BOOL WINAPI MorvanaHold(INT32 x, INT32 y, INT32 durationMs)
 
 /* One finger from (x0, y0) to (x1, y1) in durationMs. */
 MORVANA_GESTURES_API BOOL WINAPI MorvanaDrag(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs);
+
+/* A drag that lifts while moving, whatever the rest time: the up one
+ * interval after the last move, for content that should fling. */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaFlick(INT32 x0, INT32 y0, INT32 x1, INT32 y1, INT32 durationMs);
+
+/* One finger through count waypoints (2 to 10000): the down at the first,
+ * whose atMs must be 0; a straight line to each next one, reached at its
+ * atMs (never going back, the last at most 600000). Two waypoints at one
+ * point make a pause, kept alive by moves in place; where two share an atMs
+ * the path is at the later one. T = the last atMs, n = max(1, ceil(T /
+ * interval)): move k is due T * k / n after the down, at the path's point
+ * then (each coordinate rounded half away from zero), move n at the last
+ * waypoint, the up one interval later (no rest: the path says when it
+ * stops). Press and hold, then drag: {x, y, 0}, {x, y, 1000},
+ * {x2, y2, 1500}, {x2, y2, 1600}. FALSE with ERROR_INVALID_PARAMETER and no
+ * frame sent for a null pointer, a count or time out of bounds, or a point
+ * that a frame could not have (as for every gesture). */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaPath(const MORVANA_WAYPOINT* points, INT32 count);
+
+/* Two fingers through count waypoints, as MorvanaPath. Each contact moves in
+ * a straight line, so a pair turned between two waypoints comes closer
+ * mid-segment (about 0.71 of the distance for 90 degrees): give a rotation
+ * dense waypoints. */
+MORVANA_GESTURES_API BOOL WINAPI MorvanaPairPath(const MORVANA_PAIR_WAYPOINT* points, INT32 count);
 
 /* Two fingers side by side, distance apart, down and up around (x, y). */
 MORVANA_GESTURES_API BOOL WINAPI MorvanaTwoFingerTap(INT32 x, INT32 y, INT32 distance);
@@ -75,6 +119,12 @@ MORVANA_GESTURES_API BOOL WINAPI MorvanaPan(INT32 x, INT32 y, INT32 distance, IN
  * returns the previous one. Another value: returns 0, sets
  * ERROR_INVALID_PARAMETER and changes nothing. */
 MORVANA_GESTURES_API INT32 WINAPI MorvanaSetGestureInterval(INT32 intervalMs);
+
+/* Sets the rest time of a drag, pinch, rotate and pan, 0 to 1000 ms (0: the
+ * up one interval after the last move), from the next gesture on; returns
+ * the previous one. Another value: returns -1, sets ERROR_INVALID_PARAMETER
+ * and changes nothing. */
+MORVANA_GESTURES_API INT32 WINAPI MorvanaSetRestTime(INT32 ms);
 
 /* From any thread: cancels the running gesture if it can still be cancelled,
  * which it can from the moment its checks passed until it is about to send

@@ -328,7 +328,23 @@ std::string JsonGesture(long process, const GestureEntry& g) {
     o.Number("line", g.line);
     o.String("name", info.name);
     AppendArguments(o.Name("arguments"), info.argumentNames, info.argumentCount, g.arguments);
+    if (info.pointStride) {
+      o.Number("count", g.pointCount);
+      // [[x, y, atMs], ...] or [[x0, y0, x1, y1, atMs], ...]
+      std::string& points = o.Name("points");
+      points += '[';
+      for (size_t p = 0; p + info.pointStride <= g.points.size(); p += info.pointStride) {
+        points += p ? ",[" : "[";
+        for (int i = 0; i < info.pointStride; ++i) {
+          if (i) points += ',';
+          points += std::to_string(g.points[p + i]);
+        }
+        points += ']';
+      }
+      points += ']';
+    }
     o.Number("intervalMs", g.intervalMs);
+    o.Number("restMs", g.restMs);
     o.Time("beginMs", g.beginMs);
     o.Time("endMs", g.endMs);
     o.Bool("result", g.result);

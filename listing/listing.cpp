@@ -4,6 +4,7 @@
 #include "run_entries.h"
 #include "text_phrases.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -22,14 +23,17 @@ const ExportInfo kExports[kExportCount] = {
 };
 
 const GestureInfo kGestures[kGestureCount] = {
-    {"MorvanaTap", "tap", 2, {"x", "y"}},
-    {"MorvanaDoubleTap", "doubletap", 2, {"x", "y"}},
-    {"MorvanaHold", "hold", 3, {"x", "y", "durationMs"}},
-    {"MorvanaDrag", "drag", 5, {"x0", "y0", "x1", "y1", "durationMs"}},
-    {"MorvanaTwoFingerTap", "twofingertap", 3, {"x", "y", "distance"}},
-    {"MorvanaPinch", "pinch", 6, {"x", "y", "fromDistance", "toDistance", "angleDegrees", "durationMs"}},
-    {"MorvanaRotate", "rotate", 6, {"x", "y", "distance", "fromDegrees", "toDegrees", "durationMs"}},
-    {"MorvanaPan", "pan", 6, {"x", "y", "distance", "dx", "dy", "durationMs"}},
+    {"MorvanaTap", "tap", 2, {"x", "y"}, 0, false},
+    {"MorvanaDoubleTap", "doubletap", 2, {"x", "y"}, 0, false},
+    {"MorvanaHold", "hold", 3, {"x", "y", "durationMs"}, 0, false},
+    {"MorvanaDrag", "drag", 5, {"x0", "y0", "x1", "y1", "durationMs"}, 0, true},
+    {"MorvanaTwoFingerTap", "twofingertap", 3, {"x", "y", "distance"}, 0, false},
+    {"MorvanaPinch", "pinch", 6, {"x", "y", "fromDistance", "toDistance", "angleDegrees", "durationMs"}, 0, true},
+    {"MorvanaRotate", "rotate", 6, {"x", "y", "distance", "fromDegrees", "toDegrees", "durationMs"}, 0, true},
+    {"MorvanaPan", "pan", 6, {"x", "y", "distance", "dx", "dy", "durationMs"}, 0, true},
+    {"MorvanaFlick", "flick", 5, {"x0", "y0", "x1", "y1", "durationMs"}, 0, false},
+    {"MorvanaPath", "path", 0, {}, 3, false},
+    {"MorvanaPairPath", "pairpath", 0, {}, 5, false},
 };
 
 // The library's settings, with their argument's name.
@@ -39,6 +43,7 @@ struct SettingInfo {
 };
 const SettingInfo kSettings[] = {
     {"MorvanaSetGestureInterval", "intervalMs"},
+    {"MorvanaSetRestTime", "ms"},
     {"MorvanaSetCoordinates", "space"},
 };
 
@@ -139,12 +144,58 @@ int FindGesture(const std::string& scriptName) {
   return -1;
 }
 
-std::string DescribeGestureCall(int gestureIndex, const INT32* arguments) {
+std::string DescribeGestureCall(int gestureIndex, const INT32* arguments, const INT32* points, int pointCount) {
   const GestureInfo& info = kGestures[gestureIndex];
   std::string text = std::string(info.name) + "(";
+  if (info.pointStride) {
+    text += "count=";
+    text += std::to_string(pointCount);
+    if (points && pointCount > 0) {
+      text += ':';
+      for (int p = 0; p < pointCount; ++p) {
+        text += ' ';
+        text += WaypointText(points + p * info.pointStride, info.pointStride);
+      }
+    }
+  }
   for (int a = 0; a < info.argumentCount; ++a)
     text += std::string(a ? ", " : "") + info.argumentNames[a] + "=" + std::to_string(arguments[a]);
   return text + ")";
+}
+
+std::string GestureBegins(int intervalMs, int restMs) {
+  return phrase::kBegins + std::to_string(intervalMs) + phrase::kRest + std::to_string(restMs) + " ms";
+}
+
+std::string WaypointText(const INT32* point, int stride) {
+  std::string text;
+  for (int i = 0; i + 1 < stride; ++i) {
+    if (i) text += ',';
+    text += std::to_string(point[i]);
+  }
+  text += '@';
+  text += std::to_string(point[stride - 1]);
+  return text;
+}
+
+bool ParseWaypoint(const std::string& word, int stride, INT32* point) {
+  INT32 values[5] = {};
+  size_t at = 0;
+  for (int i = 0; i < stride; ++i) {
+    const char separator = i + 1 == stride ? '@' : ',';
+    if (i && (at >= word.size() || word[at++] != separator)) return false;
+    const size_t start = at;
+    if (at < word.size() && word[at] == '-') ++at;
+    const size_t digits = at;
+    while (at < word.size() && word[at] >= '0' && word[at] <= '9') ++at;
+    if (at == digits || at - digits > 10) return false;
+    const long long value = std::stoll(word.substr(start, at - start));
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    values[i] = INT32(value);
+  }
+  if (at != word.size()) return false;
+  std::copy(values, values + stride, point);
+  return true;
 }
 
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls) {

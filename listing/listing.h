@@ -41,15 +41,28 @@ struct GestureInfo {
   const char* scriptName;  // "hold"
   int argumentCount;
   const char* argumentNames[6];
+  int pointStride;  // a path: INT32s per waypoint (3: x,y@ms, 5: x0,y0,x1,y1@ms); 0: no waypoints
+  bool rests;       // keeps its contacts still for the rest time before the up
 };
 
-constexpr int kGestureCount = 8;
+constexpr int kGestureCount = 11;
 const GestureInfo& Gesture(int index);
 // The gesture of that script name; -1 when there is none.
 int FindGesture(const std::string& scriptName);
 
-// "MorvanaHold(x=960, y=540, durationMs=600)"
-std::string DescribeGestureCall(int gestureIndex, const INT32* arguments);
+// "MorvanaHold(x=960, y=540, durationMs=600)"; a path's waypoints
+// (`pointCount` of them, pointStride INT32s each) as
+// "MorvanaPath(count=2: 500,500@0 900,700@500)", or "MorvanaPath(count=0)"
+// when there are none to show.
+std::string DescribeGestureCall(int gestureIndex, const INT32* arguments, const INT32* points = nullptr,
+                                int pointCount = 0);
+// " begins, interval 10 ms, rest 100 ms"
+std::string GestureBegins(int intervalMs, int restMs);
+
+// One waypoint as the listings and scripts write it: "500,500@0" (3 INT32s)
+// or "400,500,600,500@0" (5). False for anything else, `point` unchanged.
+std::string WaypointText(const INT32* point, int stride);
+bool ParseWaypoint(const std::string& word, int stride, INT32* point);
 // " -> TRUE"; " -> FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made" when it made no export call.
 // A cancelled one: " -> FALSE, last error 1223 (ERROR_CANCELLED), cancelled".
 std::string GestureResult(BOOL result, DWORD lastError, int exportCalls);

@@ -230,7 +230,15 @@ void ListingReader::JsonGesture(const JsonValue& o, Fields& fields, int number) 
   }
   const GestureInfo& info = Gesture(g.gestureIndex);
   fields.ArgumentsOf(o["arguments"], info.argumentNames, info.argumentCount, g.arguments);
+  if (info.pointStride) {
+    g.pointCount = fields.Int32(o["count"], "count");
+    for (const JsonValue& point : o["points"].items) {
+      if (point.items.size() != size_t(info.pointStride)) break;
+      for (const JsonValue& value : point.items) g.points.push_back(fields.Int32(value, "points"));
+    }
+  }
   g.intervalMs = fields.Int32(o["intervalMs"], "intervalMs");
+  g.restMs = fields.Int32(o["restMs"], "restMs");
   g.beginMs = fields.Time(o["beginMs"], "beginMs");
   g.endMs = fields.Time(o["endMs"], "endMs");
   g.result = fields.Bool(o["result"], "result");
@@ -242,7 +250,8 @@ void ListingReader::JsonGesture(const JsonValue& o, Fields& fields, int number) 
     g.problemText = o["problemText"].text;
   }
   CountGesture(g);
-  begin.described = DescribeGestureCall(g.gestureIndex, g.arguments);
+  begin.described = DescribeGestureCall(g.gestureIndex, g.arguments, g.points.empty() ? nullptr : g.points.data(),
+                                        int(g.points.size()) / (info.pointStride ? info.pointStride : 1));
   ListedEvent end = begin;
   end.kind = ListedEvent::Kind::GestureEnd;
   Emit(std::move(begin));

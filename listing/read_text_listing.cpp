@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "shown_text.h"
 #include "text_phrases.h"
@@ -187,6 +188,21 @@ int RecordOf(const std::string& text, const std::vector<POINTER_TOUCH_INFO>& con
 bool ProcessOf(const std::string& head, const char* marker, long& process) {
   size_t at = After(head, marker);
   return at != std::string::npos && ReadNumber(head, at, process, 0, UINT32_MAX);
+}
+
+// "MorvanaPath(count=2: 500,500@0 900,700@500)": the count, and the waypoints that read whole.
+void ReadWaypoints(const std::string& described, int stride, GestureEntry& gesture) {
+  size_t count = After(described, "(count=");
+  if (count == std::string::npos || !ReadNumber(described, count, gesture.pointCount, 0, INT32_MAX)) return;
+  const size_t colon = described.find(": ", count);
+  const size_t close = described.rfind(')');
+  if (colon == std::string::npos || close == std::string::npos || close < colon) return;
+  std::istringstream words(described.substr(colon + 2, close - colon - 2));
+  INT32 point[5];
+  for (std::string word; words >> word;) {
+    if (!ParseWaypoint(word, stride, point)) break;
+    gesture.points.insert(gesture.points.end(), point, point + stride);
+  }
 }
 
 }  // namespace
@@ -476,7 +492,7 @@ void ListingReader::TextEnd(const std::vector<std::string>& lines, int first, lo
 }
 
 // A gesture call's line before its export calls, and after them with its answer:
-// gesture 1 (process 32): MorvanaHold(x=960, y=540, durationMs=600) begins, interval 10 ms
+// gesture 1 (process 32): MorvanaHold(x=960, y=540, durationMs=600) begins, interval 10 ms, rest 0 ms
 // and under its end, the library's check that refused it before any call, if one did:
 //   warning: gesture-off-desktop (checked before any call): move 8 of 10 would put contact 0 at ...
 void ListingReader::TextGesture(const std::vector<std::string>& lines, int first, long process) {
@@ -503,11 +519,14 @@ void ListingReader::TextGesture(const std::vector<std::string>& lines, int first
   e.gesture.gestureIndex = gestureIndex;
   const GestureInfo& info = Gesture(e.gesture.gestureIndex);
   ReadArguments(e.described, info.argumentNames, info.argumentCount, nullptr, e.gesture.arguments);
+  if (info.pointStride) ReadWaypoints(e.described, info.pointStride, e.gesture);
   e.gesture.beginMs = e.gesture.endMs = totals_.timeMs;
   size_t interval = After(head, phrase::kBegins);
   if (interval != std::string::npos) {
     e.kind = ListedEvent::Kind::GestureBegin;
     ReadNumber(head, interval, e.gesture.intervalMs, 0, INT32_MAX);
+    if (size_t rest = After(head, phrase::kRest); rest != std::string::npos)
+      ReadNumber(head, rest, e.gesture.restMs, 0, INT32_MAX);
     callsAtGestureBegin_ = totals_.calls;
   } else {
     e.kind = ListedEvent::Kind::GestureEnd;

@@ -82,7 +82,12 @@ struct GestureEntry {
   int line = 0;
   int gestureIndex = 0;  // listing::Gesture
   INT32 arguments[6] = {};
+  // A path's waypoints, Gesture(gestureIndex).pointStride INT32s each; pointCount
+  // is the count the host passed, whose array is not kept when it is out of range.
+  std::vector<INT32> points;
+  int pointCount = 0;
   int intervalMs = 0;
+  int restMs = 0;  // the rest time it played with; 0 for gestures that do not rest
   double beginMs = 0, endMs = 0;
   BOOL result = TRUE;
   DWORD lastError = 0;

@@ -20,9 +20,10 @@ inline constexpr char kDisplayChange[] = "display change: ";
 // "end of process 32:", then its warnings and totals
 inline constexpr char kEndOf[] = "end of ";
 inline constexpr char kLargestGap[] = "; largest gap while contacts were active ";
-// "gesture 1 (process 32): MorvanaHold(x=960, y=540, durationMs=600) begins, interval 10 ms"
+// "gesture 1 (process 32): MorvanaHold(x=960, y=540, durationMs=600) begins, interval 10 ms, rest 0 ms"
 inline constexpr char kGesture[] = "gesture ";
 inline constexpr char kBegins[] = " begins, interval ";
+inline constexpr char kRest[] = " ms, rest ";
 // Under a gesture's (or a setting call's) end: "  warning: gesture-off-desktop (checked before any call): TEXT"
 inline constexpr char kCheckedBeforeAnyCall[] = " (checked before any call): ";
 // "call 1 (process 32): OneFingerInjection(...) -> FALSE, last error 87 (ERROR_INVALID_PARAMETER)"

@@ -22,7 +22,7 @@ constexpr UINT32 kMaxTouchCount = MAX_TOUCH_COUNT;
 constexpr UINT32 kIdsBelow = 256;
 constexpr UINT32 kLargestOrientation = 359;
 constexpr UINT32 kLargestPressure = 1024;
-constexpr UINT32 kSamplePressure = 32000;  // the platform's published sample sends it
+constexpr UINT32 kSamplePressure = 32000;  // a widely copied community sample sends it (not an official one)
 constexpr double kMinimumGapMs = 0.1;
 // Times are sums of milliseconds in floating point: 10.1 - 10 must count as 0.1.
 constexpr double kTimeSlackMs = 1e-6;
@@ -200,11 +200,12 @@ const RuleEntry kRuleTable[] = {
     {{Rule::InitializedFirst, 1, "initialize-first", "documented", kErrorAccessDenied,
       "InitializeTouchInjection comes before any frame",
       "start every gesture with a down, which calls InitializeTouchInjection"},
-     "the older reference names the status STATUS_ACCESS_DENIED", &FrameCheck::InitializedFirst},
+     "the older reference names the status STATUS_ACCESS_DENIED; the code 5 is our mapping of it (inferred)",
+     &FrameCheck::InitializedFirst},
     {{Rule::InitializeArguments, 2, "initialize-arguments", "documented", kErrorInvalidParameter,
       "maxCount is 1 to 256, the feedback mode DEFAULT, INDIRECT or NONE (1 to 3)",
       "pass a maxCount of 1 to 256 and a feedback mode of 1 to 3"},
-     nullptr, nullptr},
+     "the reference says only to call GetLastError: the code 87 is inferred", nullptr},
     {{Rule::CountWithinMaximum, 3, "max-count", "documented", kErrorInvalidParameter,
       "a frame holds at most the last initialisation's maxCount contacts",
       "move only the contacts of the export whose down started the gesture"},
@@ -240,7 +241,7 @@ const RuleEntry kRuleTable[] = {
       "the platform ends contacts that expired, at the moment they expired",
       "lift every gesture with an up before the next one starts"},
      nullptr, nullptr},  // acts when the gesture is closed
-    {{Rule::EveryActiveContactPresent, 12, "all-contacts", "inferred", 0,
+    {{Rule::EveryActiveContactPresent, 12, "all-contacts", "reported", 0,
       "a frame holds every active contact", "send every active contact in every frame"},
      nullptr, &FrameCheck::EveryActiveContactPresent},
     {{Rule::InitializeWhileActive, 13, "reinitialize", "inferred", 0,
@@ -532,7 +533,10 @@ void FrameCheck::EveryActiveContactPresent(FrameCheck& f) {
   if (missing.empty()) return;
   f.Add(Rule::EveryActiveContactPresent, -1,
         ContactList(missing) + Verb(missing, " is", " are") + " active, but this frame leaves " +
-            Verb(missing, "it", "them") + " out (nothing documents a refusal; one record per call is reported to work)",
+            Verb(missing, "it", "them") +
+            " out (nothing documents a refusal; reported both ways: one record per call works for a test-input "
+            "synthesiser, while a remote-desktop host sends every active contact because pinch and zoom break "
+            "otherwise)",
         0);
 }
 
@@ -602,7 +606,7 @@ void FrameCheck::ValueRanges(FrameCheck& f) {
                               ", not 0 to 359");
     if ((r.touchMask & TOUCH_MASK_PRESSURE) && r.pressure > kLargestPressure && r.pressure != kSamplePressure)
       clauses.Add(int(i), ContactName(r.pointerInfo.pointerId) + " has pressure " + std::to_string(r.pressure) +
-                              ", not 0 to 1024 (nor the published sample's 32000)");
+                              ", not 0 to 1024 (nor the widely copied community sample's 32000)");
   }
   if (!clauses.text.empty()) clauses.text += "; nothing documents a refusal";
   f.Add(Rule::ValueRanges, clauses, 0);

@@ -80,7 +80,13 @@ public static class Morvana {
 // could not be played exactly (nothing was sent), ErrorCancelled after a
 // cancel, or the platform's reason for the first refused frame:
 //
-//     Morvana.Check(MorvanaGestures.MorvanaHold(960, 540, 600));
+//     Morvana.Check(MorvanaGestures.MorvanaHold(960, 540, 1000));
+//
+// A path: press for a second, then drag (touch drag and drop):
+//
+//     var path = new[] { new MorvanaWaypoint(500, 500, 0), new MorvanaWaypoint(500, 500, 1000),
+//                        new MorvanaWaypoint(900, 700, 1500), new MorvanaWaypoint(900, 700, 1600) };
+//     Morvana.Check(MorvanaGestures.MorvanaPath(path, path.Length));
 public static class MorvanaGestures {
     const string Library = "MorvanaGestures.dll";
 
@@ -147,5 +153,45 @@ public static class MorvanaGestures {
         var text = new System.Text.StringBuilder(length + 1);
         MorvanaGetGestureProblem(text, length + 1);
         return text.ToString();
+    }
+
+    // The previous rest time; -1 (and ErrorInvalidParameter) for a value outside 0 to 1000.
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    public static extern int MorvanaSetRestTime(int ms);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaFlick(int x0, int y0, int x1, int y1, int durationMs);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaPath([In] MorvanaWaypoint[] points, int count);
+
+    [DllImport(Library, CallingConvention = CallingConvention.StdCall, SetLastError = true)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool MorvanaPairPath([In] MorvanaPairWaypoint[] points, int count);
+}
+
+// MORVANA_WAYPOINT: the contact at (x, y) atMs after the down.
+[StructLayout(LayoutKind.Sequential)]
+public struct MorvanaWaypoint {
+    public int x, y, atMs;
+    public MorvanaWaypoint(int x, int y, int atMs) {
+        this.x = x;
+        this.y = y;
+        this.atMs = atMs;
+    }
+}
+
+// MORVANA_PAIR_WAYPOINT: the contacts at (x0, y0) and (x1, y1) atMs after the down.
+[StructLayout(LayoutKind.Sequential)]
+public struct MorvanaPairWaypoint {
+    public int x0, y0, x1, y1, atMs;
+    public MorvanaPairWaypoint(int x0, int y0, int x1, int y1, int atMs) {
+        this.x0 = x0;
+        this.y0 = y0;
+        this.x1 = x1;
+        this.y1 = y1;
+        this.atMs = atMs;
     }
 }

@@ -23,7 +23,12 @@ also be called directly (`dll.OneFingerInjection(...)`); read
 Whole gestures, each played through the Morvana.dll beside the library:
 
     gestures = morvana.load_gestures(r"C:\\path\\to\\MorvanaGestures.dll")
-    morvana.call(gestures.MorvanaHold, 960, 540, 600)
+    morvana.call(gestures.MorvanaHold, 960, 540, 1000)
+
+A path, here a press of one second and then a drag (touch drag and drop):
+
+    points = morvana.waypoints([(500, 500, 0), (500, 500, 1000), (900, 700, 1500), (900, 700, 1600)])
+    morvana.call(gestures.MorvanaPath, points, len(points))
 
 A gesture returns nonzero when every frame was accepted; Refused carries
 ERROR_INVALID_PARAMETER for a gesture that cannot be played exactly
@@ -64,7 +69,19 @@ EXPORTS = {
     "TwoFingerInjectionTovi": ("x0", "y0", "x1", "y1", "phase", "ignored"),
 }
 
-# Each gesture function's arguments, all 32-bit signed integers, in order.
+
+class MORVANA_WAYPOINT(ctypes.Structure):
+    """The contact at (x, y) atMs after the down (12 bytes)."""
+    _fields_ = [("x", c_int32), ("y", c_int32), ("atMs", c_int32)]
+
+
+class MORVANA_PAIR_WAYPOINT(ctypes.Structure):
+    """The contacts at (x0, y0) and (x1, y1) atMs after the down (20 bytes)."""
+    _fields_ = [("x0", c_int32), ("y0", c_int32), ("x1", c_int32), ("y1", c_int32), ("atMs", c_int32)]
+
+
+# Each gesture function's arguments, in order: 32-bit signed integers, but
+# for a path's waypoints, a pointer to the structure named beside them.
 # Every one returns a BOOL but the settings, which return the previous value
 # (an INT32).
 GESTURES = {
@@ -78,16 +95,30 @@ GESTURES = {
     "MorvanaPan": ("x", "y", "distance", "dx", "dy", "durationMs"),
     "MorvanaSetGestureInterval": ("intervalMs",),
     "MorvanaCancelGesture": (),
+    "MorvanaSetRestTime": ("ms",),
+    "MorvanaFlick": ("x0", "y0", "x1", "y1", "durationMs"),
+    "MorvanaPath": ("points", "count"),
+    "MorvanaPairPath": ("points", "count"),
     "MorvanaGetGestureProblem": ("text", "capacity"),
     "MorvanaSetCoordinates": ("space",),
 }
-SETTINGS = {"MorvanaSetGestureInterval", "MorvanaSetCoordinates"}
+SETTINGS = {"MorvanaSetGestureInterval", "MorvanaSetRestTime", "MorvanaSetCoordinates"}
+
+
+def waypoints(points):
+    """An array for MorvanaPath from (x, y, atMs) tuples, or for MorvanaPairPath
+    from (x0, y0, x1, y1, atMs) ones."""
+    kind = MORVANA_PAIR_WAYPOINT if points and len(points[0]) == 5 else MORVANA_WAYPOINT
+    return (kind * len(points))(*(kind(*p) for p in points))
+
 
 # What is not a 32-bit integer.
-_ARGUMENT_TYPES = {"MorvanaGetGestureProblem": (c_wchar_p, c_int32)}
+_ARGUMENT_TYPES = {"MorvanaGetGestureProblem": (c_wchar_p, c_int32),
+                   "MorvanaPath": (ctypes.POINTER(MORVANA_WAYPOINT), c_int32),
+                   "MorvanaPairPath": (ctypes.POINTER(MORVANA_PAIR_WAYPOINT), c_int32)}
 # The functions that return an INT32 rather than a BOOL, and what each setting returns when refused.
 _INT32_RESULTS = SETTINGS | {"MorvanaGetGestureProblem"}
-_REFUSED = {"MorvanaSetGestureInterval": 0, "MorvanaSetCoordinates": -1}
+_REFUSED = {"MorvanaSetGestureInterval": 0, "MorvanaSetRestTime": -1, "MorvanaSetCoordinates": -1}
 
 
 def _declare(dll, functions):

@@ -57,9 +57,10 @@ namespace contact_template {
 
 constexpr UINT32 kFullTouchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
 constexpr UINT32 kOrientation = 90;
-// 32000 and 90, with the contact area, are the values of the platform's own
-// published touch-injection sample, which real systems accept, although the
-// structure's reference describes pressure as 0 to 1024. Not scaled.
+// 32000 and 90, with the contact area, are the values of a widely copied
+// community touch-injection sample (not one the platform's maker publishes);
+// no refusal of them is reported, although the structure's reference
+// describes pressure as 0 to 1024. Not scaled.
 constexpr UINT32 kPressure = 32000;
 constexpr INT32 kContactHalfSize = 2;
 

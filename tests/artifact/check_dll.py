@@ -60,6 +60,10 @@ GESTURE_EXPORTS = {
     8: "MorvanaPan",
     9: "MorvanaSetGestureInterval",
     10: "MorvanaCancelGesture",
+    11: "MorvanaSetRestTime",
+    12: "MorvanaFlick",
+    13: "MorvanaPath",
+    14: "MorvanaPairPath",
     15: "MorvanaGetGestureProblem",
     16: "MorvanaSetCoordinates",
 }

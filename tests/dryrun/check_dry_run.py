@@ -525,11 +525,12 @@ def check_gestures(trace, library, script):
     # The one warning is the script's deliberate refusal before any call.
     warnings = re.findall(r"^ *warning: .*$", listing, re.M)
     if [w.split(" (")[0] for w in warnings] != ["  warning: gesture-clamp-range"] \
-            or not re.search(r"^  9 gestures, 1 failed \(1 before any frame\); \d+ frames, 0 refused, 1 warning;", listing, re.M):
+            or not re.search(r"^  13 gestures, 1 failed \(1 before any frame\); \d+ frames, 0 refused, 1 warning;", listing, re.M):
         fail("the dry run warned or refused otherwise than the script declares:\n" + listing)
     # The script's interval line: a setting call, listed with the value it returned.
-    if not re.search(r"^setting \(process \d+\): MorvanaSetGestureInterval\(intervalMs=20\) -> 10$", listing, re.M):
-        fail("the interval setting is not listed:\n" + listing)
+    for setting in (r"MorvanaSetRestTime\(ms=50\) -> 100", r"MorvanaSetGestureInterval\(intervalMs=20\) -> 10"):
+        if not re.search(r"^setting \(process \d+\): " + setting + "$", listing, re.M):
+            fail(f"the setting {setting} is not listed:\n" + listing)
     print(listing, end="")
 
 

@@ -22,6 +22,8 @@
 //   --switch-after N CONTEXT  the thread switches to CONTEXT once its N-th export call returns
 #include <windows.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +45,7 @@ using FourArgumentFn = BOOL(WINAPI*)(INT32, INT32, INT32, INT32);
 FARPROC exports[listing::kExportCount];
 FARPROC gestures[listing::kGestureCount];
 FARPROC setInterval = nullptr;
+FARPROC setRest = nullptr;
 trace::Script script;
 std::string watched;
 bool print = true;
@@ -90,6 +93,9 @@ BOOL Call(const trace::Command& call) {
 BOOL PlayGesture(const trace::Command& command) {
   const FARPROC fn = gestures[command.gestureIndex];
   const INT32* a = command.arguments;
+  if (const int stride = listing::Gesture(command.gestureIndex).pointStride)
+    return reinterpret_cast<BOOL(WINAPI*)(const INT32*, INT32)>(reinterpret_cast<void*>(fn))(
+        command.points.data(), INT32(command.points.size() / size_t(stride)));
   switch (listing::Gesture(command.gestureIndex).argumentCount) {
     case 2: return reinterpret_cast<BOOL(WINAPI*)(INT32, INT32)>(reinterpret_cast<void*>(fn))(a[0], a[1]);
     case 3: return reinterpret_cast<BOOL(WINAPI*)(INT32, INT32, INT32)>(reinterpret_cast<void*>(fn))(a[0], a[1], a[2]);
@@ -115,13 +121,15 @@ DWORD WINAPI Play(void* part) {
         Fail("line " + std::to_string(command.line) + ": the cursor query does not report the cursor put there");
     } else if (command.kind == trace::CommandKind::Pause) {
       Sleep(DWORD(command.arguments[0]));
-    } else if (command.kind == trace::CommandKind::Gesture || command.kind == trace::CommandKind::Interval) {
+    } else if (command.kind == trace::CommandKind::Gesture || command.kind == trace::CommandKind::Interval ||
+               command.kind == trace::CommandKind::Rest) {
       if (!setInterval) {
         Fail("line " + std::to_string(command.line) + ": a gesture command, and no --gestures library");
         continue;
       }
-      if (command.kind == trace::CommandKind::Interval) {
-        reinterpret_cast<INT32(WINAPI*)(INT32)>(reinterpret_cast<void*>(setInterval))(command.arguments[0]);
+      if (command.kind != trace::CommandKind::Gesture) {
+        const FARPROC setting = command.kind == trace::CommandKind::Interval ? setInterval : setRest;
+        reinterpret_cast<INT32(WINAPI*)(INT32)>(reinterpret_cast<void*>(setting))(command.arguments[0]);
         continue;
       }
       SetLastError(kHostError);
@@ -130,7 +138,10 @@ DWORD WINAPI Play(void* part) {
       ++gestureCalls;
       if (print)
         std::printf("gesture %d: %s -> %s, last error %lu\n", gestureCalls,
-                    listing::DescribeGestureCall(command.gestureIndex, command.arguments).c_str(),
+                    listing::DescribeGestureCall(command.gestureIndex, command.arguments, command.points.data(),
+                                                 int(command.points.size()) /
+                                                     std::max(1, listing::Gesture(command.gestureIndex).pointStride))
+                        .c_str(),
                     result ? "TRUE" : "FALSE", lastError);
     } else if (command.kind == trace::CommandKind::Call) {
       const long long before = watched.empty() ? 0 : FileSize(watched);
@@ -206,6 +217,7 @@ int main(int argc, char** argv) {
       if (!(gestures[g] = GetProcAddress(library, listing::Gesture(g).name)))
         return std::fprintf(stderr, "player: %s lacks %s\n", gestureLibrary.c_str(), listing::Gesture(g).name), 3;
     setInterval = GetProcAddress(library, "MorvanaSetGestureInterval");
+    setRest = GetProcAddress(library, "MorvanaSetRestTime");
   }
   if (!absent.empty() && FileSize(absent) >= 0) Fail(absent + " exists before the first call");
 

@@ -87,6 +87,13 @@ void CheckCommand(const Command& c) {
     FUZZ_CHECK(c.gestureIndex == -1, "only a gesture names one");
   }
   if (c.kind == CommandKind::Interval) FUZZ_CHECK(c.arguments[0] >= 1 && c.arguments[0] <= 50, "interval of 1 to 50");
+  if (c.kind == CommandKind::Rest) FUZZ_CHECK(c.arguments[0] >= 0 && c.arguments[0] <= 1000, "rest of 0 to 1000");
+  if (c.kind == CommandKind::Gesture && listing::Gesture(c.gestureIndex).pointStride) {
+    const size_t stride = size_t(listing::Gesture(c.gestureIndex).pointStride);
+    FUZZ_CHECK(!c.points.empty() && c.points.size() % stride == 0, "a path has whole waypoints");
+  } else {
+    FUZZ_CHECK(c.points.empty(), "only a path has waypoints");
+  }
   if (c.kind == CommandKind::Pause || c.kind == CommandKind::Pace) FUZZ_CHECK(c.arguments[0] >= 0, "time of 0 or more");
   if (c.kind == CommandKind::Expiry)
     FUZZ_CHECK(c.arguments[0] >= 1 && c.arguments[0] <= 60000, "expiry of 1 to 60000");
@@ -113,9 +120,13 @@ std::string PlainLine(const Command& c) {
     }
     case CommandKind::Gesture: {
       const listing::GestureInfo& g = listing::Gesture(c.gestureIndex);
-      return g.scriptName + numbers(c.arguments, g.argumentCount);
+      std::string line = g.scriptName + numbers(c.arguments, g.argumentCount);
+      for (size_t p = 0; g.pointStride && p < c.points.size(); p += size_t(g.pointStride))
+        line += " " + listing::WaypointText(c.points.data() + p, g.pointStride);
+      return line;
     }
     case CommandKind::Interval: return "interval" + numbers(c.arguments, 1);
+    case CommandKind::Rest: return "rest" + numbers(c.arguments, 1);
     case CommandKind::Cursor: return "cursor" + numbers(c.arguments, 2);
     case CommandKind::Pause: return "pause" + numbers(c.arguments, 1);
     case CommandKind::Pace: return "pace" + numbers(c.arguments, 1);

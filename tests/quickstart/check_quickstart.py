@@ -24,13 +24,14 @@ DOWN, MOVE, UP = "DOWN|INRANGE|INCONTACT", "UPDATE|INRANGE|INCONTACT", "UP"
 
 
 HOLD_MS, PINCH_MS, INTERVAL_MS = 500, 200, 10
+REST_MS = 100  # the library's default: the pinch rests before its up
 
 
 def check_gesture_frames(frames, x, y):
     """The hold, then the pinch, then the tap. On the real clock a late step
     sends only the latest move, so the gestures may have fewer moves than
     their duration allows, never more; their down, last move and up are fixed."""
-    hold_moves, pinch_moves = HOLD_MS // INTERVAL_MS, PINCH_MS // INTERVAL_MS
+    hold_moves, pinch_moves = HOLD_MS // INTERVAL_MS, (PINCH_MS + REST_MS) // INTERVAL_MS
     kinds = [flags for flags, _ in frames]
     ups = [i for i, flags in enumerate(kinds) if flags == UP]
     check(len(ups) == 3, f"{len(ups)} ups, expected the hold's, the pinch's and the tap's: {kinds}")
@@ -94,7 +95,7 @@ def main(build, kit, arch):
     x, y = (left + right) // 2, (top + bottom) // 2
     got = listed_frames(listing)
     check_gesture_frames(got, x, y)
-    gestures = re.findall(r"^gesture \d+ \(process \d+\): (Morvana\w+)\(.*\) (begins|-> .*?)(?:, interval 10 ms)?$",
+    gestures = re.findall(r"^gesture \d+ \(process \d+\): (Morvana\w+)\(.*\) (begins|-> .*?)(?:, interval 10 ms, rest \d+ ms)?$",
                           listing, re.M)
     check(gestures == [("MorvanaHold", "begins"), ("MorvanaHold", "-> TRUE"), ("MorvanaPinch", "begins"),
                        ("MorvanaPinch", "-> TRUE")], f"gesture calls listed: {gestures}")

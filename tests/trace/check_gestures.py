@@ -7,13 +7,16 @@ played exactly: no warning, each frame's contacts where the formulas put
 them, the up where the last move was, the moves spread over the duration
 and the up one interval later on the timeline. Where it cannot (a frame off
 the desktop, a two-finger down that the edge clamp would shift), and for
-the checks on the arguments: FALSE, 87, and no call at all.
+the checks on the arguments: FALSE, 87, and no call at all. A drag, pinch,
+rotate or pan rests before its up (ceil(rest / interval) moves at its end
+point, one interval apart); a flick and a path do not.
 
 usage: check_gestures.py EMULATOR TOOL
 """
 import json
 import math
 import os
+from fractions import Fraction
 import re
 import sys
 import tempfile
@@ -53,13 +56,58 @@ def moves(duration, interval):
     return max(1, math.ceil(duration / interval))
 
 
-def expected_path(name, a, interval):
-    """The allowed points of every frame, down first, then each move: [[set per contact]]."""
+RESTING = ("drag", "pinch", "rotate", "pan")
+
+
+def waypoints(words, stride):
+    """[(x, y, ..., atMs)] of a path line's words "x,y@ms"."""
+    points = []
+    for word in words:
+        where, at = word.split("@")
+        points.append(tuple(int(v) for v in where.split(",")) + (int(at),))
+        assert len(points[-1]) == stride
+    return points
+
+
+def waypoint_path(points, interval):
+    """Each frame's allowed points: at T k / n, on the segment from the last waypoint due by then."""
+    total = points[-1][-1]
+    n = moves(total, interval)
+    contacts = (len(points[0]) - 1) // 2
+    frames = []
+    for k in range(n + 1):
+        i = max(j for j, p in enumerate(points) if p[-1] * n <= total * k)
+        frame = []
+        for c in range(contacts):
+            if i == len(points) - 1:
+                frame.append({(points[-1][2 * c], points[-1][2 * c + 1])})
+                continue
+            p, q = points[i], points[i + 1]
+            f = Fraction(total * k - p[-1] * n, (q[-1] - p[-1]) * n)
+            frame.append({(x, y) for x in step(p[2 * c], q[2 * c], f, 1) for y in step(p[2 * c + 1], q[2 * c + 1], f, 1)})
+        frames.append(frame)
+    return frames
+
+
+def expected_path(name, a, interval, rest=0):
+    """The allowed points of every frame, down first, then each move (the rest's
+    moves of a gesture that rests at the end): [[set per contact]]."""
+    frames = gesture_path(name, a, interval)
+    if name in RESTING and rest:
+        frames += [frames[-1]] * math.ceil(rest / interval)
+    return frames
+
+
+def gesture_path(name, a, interval):
+    if name == "path":
+        return waypoint_path(waypoints(a, 3), interval)
+    if name == "pairpath":
+        return waypoint_path(waypoints(a, 5), interval)
     if name in ("tap", "doubletap"):
         return [[{(a[0], a[1])}]] * 2
     if name == "hold":
         return [[{(a[0], a[1])}]] * (moves(a[2], interval) + 1)
-    if name == "drag":
+    if name in ("drag", "flick"):
         n = moves(a[4], interval)
         return [[{(x, y) for x in step(a[0], a[2], k, n) for y in step(a[1], a[3], k, n)}] for k in range(n + 1)]
     if name == "twofingertap":
@@ -94,10 +142,15 @@ def expected_path(name, a, interval):
 
 
 def duration_of(name, a):
-    return {"hold": 2, "drag": 4, "pinch": 5, "rotate": 5, "pan": 5}.get(name)
+    """The gesture's duration in ms; 0 for a tap."""
+    if name in ("path", "pairpath"):
+        return int(a[-1].split("@")[1])
+    index = {"hold": 2, "drag": 4, "flick": 4, "pinch": 5, "rotate": 5, "pan": 5}.get(name)
+    return 0 if index is None else int(a[index])
 
 
 OFF, CLAMP, DURATION, DISTANCE = "gesture-off-desktop", "gesture-clamp-range", "gesture-duration", "gesture-distance"
+WAYPOINTS = "gesture-waypoints"
 
 # (what, setup lines, gesture line, the library's check that refuses it). The
 # gestures that pass every check (None) must play cleanly; the others must be
@@ -139,6 +192,29 @@ CASES = [
     ("pan down to the bottom edge", [], "pan 960 500 200 0 579 70", None),
     ("pan onto a monitor left of the screen", [LEFT_MONITOR], "pan 300 300 100 -1000 200 100", None),
     ("pan off the screen's left without that monitor", [], "pan 300 300 100 -1000 200 100", OFF),
+    ("drag resting 1000 ms at a 50 ms interval", ["interval 50", "rest 1000"], "drag 100 100 500 500 200", None),
+    ("drag resting 15 ms: two rest moves", ["rest 15"], "drag 100 100 500 500 30", None),
+    ("drag with no rest", ["rest 0"], "drag 100 100 500 500 30", None),
+    ("pinch with no rest", ["rest 0"], "pinch 960 540 100 400 30 100", None),
+    ("flick: no rest, whatever the setting", ["rest 300"], "flick 100 100 1800 900 200", None),
+    ("flick off the screen", [], "flick 100 100 1920 900 200", OFF),
+    ("press and hold, then drag: the README's path", [], "path 500,500@0 500,500@1000 900,700@1500 900,700@1600",
+     None),
+    ("path whose speed changes, with half pixels", [], "path 100,100@0 201,100@20 211,95@47 0,0@50", None),
+    ("path with two waypoints at one time", ["interval 7"], "path 10,10@0 10,10@20 300,10@20 300,300@41", None),
+    ("path onto a monitor left of the screen", [LEFT_MONITOR], "path 100,500@0 -1800,400@120", None),
+    ("path through a point off the screen", [], "path 100,500@0 -1,500@10 100,500@20", OFF),
+    ("path of one waypoint", [], "path 100,500@0", WAYPOINTS),
+    ("path that starts at 5 ms", [], "path 100,500@5 200,500@20", WAYPOINTS),
+    ("path whose time goes back", [], "path 100,500@0 200,500@20 300,500@19", WAYPOINTS),
+    ("path past 600000 ms", [], "path 100,500@0 200,500@600001", WAYPOINTS),
+    ("pair path through a quarter turn in three steps", [],
+     "pairpath 860,540,1060,540@0 889,469,1031,611@50 960,440,960,640@100", None),
+    ("pair path crossing over", [], "pairpath 500,500,700,500@0 700,500,500,500@33", None),
+    ("pair path whose down is past the clamp's limit", [], f"pairpath 500,500,{RIGHT_LIMIT + 1},500@0 500,500,900,500@30",
+     CLAMP),
+    ("pair path moving past the clamp's limit: moves are exact", [],
+     f"pairpath 500,500,{RIGHT_LIMIT},500@0 500,500,1919,500@30", None),
     # The checks on the arguments.
     ("hold of a negative duration", [], "hold 500 500 -1", DURATION),
     ("drag of a negative duration", [], "drag 500 500 600 500 -5", DURATION),
@@ -149,7 +225,7 @@ CASES = [
     ("pan with a distance of -4", [], "pan 500 500 -4 10 10 50", DISTANCE),
 ]
 
-BEGINS = re.compile(r"^line \d+: (Morvana\w+)\(.*\) begins, interval (\d+) ms$", re.M)
+BEGINS = re.compile(r"^line \d+: (Morvana\w+)\(.*\) begins, interval (\d+) ms, rest (\d+) ms$", re.M)
 ENDS = re.compile(r"^line \d+: Morvana\w+\(.*\) -> (.*)$", re.M)
 CALL = re.compile(r"^line \d+: (OneFingerInjectionRelative|TwoFingerInjectionAbsolute)\(", re.M)
 
@@ -178,15 +254,20 @@ def check_case(what, setup, gesture, rule):
     if ends[0] != "TRUE":
         fail(f"{what}: answers {ends[0]}:\n{out}")
         return
-    name, arguments = gesture.split()[0], [int(w) for w in gesture.split()[1:]]
-    interval = int(begins[0][1])
-    path = expected_path(name, arguments, interval)
+    name = gesture.split()[0]
+    arguments = gesture.split()[1:] if name in ("path", "pairpath") else [int(w) for w in gesture.split()[1:]]
+    interval, rest = int(begins[0][1]), int(begins[0][2])
+    setting = next((int(line.split()[1]) for line in reversed(setup) if line.startswith("rest ")), 100)
+    if rest != (setting if name in RESTING else 0):
+        fail(f"{what}: begins with a rest of {rest} ms")
+    path = expected_path(name, arguments, interval, rest)
+    rest_moves = len(path) - len(gesture_path(name, arguments, interval))
     strokes = [frames[:len(path) + 1], frames[len(path) + 1:]] if name == "doubletap" else [frames]
     if name == "doubletap" and len(frames) != 2 * (len(path) + 1):
         fail(f"{what}: {len(frames)} frames, expected two taps of {len(path) + 1}")
         return
     for stroke in strokes:
-        check_stroke(what, stroke, path, name, arguments, interval)
+        check_stroke(what, stroke, path, name, arguments, interval, rest_moves)
     if name == "doubletap":
         gap = strokes[1][0]["time"] - strokes[0][-1]["time"]
         # The second down call one interval after the first up, its frame after the 20 ms settle delay.
@@ -194,7 +275,7 @@ def check_case(what, setup, gesture, rule):
             fail(f"{what}: the second tap's down {gap} ms after the first up")
 
 
-def check_stroke(what, frames, path, name, arguments, interval):
+def check_stroke(what, frames, path, name, arguments, interval, rest_moves):
     if len(frames) != len(path) + 1:
         fail(f"{what}: {len(frames)} frames, expected a down, {len(path) - 1} moves and an up")
         return
@@ -210,12 +291,13 @@ def check_stroke(what, frames, path, name, arguments, interval):
                 fail(f"{what}: frame {index} ({kind}) has contact {pointer} at ({x}, {y}), expected one of "
                      f"{sorted(points)}")
                 return
-    duration = arguments[duration_of(name, arguments)] if duration_of(name, arguments) is not None else 0
-    down, last_move, up = frames[0]["time"], frames[-2]["time"], frames[-1]["time"]
+    duration = duration_of(name, arguments)
+    down, last_move, up = frames[0]["time"], frames[-2 - rest_moves]["time"], frames[-1]["time"]
     if abs((last_move - down) - max(duration, interval)) > interval:
         fail(f"{what}: the moves span {last_move - down} ms after the down, for {duration} ms")
-    if abs((up - last_move) - interval) > interval:
-        fail(f"{what}: the up {up - last_move} ms after the last move")
+    # The rest's moves one interval apart after the last move, the up one interval after them.
+    if abs((up - last_move) - interval * (rest_moves + 1)) > interval:
+        fail(f"{what}: the up {up - last_move} ms after the last move, with {rest_moves} rest moves")
 
 
 def check_loading():
@@ -231,6 +313,14 @@ def check_loading():
         code, out, err = check_trace.run(f"interval {interval}\ntap 10 10\n")
         if code != 2 or "line 1: expected an interval of 1 to 50 milliseconds" not in err or out:
             fail(f"interval {interval}: exit {code}, {err.strip()!r}")
+    for rest in ("-1", "1001"):
+        code, out, err = check_trace.run(f"rest {rest}\ntap 10 10\n")
+        if code != 2 or "line 1: expected a rest of 0 to 1000 milliseconds" not in err or out:
+            fail(f"rest {rest}: exit {code}, {err.strip()!r}")
+    for line in ("path", "path 1,2", "path 1,2@0 3@4", "pairpath 1,2@0 3,4@5"):
+        code, out, err = check_trace.run(f"{line}\n")
+        if code != 2 or "line 1: " not in err or out:
+            fail(f"{line!r}: exit {code}, {err.strip()!r}")
     code, out, err = check_trace.run("OneFingerInjection 0 0 down free\n")
     if code != 0 or "MorvanaGestures" in out:
         fail(f"a script without gestures: exit {code}")
@@ -278,7 +368,7 @@ if __name__ == "__main__":
     for case in CASES:
         check_case(*case)
     rules = {rule for *_, rule in CASES}
-    if rules != {None, OFF, CLAMP, DURATION, DISTANCE}:
+    if rules != {None, OFF, CLAMP, DURATION, DISTANCE, WAYPOINTS}:
         fail(f"the table covers the checks {rules}")
     print(f"gestures ({len(CASES)} cases): {'FAILED' if failures else 'passed'}")
     sys.exit(1 if failures else 0)

@@ -168,7 +168,7 @@ def check_errors():
     # The commands are listed once, after the errors, however many commands are unknown.
     code, out, err = run("swipe 1 2\nflik 3 4\ncursor 1 2\n")
     listed = [line for line in err.splitlines() if "the commands are cursor, pause, " in line]
-    if code != 2 or len(listed) != 1 or not err.strip().splitlines()[-1].endswith(", pan") \
+    if code != 2 or len(listed) != 1 or not err.strip().splitlines()[-1].endswith(", pairpath") \
             or "(expected" in err:
         fail(f"two unknown commands: exit {code}, stderr {err.strip()!r}")
     # A misspelt option gets the nearest one.
@@ -587,6 +587,22 @@ def check_svg(script):
     for text, (listed_text, _, _) in zip(texts, listed):
         if not text.endswith(listed_text):
             fail(f"warning legend {text!r}, listed {listed_text!r}")
+    # A path: its waypoints joined, one line per contact, and a ring at each pause with its length.
+    listed_paths = re.findall(r"^line \d+: Morvana(?:Pair)?Path\(count=\d+: ([^)]*)\) begins", out, re.M)
+    drawn_paths = root.findall(f"{SVG}g[@class='path']")
+    if len(drawn_paths) != len(listed_paths):
+        fail(f"{len(drawn_paths)} paths drawn, {len(listed_paths)} listed")
+    for listed_path, group in zip(listed_paths, drawn_paths):
+        waypoints = [tuple(int(v) for v in re.split("[,@]", w)) for w in listed_path.split()]
+        contacts = (len(waypoints[0]) - 1) // 2
+        lines = [[tuple(map(int, p.split())) for p in re.split(r"[ML]", line.get("d"))[1:]]
+                 for line in group.findall(f"{SVG}path[@class='waypoints']")]
+        if lines != [[(w[2 * c], w[2 * c + 1]) for w in waypoints] for c in range(contacts)]:
+            fail(f"path {listed_path}: drawn as {lines}")
+        pauses = [int(g.get("data-ms")) for g in group.findall(f"{SVG}g[@class='pause']")]
+        listed_pauses = [b[-1] - a[-1] for a, b in zip(waypoints, waypoints[1:]) if a[:-1] == b[:-1] and b[-1] > a[-1]]
+        if pauses != [p for p in listed_pauses for _ in range(contacts)]:
+            fail(f"path {listed_path}: pauses drawn {pauses}, the waypoints pause {listed_pauses}")
     # A mistake made on purpose (expect KEYWORD) is drawn and told as expected.
     expected = [e for _, _, e in listed]
     drawn_expected = [g.get("data-expected") == "true" for g in strip]

@@ -129,7 +129,8 @@ TEST_F(ScaledGestureTest, AnUnawareCallersGestureSendsWhatAnAwareCallerAtThePhys
 // Each contact on its own monitor: a drag from the primary onto the second
 // is no straight line in physical pixels.
 TEST_F(ScaledGestureTest, AContactCrossingMonitorsTakesEachMonitorsScale) {
-  EXPECT_EQ(MorvanaDrag(400, 400, -400, 400, 20), TRUE);
+  // A flick: a drag's frames without the rest's moves at the end point.
+  EXPECT_EQ(MorvanaFlick(400, 400, -400, 400, 20), TRUE);
   EXPECT_EQ(Contacts(), (std::vector<std::vector<POINT>>{{{600, 600}}, {{0, 600}}, {{-500, 500}}, {{-500, 500}}}));
 }
 

@@ -39,6 +39,7 @@ class GesturePlayerTest : public ModuleTest {
   void SetUp() override {
     ModuleTest::SetUp();
     MorvanaSetGestureInterval(10);
+    MorvanaSetRestTime(20);  // two rest moves: short rows, and a rest that shows
   }
 
   std::vector<Sent> Sends() {
@@ -99,27 +100,72 @@ TEST_F(GesturePlayerTest, EachGestureSendsItsPathOnTime) {
        [] { return MorvanaHold(500, 500, 25); },
        {{kDown, {{500, 500}}, 20}, {kMove, {{500, 500}}, 29}, {kMove, {{500, 500}}, 37},
         {kMove, {{500, 500}}, 45}, {kUp, {{500, 500}}, 55}}},
-      {"drag", [] { return MorvanaDrag(100, 100, 130, 90, 30); },
+      {"drag: two rest moves at the end point, one interval apart, then the up",
+       [] { return MorvanaDrag(100, 100, 130, 90, 30); },
+       {{kDown, {{100, 100}}, 20}, {kMove, {{110, 97}}, 30}, {kMove, {{120, 93}}, 40}, {kMove, {{130, 90}}, 50},
+        {kMove, {{130, 90}}, 60}, {kMove, {{130, 90}}, 70}, {kUp, {{130, 90}}, 80}}},
+      {"drag with a rest of 15 ms: still two rest moves (rounded up)",
+       [] { MorvanaSetRestTime(15); const BOOL r = MorvanaDrag(100, 100, 130, 90, 30); MorvanaSetRestTime(20); return r; },
+       {{kDown, {{100, 100}}, 20}, {kMove, {{110, 97}}, 30}, {kMove, {{120, 93}}, 40}, {kMove, {{130, 90}}, 50},
+        {kMove, {{130, 90}}, 60}, {kMove, {{130, 90}}, 70}, {kUp, {{130, 90}}, 80}}},
+      {"drag with a rest of 0: the up one interval after the last move",
+       [] { MorvanaSetRestTime(0); const BOOL r = MorvanaDrag(100, 100, 130, 90, 30); MorvanaSetRestTime(20); return r; },
        {{kDown, {{100, 100}}, 20}, {kMove, {{110, 97}}, 30}, {kMove, {{120, 93}}, 40}, {kMove, {{130, 90}}, 50},
         {kUp, {{130, 90}}, 60}}},
-      {"drag of 0 ms: one move at the end point, one interval after the down",
+      {"flick: the up one interval after the last move, whatever the rest",
+       [] { return MorvanaFlick(100, 100, 130, 90, 30); },
+       {{kDown, {{100, 100}}, 20}, {kMove, {{110, 97}}, 30}, {kMove, {{120, 93}}, 40}, {kMove, {{130, 90}}, 50},
+        {kUp, {{130, 90}}, 60}}},
+      {"drag of 0 ms: one move at the end point, one interval after the down, then the rest",
        [] { return MorvanaDrag(100, 100, 300, 100, 0); },
-       {{kDown, {{100, 100}}, 20}, {kMove, {{300, 100}}, 30}, {kUp, {{300, 100}}, 40}}},
+       {{kDown, {{100, 100}}, 20}, {kMove, {{300, 100}}, 30}, {kMove, {{300, 100}}, 40}, {kMove, {{300, 100}}, 50},
+        {kUp, {{300, 100}}, 60}}},
       {"two-finger tap", [] { return MorvanaTwoFingerTap(960, 540, 200); },
        {{kDown, {{860, 540}, {1060, 540}}, 20}, {kMove, {{860, 540}, {1060, 540}}, 30},
         {kUp, {{860, 540}, {1060, 540}}, 40}}},
       {"pinch out at 90 degrees", [] { return MorvanaPinch(960, 540, 100, 200, 90, 20); },
        {{kDown, {{960, 490}, {960, 590}}, 20}, {kMove, {{960, 465}, {960, 615}}, 30},
-        {kMove, {{960, 440}, {960, 640}}, 40}, {kUp, {{960, 440}, {960, 640}}, 50}}},
+        {kMove, {{960, 440}, {960, 640}}, 40}, {kMove, {{960, 440}, {960, 640}}, 50},
+        {kMove, {{960, 440}, {960, 640}}, 60}, {kUp, {{960, 440}, {960, 640}}, 70}}},
       {"rotate by 90 degrees", [] { return MorvanaRotate(960, 540, 200, 0, 90, 20); },
        {{kDown, {{860, 540}, {1060, 540}}, 20}, {kMove, {{889, 469}, {1031, 611}}, 30},
-        {kMove, {{960, 440}, {960, 640}}, 40}, {kUp, {{960, 440}, {960, 640}}, 50}}},
+        {kMove, {{960, 440}, {960, 640}}, 40}, {kMove, {{960, 440}, {960, 640}}, 50},
+        {kMove, {{960, 440}, {960, 640}}, 60}, {kUp, {{960, 440}, {960, 640}}, 70}}},
       {"rotate by more than a turn, backwards", [] { return MorvanaRotate(960, 540, 200, 90, -360, 20); },
        {{kDown, {{960, 440}, {960, 640}}, 20}, {kMove, {{1031, 611}, {889, 469}}, 30},
-        {kMove, {{860, 540}, {1060, 540}}, 40}, {kUp, {{860, 540}, {1060, 540}}, 50}}},
+        {kMove, {{860, 540}, {1060, 540}}, 40}, {kMove, {{860, 540}, {1060, 540}}, 50},
+        {kMove, {{860, 540}, {1060, 540}}, 60}, {kUp, {{860, 540}, {1060, 540}}, 70}}},
       {"pan", [] { return MorvanaPan(500, 500, 100, 30, -20, 20); },
        {{kDown, {{450, 500}, {550, 500}}, 20}, {kMove, {{465, 490}, {565, 490}}, 30},
-        {kMove, {{480, 480}, {580, 480}}, 40}, {kUp, {{480, 480}, {580, 480}}, 50}}},
+        {kMove, {{480, 480}, {580, 480}}, 40}, {kMove, {{480, 480}, {580, 480}}, 50},
+        {kMove, {{480, 480}, {580, 480}}, 60}, {kUp, {{480, 480}, {580, 480}}, 70}}},
+      {"path: press and hold, then drag, then still (no rest added)",
+       [] {
+         const MORVANA_WAYPOINT points[] = {{500, 500, 0}, {500, 500, 30}, {530, 520, 50}, {530, 520, 60}};
+         return MorvanaPath(points, 4);
+       },
+       {{kDown, {{500, 500}}, 20}, {kMove, {{500, 500}}, 30}, {kMove, {{500, 500}}, 40}, {kMove, {{500, 500}}, 50},
+        {kMove, {{515, 510}}, 60}, {kMove, {{530, 520}}, 70}, {kMove, {{530, 520}}, 80}, {kUp, {{530, 520}}, 90}}},
+      {"path whose segments differ in speed, a half pixel rounded away from zero",
+       [] {
+         const MORVANA_WAYPOINT points[] = {{100, 100, 0}, {201, 100, 20}, {211, 100, 40}};
+         return MorvanaPath(points, 3);
+       },
+       {{kDown, {{100, 100}}, 20}, {kMove, {{151, 100}}, 30}, {kMove, {{201, 100}}, 40}, {kMove, {{206, 100}}, 50},
+        {kMove, {{211, 100}}, 60}, {kUp, {{211, 100}}, 70}}},
+      {"path with two waypoints at one time: at the later one from then on",
+       [] {
+         const MORVANA_WAYPOINT points[] = {{100, 100, 0}, {100, 100, 10}, {300, 100, 10}, {300, 100, 20}};
+         return MorvanaPath(points, 4);
+       },
+       {{kDown, {{100, 100}}, 20}, {kMove, {{300, 100}}, 30}, {kMove, {{300, 100}}, 40}, {kUp, {{300, 100}}, 50}}},
+      {"pair path through a quarter turn: straight segments bring the pair closer mid-way",
+       [] {
+         const MORVANA_PAIR_WAYPOINT points[] = {{860, 540, 1060, 540, 0}, {960, 440, 960, 640, 20}};
+         return MorvanaPairPath(points, 2);
+       },
+       {{kDown, {{860, 540}, {1060, 540}}, 20}, {kMove, {{910, 490}, {1010, 590}}, 30},
+        {kMove, {{960, 440}, {960, 640}}, 40}, {kUp, {{960, 440}, {960, 640}}, 50}}},
   };
   for (const Row& row : rows) {
     standin::Reset();
@@ -140,29 +186,35 @@ TEST_F(GesturePlayerTest, OneFingerMovesAreOffsetsFromTheDownAndTwoFingerMovesFr
   EXPECT_EQ(twoFingerInjectionAbsoluteState.lastY1, 480);
 }
 
-double lateCallMs = 0;  // how long the first move's call takes
+double lateCallMs = 0;  // how long the late call takes
+size_t lateFrame = 0;    // the frame whose call is late
 
 TEST_F(GesturePlayerTest, ALateStepSendsOnlyTheLatestDueMove) {
   // Moves of a 50 ms drag are due every 10 ms from 30 (the down returned at
-  // 20); the first move's call is late, and the next move goes out a
-  // millisecond after that call returned, never back to back with it.
+  // 20), then its two rest moves; one call is late, and the next move goes
+  // out a millisecond after that call returned, never back to back with it.
   struct Row {
     const char* what;
+    size_t lateFrame;
     double callMs;
     std::vector<Sent> sent;
   } rows[] = {
-      {"25 ms late: the move due meanwhile is skipped", 25,
+      {"25 ms late: the move due meanwhile is skipped", 1, 25,
        {{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{30, 500}}, 56}, {kMove, {{40, 500}}, 60},
-        {kMove, {{50, 500}}, 70}, {kUp, {{50, 500}}, 80}}},
-      {"19 ms late, landing on the third move's deadline: that move, not the second just before it", 19,
+        {kMove, {{50, 500}}, 70}, {kMove, {{50, 500}}, 80}, {kMove, {{50, 500}}, 90}, {kUp, {{50, 500}}, 100}}},
+      {"19 ms late, landing on the third move's deadline: that move, not the second just before it", 1, 19,
        {{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{30, 500}}, 50}, {kMove, {{40, 500}}, 60},
-        {kMove, {{50, 500}}, 70}, {kUp, {{50, 500}}, 80}}},
+        {kMove, {{50, 500}}, 70}, {kMove, {{50, 500}}, 80}, {kMove, {{50, 500}}, 90}, {kUp, {{50, 500}}, 100}}},
+      {"the last move 25 ms late: only the last rest move goes out", 5, 25,
+       {{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{20, 500}}, 40}, {kMove, {{30, 500}}, 50},
+        {kMove, {{40, 500}}, 60}, {kMove, {{50, 500}}, 70}, {kMove, {{50, 500}}, 96}, {kUp, {{50, 500}}, 100}}},
   };
   for (const Row& row : rows) {
     standin::Reset();
     lateCallMs = row.callMs;
+    lateFrame = row.lateFrame;
     desktop().onFrame = [](size_t index) {
-      if (index == 1) standin::trace().clockMs += lateCallMs;
+      if (index == lateFrame) standin::trace().clockMs += lateCallMs;
     };
     EXPECT_EQ(MorvanaDrag(0, 500, 50, 500, 50), TRUE) << row.what;
     EXPECT_EQ(Sends(), row.sent) << row.what;
@@ -184,6 +236,127 @@ TEST_F(GesturePlayerTest, IntervalSettingIsCheckedAndAppliesToTheNextGesture) {
   EXPECT_EQ(MorvanaHold(300, 300, 40), TRUE);
   EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{300, 300}}, 20}, {kMove, {{300, 300}}, 40},
                                         {kMove, {{300, 300}}, 60}, {kUp, {{300, 300}}, 80}}));
+}
+
+TEST_F(GesturePlayerTest, RestSettingIsCheckedAndAppliesToTheNextGesture) {
+  struct Row {
+    INT32 set;
+    INT32 returned;
+    DWORD error;  // 0: the last error is left alone
+  } rows[] = {{-1, -1, ERROR_INVALID_PARAMETER}, {1001, -1, ERROR_INVALID_PARAMETER}, {1000, 20, 0},
+              {0, 1000, 0}, {30, 0, 0}};
+  for (const Row& row : rows) {
+    SetLastError(0);
+    EXPECT_EQ(MorvanaSetRestTime(row.set), row.returned) << row.set;
+    EXPECT_EQ(GetLastError(), row.error) << row.set;
+  }
+  EXPECT_EQ(MorvanaPan(500, 500, 100, 10, 0, 10), TRUE);
+  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{450, 500}, {550, 500}}, 20}, {kMove, {{460, 500}, {560, 500}}, 30},
+                                        {kMove, {{460, 500}, {560, 500}}, 40}, {kMove, {{460, 500}, {560, 500}}, 50},
+                                        {kMove, {{460, 500}, {560, 500}}, 60}, {kUp, {{460, 500}, {560, 500}}, 70}}));
+  // A hold does not rest.
+  standin::Reset();
+  EXPECT_EQ(MorvanaHold(300, 300, 10), TRUE);
+  EXPECT_EQ(Sends().size(), 3u);
+}
+
+TEST_F(GesturePlayerTest, TheDefaultRestIsATenthOfASecond) {
+  const INT32 before = MorvanaSetRestTime(100);
+  EXPECT_EQ(before, 20);  // the fixture's; the library starts at 100, which the quick start relies on
+  EXPECT_EQ(MorvanaDrag(100, 500, 200, 500, 20), TRUE);
+  const std::vector<Sent> sent = Sends();
+  ASSERT_EQ(sent.size(), 1u + 2u + 10u + 1u);  // the down, two moves, ten rest moves, the up
+  EXPECT_EQ(sent[2].timeMs, 40);
+  EXPECT_EQ(sent[12].timeMs, 140);
+  EXPECT_EQ(sent[12].at[0].x, 200);
+  EXPECT_EQ(sent[13].timeMs, 150);
+}
+
+// Each bad path beside a good twin: the bad one returns FALSE with 87 and
+// makes no call, the twin plays.
+TEST_F(GesturePlayerTest, PathChecksRefuseBeforeAnyCall) {
+  static std::vector<MORVANA_WAYPOINT> many(10001);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = {500, 500, INT32(i)};
+  struct Row {
+    const char* what;
+    BOOL (*play)();
+    bool plays;
+  } rows[] = {
+      {"null waypoints", [] { return MorvanaPath(nullptr, 2); }, false},
+      {"one waypoint", [] { return MorvanaPath(many.data(), 1); }, false},
+      {"two waypoints", [] { return MorvanaPath(many.data(), 2); }, true},
+      {"a negative count", [] { return MorvanaPath(many.data(), -2); }, false},
+      {"10001 waypoints", [] { return MorvanaPath(many.data(), 10001); }, false},
+      {"10000 waypoints", [] { return MorvanaPath(many.data(), 10000); }, true},
+      {"the first at 1 ms", [] { return MorvanaPath(many.data() + 1, 2); }, false},
+      {"a time going back",
+       [] {
+         const MORVANA_WAYPOINT p[] = {{500, 500, 0}, {510, 500, 20}, {520, 500, 10}};
+         return MorvanaPath(p, 3);
+       },
+       false},
+      {"two at one time",
+       [] {
+         const MORVANA_WAYPOINT p[] = {{500, 500, 0}, {510, 500, 10}, {520, 500, 10}};
+         return MorvanaPath(p, 3);
+       },
+       true},
+      {"the last after 600000 ms",
+       [] {
+         const MORVANA_WAYPOINT p[] = {{500, 500, 0}, {500, 500, 600001}};
+         return MorvanaPath(p, 2);
+       },
+       false},
+      {"the last at 600000 ms",
+       [] {
+         const MORVANA_WAYPOINT p[] = {{500, 500, 0}, {500, 500, 600000}};
+         return MorvanaPath(p, 2);
+       },
+       true},
+      {"through a point off the screen's left",
+       [] {
+         const MORVANA_WAYPOINT p[] = {{100, 500, 0}, {-1, 500, 10}, {100, 500, 20}};
+         return MorvanaPath(p, 3);
+       },
+       false},
+      {"through the screen's left column",
+       [] {
+         const MORVANA_WAYPOINT p[] = {{100, 500, 0}, {0, 500, 10}, {100, 500, 20}};
+         return MorvanaPath(p, 3);
+       },
+       true},
+      {"a pair whose down is right of W - W/20",
+       [] {
+         const MORVANA_PAIR_WAYPOINT p[] = {{1000, 500, 1825, 500, 0}, {1000, 500, 1500, 500, 20}};
+         return MorvanaPairPath(p, 2);
+       },
+       false},
+      {"a pair whose down is at W - W/20, moving right of it",
+       [] {
+         const MORVANA_PAIR_WAYPOINT p[] = {{1000, 500, 1824, 500, 0}, {1000, 500, 1900, 500, 20}};
+         return MorvanaPairPath(p, 2);
+       },
+       true},
+      {"a pair moving off the bottom",
+       [] {
+         const MORVANA_PAIR_WAYPOINT p[] = {{500, 500, 600, 500, 0}, {500, 1080, 600, 500, 20}};
+         return MorvanaPairPath(p, 2);
+       },
+       false},
+      {"a null pair path", [] { return MorvanaPairPath(nullptr, 2); }, false},
+  };
+  for (const Row& row : rows) {
+    standin::Reset();
+    SetLastError(0);
+    EXPECT_EQ(row.play(), row.plays ? TRUE : FALSE) << row.what;
+    if (row.plays) {
+      EXPECT_TRUE(AnyExportCall()) << row.what;
+      EXPECT_EQ(ModelWarnings(), std::vector<std::string>{}) << row.what;
+    } else {
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << row.what;
+      EXPECT_FALSE(AnyExportCall()) << row.what;
+    }
+  }
 }
 
 TEST_F(GesturePlayerTest, ChecksRefuseBeforeAnyCall) {
@@ -351,6 +524,32 @@ TEST_F(GesturePlayerTest, CancelLiftsAtTheNextStep) {
   // The cancel was for that gesture alone.
   standin::Reset();
   EXPECT_EQ(MorvanaTap(500, 500), TRUE);
+}
+
+// A cancel while the contacts are still (a rest, a path's pause) lifts where they are.
+TEST_F(GesturePlayerTest, CancelDuringARestOrAPauseLiftsWhereTheContactsStay) {
+  desktop().onFrame = [](size_t index) {
+    if (index == 4) MorvanaCancelGesture();  // the first rest move
+  };
+  EXPECT_EQ(MorvanaDrag(0, 500, 30, 500, 30), FALSE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_CANCELLED));
+  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{0, 500}}, 20}, {kMove, {{10, 500}}, 30}, {kMove, {{20, 500}}, 40},
+                                        {kMove, {{30, 500}}, 50}, {kMove, {{30, 500}}, 60}, {kMove, {{30, 500}}, 70},
+                                        {kUp, {{30, 500}}, 80}}));
+  EXPECT_EQ(ModelWarnings(), std::vector<std::string>{});
+
+  standin::Reset();
+  desktop().onFrame = [](size_t index) {
+    if (index == 3) MorvanaCancelGesture();  // in the pause
+  };
+  const MORVANA_PAIR_WAYPOINT points[] = {{400, 500, 600, 500, 0}, {420, 500, 620, 500, 20},
+                                          {420, 500, 620, 500, 60}, {500, 500, 700, 500, 80}};
+  EXPECT_EQ(MorvanaPairPath(points, 4), FALSE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_CANCELLED));
+  EXPECT_EQ(Sends(), (std::vector<Sent>{{kDown, {{400, 500}, {600, 500}}, 20}, {kMove, {{410, 500}, {610, 500}}, 30},
+                                        {kMove, {{420, 500}, {620, 500}}, 40}, {kMove, {{420, 500}, {620, 500}}, 50},
+                                        {kMove, {{420, 500}, {620, 500}}, 60}, {kUp, {{420, 500}, {620, 500}}, 70}}));
+  EXPECT_EQ(ModelWarnings(), std::vector<std::string>{});
 }
 
 TEST_F(GesturePlayerTest, CancelDuringTheDownLiftsAtTheDownPoint) {

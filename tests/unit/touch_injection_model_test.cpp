@@ -291,7 +291,7 @@ const Row kRows[] = {
     {"AnIdTwiceInOneFrame", {kInit, {10, {{0, kDown}, {0, kDown, 200}}}}, TRUE, 0, {Rule::RecordFields}},
     {"AnIdOf256", {Init(0, 1), {10, {{256, kDown}}}}, TRUE, 0, {Rule::RecordFields}},
     {"NoRecords", {kInit, {10, {}}}, TRUE, 0, {Rule::RecordFields}},
-    // Row 18: warned and accepted; the published sample's pressure draws nothing.
+    // Row 18: warned and accepted; the widely copied community sample's pressure draws nothing.
     {"OrientationOf360", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 360}}}}, TRUE, 0, {Rule::ValueRanges}},
     {"PressureOf1025", {kInit, {10, {{0, kDown, 100, 100, 0, 0, PT_TOUCH, 90, 1025}}}}, TRUE, 0,
      {Rule::ValueRanges}},

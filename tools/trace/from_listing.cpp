@@ -38,7 +38,10 @@ bool DrawListingFrom(FILE* in, int process, const std::vector<Writer*>& writers,
         gesture.described = e.described;
         gesture.gestureIndex = e.gesture.gestureIndex;
         std::copy(std::begin(e.gesture.arguments), std::end(e.gesture.arguments), gesture.arguments);
+        gesture.points = e.gesture.points;
+        gesture.pointCount = e.gesture.pointCount;
         gesture.intervalMs = e.gesture.intervalMs;
+        gesture.restMs = e.gesture.restMs;
         for (Writer* w : writers) w->Gesture(gesture);
         break;
       case listing::ListedEvent::Kind::GestureEnd: {

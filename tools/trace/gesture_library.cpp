@@ -6,6 +6,8 @@
 #include "morvana_gestures.h"
 #include "redirect.h"
 
+#include <utility>
+
 namespace trace {
 namespace {
 
@@ -106,10 +108,13 @@ bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::s
       return false;
     }
   }
-  library.setInterval = GetProcAddress(library.handle, "MorvanaSetGestureInterval");
-  if (!library.setInterval) {
-    *error = path + " does not export MorvanaSetGestureInterval";
-    return false;
+  for (auto [setting, name] : {std::pair{&library.setInterval, "MorvanaSetGestureInterval"},
+                               std::pair{&library.setRest, "MorvanaSetRestTime"}}) {
+    *setting = GetProcAddress(library.handle, name);
+    if (!*setting) {
+      *error = path + " does not export " + name;
+      return false;
+    }
   }
   bool anyExport = false;
   for (int e = 0; e < listing::kExportCount; ++e)
@@ -134,8 +139,11 @@ bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::s
 
 void SetGestureHost(GestureHost* gestureHost) { host = gestureHost; }
 
-BOOL CallGesture(const GestureLibrary& library, int gestureIndex, const INT32* a) {
+BOOL CallGesture(const GestureLibrary& library, int gestureIndex, const INT32* a, const std::vector<INT32>& points) {
   const FARPROC fn = library.gestures[gestureIndex];
+  if (const int stride = listing::Gesture(gestureIndex).pointStride)
+    return Function<BOOL(WINAPI*)(const INT32*, INT32)>(fn)(points.empty() ? nullptr : points.data(),
+                                                            INT32(points.size() / size_t(stride)));
   switch (listing::Gesture(gestureIndex).argumentCount) {
     case 2: return Function<BOOL(WINAPI*)(INT32, INT32)>(fn)(a[0], a[1]);
     case 3: return Function<BOOL(WINAPI*)(INT32, INT32, INT32)>(fn)(a[0], a[1], a[2]);
@@ -148,5 +156,7 @@ BOOL CallGesture(const GestureLibrary& library, int gestureIndex, const INT32* a
 INT32 SetGestureInterval(const GestureLibrary& library, INT32 intervalMs) {
   return Function<INT32(WINAPI*)(INT32)>(library.setInterval)(intervalMs);
 }
+
+INT32 SetRestTime(const GestureLibrary& library, INT32 ms) { return Function<INT32(WINAPI*)(INT32)>(library.setRest)(ms); }
 
 }  // namespace trace

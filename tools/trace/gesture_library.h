@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "dry_run_gesture.h"
 #include "listing.h"
@@ -33,6 +34,7 @@ struct GestureLibrary {
   HMODULE handle = nullptr;
   FARPROC gestures[listing::kGestureCount] = {};
   FARPROC setInterval = nullptr;
+  FARPROC setRest = nullptr;
 };
 
 // The MorvanaGestures.dll beside this program.
@@ -44,7 +46,10 @@ bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::s
 // The host the redirected imports answer to; one run at a time.
 void SetGestureHost(GestureHost* host);
 
-BOOL CallGesture(const GestureLibrary& library, int gestureIndex, const INT32* arguments);
+// A path's `points` are its waypoints (Gesture(gestureIndex).pointStride INT32s each).
+BOOL CallGesture(const GestureLibrary& library, int gestureIndex, const INT32* arguments,
+                 const std::vector<INT32>& points);
 INT32 SetGestureInterval(const GestureLibrary& library, INT32 intervalMs);
+INT32 SetRestTime(const GestureLibrary& library, INT32 ms);
 
 }  // namespace trace

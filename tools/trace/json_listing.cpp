@@ -43,7 +43,10 @@ class JsonListingWriter : public Writer {
     gesture_.line = gesture.line;
     gesture_.gestureIndex = gesture.gestureIndex;
     std::copy(std::begin(gesture.arguments), std::end(gesture.arguments), gesture_.arguments);
+    gesture_.points = gesture.points;
+    gesture_.pointCount = gesture.pointCount;
     gesture_.intervalMs = gesture.intervalMs;
+    gesture_.restMs = gesture.restMs;
     gesture_.beginMs = gesture.timeMs;
   }
 

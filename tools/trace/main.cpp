@@ -49,7 +49,8 @@ trace::ErrorList CheckScript(FILE* in, bool injecting, bool* gestures) {
     const trace::Line line = trace::ParseLine(text, number, injecting);
     if (line.kind == trace::Line::Error) errors.Add(line);
     const trace::CommandKind kind = line.command.kind;
-    if (line.kind == trace::Line::Command && (kind == trace::CommandKind::Gesture || kind == trace::CommandKind::Interval))
+    if (line.kind == trace::Line::Command && (kind == trace::CommandKind::Gesture || kind == trace::CommandKind::Interval ||
+                                                 kind == trace::CommandKind::Rest))
       *gestures = true;
   }
   return errors;

@@ -34,6 +34,8 @@ class Picture {
   static constexpr size_t kMergedSegments = 20000;  // cells joined by the merged strokes
   static constexpr size_t kStripRows = 8;           // pointer ids with a row of their own
   static constexpr int kStripBins = 1024;           // time resolution of the merged strokes' lives
+  static constexpr size_t kPaths = 30;              // paths drawn as their waypoints joined
+  static constexpr size_t kWaypoints = 2000;        // waypoint and pause markers of those paths, in all
 
   // The run's events, in order (writer.h).
   void Start(const Layout& layout);
@@ -90,6 +92,18 @@ class Picture {
     int runX = 0, runY = 0, runFirst = 0, runLast = 0, runFrames = 0;
     bool merged = false;  // past the stroke cap: drawn only as grey cells
     int cellX = 0, cellY = 0;
+  };
+  // A path gesture's waypoints as the host gave them, beneath its strokes.
+  struct Waypoint {
+    int x, y, atMs;
+  };
+  struct Pause {  // consecutive waypoints at one point: the contacts still
+    int x, y, fromMs, toMs;
+  };
+  struct PathDrawing {
+    std::string title;                     // the gesture call
+    std::vector<std::vector<Waypoint>> contacts;  // one list per contact
+    std::vector<Pause> pauses;
   };
   struct Mark {  // a marker at one contact of one frame
     int frame, x, y;
@@ -170,6 +184,7 @@ class Picture {
   std::string gestureText_;
   int gestureIndex_ = -1;  // its listing::Gesture
   INT32 gestureArguments_[6] = {};
+  std::vector<INT32> gesturePoints_;  // a path's waypoints
   double gestureBeginMs_ = 0;
   std::vector<RefusedGesture> refusedGestures_;
   size_t frames_ = 0, refusedFrames_ = 0;
@@ -179,6 +194,8 @@ class Picture {
   size_t strokesSeen_ = 0, simplified_ = 0, dots_ = 0, dotsSeen_ = 0;
   Tally downs_, ups_, held_, warnings_, refused_, undefined_, shifted_;
   std::vector<Mark> refusedMarks_, undefinedMarks_, shiftedMarks_;
+  std::vector<PathDrawing> paths_;
+  Tally pathsDrawn_, waypointMarks_;
   std::vector<NumberedWarning> numbered_;
   std::unordered_set<uint64_t> segments_;  // merged strokes: joined grid cells
   size_t segmentsDropped_ = 0;

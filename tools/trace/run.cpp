@@ -177,6 +177,12 @@ class Player : public GestureHost {
         SetGestureInterval(*gestures_, a[0]);
         intervalMs_ = a[0];
         break;
+      case CommandKind::Rest:
+        RequireGestures(command);
+        setting.text = "rest " + std::to_string(a[0]) + " ms";
+        SetRestTime(*gestures_, a[0]);
+        restMs_ = a[0];
+        break;
       case CommandKind::Expect:
         text += "expect ";
         text += command.keyword;
@@ -326,8 +332,13 @@ class Player : public GestureHost {
     gesture.timeMs = recorder::NowMs();
     gesture.gestureIndex = command.gestureIndex;
     std::copy(std::begin(command.arguments), std::end(command.arguments), gesture.arguments);
-    gesture.described = listing::DescribeGestureCall(command.gestureIndex, command.arguments);
+    const listing::GestureInfo& info = listing::Gesture(command.gestureIndex);
+    gesture.points = command.points;
+    gesture.pointCount = info.pointStride ? int(command.points.size()) / info.pointStride : 0;
+    gesture.described = listing::DescribeGestureCall(command.gestureIndex, command.arguments, command.points.data(),
+                                                     gesture.pointCount);
     gesture.intervalMs = intervalMs_;
+    gesture.restMs = info.rests ? restMs_ : 0;
     for (Writer* w : writers_) w->Gesture(gesture);
     gestureNumber_ = gesture.number;
     gestureInterval_ = gesture.intervalMs;
@@ -339,7 +350,7 @@ class Player : public GestureHost {
     problemRule_.clear();
     problemText_.clear();
     GestureEndEvent end;
-    end.result = CallGesture(*gestures_, command.gestureIndex, command.arguments);
+    end.result = CallGesture(*gestures_, command.gestureIndex, command.arguments, command.points);
     end.lastError = GetLastError();
     end.problemRule = std::move(problemRule_);
     end.problemText = std::move(problemText_);
@@ -460,7 +471,8 @@ class Player : public GestureHost {
   int calls_ = 0, frames_ = 0, refused_ = 0, warnings_ = 0;
   // The gesture being played: its number, line and export calls so far.
   int gestureCount_ = 0, gestureNumber_ = 0, gestureLine_ = 0, gestureCalls_ = 0;
-  int intervalMs_ = 10;  // the library's default
+  int intervalMs_ = 10;  // the library's defaults
+  int restMs_ = 100;
   // Kept from call to call, so that a call allocates nothing once they have grown.
   CallEvent call_;
   struct {

@@ -17,11 +17,13 @@ using listing::ExportInfo;
 
 // The commands besides the exports' names.
 const char* const kSettings[] = {"cursor", "pause", "pace", "expiry", "screen", "monitor", "window", "desktop",
-                                 "interval", "expect"};
+                                 "interval", "rest", "expect"};
 
 // The gesture library's interval, as MorvanaSetGestureInterval takes it.
 constexpr INT32 kShortestIntervalMs = 1;
 constexpr INT32 kLongestIntervalMs = 50;
+// And its rest time, as MorvanaSetRestTime takes it.
+constexpr INT32 kLongestRestMs = 1000;
 
 struct Failure {
   std::string message;
@@ -223,6 +225,20 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
   }
   if (const int g = listing::FindGesture(name); g >= 0) {
     const listing::GestureInfo& info = listing::Gesture(g);
+    if (info.pointStride) {
+      const char* form = info.pointStride == 3 ? "x,y@ms" : "x0,y0,x1,y1@ms";
+      if (words.size() < 2) throw Failure{name + " takes waypoints (" + form + " ...), got none"};
+      command.kind = CommandKind::Gesture;
+      command.gestureIndex = g;
+      INT32 point[5];
+      for (size_t w = 1; w < words.size(); ++w) {
+        if (!listing::ParseWaypoint(words[w], info.pointStride, point))
+          throw Failure{std::string("expected a waypoint ") + form + " of 32-bit integers for " + name + ", got \"" +
+                        Shown(words[w]) + "\""};
+        command.points.insert(command.points.end(), point, point + info.pointStride);
+      }
+      return command;
+    }
     ExpectCount(words, info.argumentCount, info.argumentNames);
     command.kind = CommandKind::Gesture;
     command.gestureIndex = g;
@@ -235,6 +251,12 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     command.arguments[0] = Number(words[1], "milliseconds");
     if (command.arguments[0] < kShortestIntervalMs || command.arguments[0] > kLongestIntervalMs)
       throw Failure{"expected an interval of 1 to 50 milliseconds, got " + Shown(words[1])};
+  } else if (name == "rest") {
+    ExpectCount(words, 1, "milliseconds");
+    command.kind = CommandKind::Rest;
+    command.arguments[0] = Number(words[1], "milliseconds");
+    if (command.arguments[0] < 0 || command.arguments[0] > kLongestRestMs)
+      throw Failure{"expected a rest of 0 to 1000 milliseconds, got " + Shown(words[1])};
   } else if (name == "cursor") {
     ExpectCount(words, 2, "x y");
     command.kind = CommandKind::Cursor;

@@ -16,7 +16,7 @@ namespace trace {
 
 using listing::LineReader;
 
-enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop, Gesture, Interval, Expect };
+enum class CommandKind { Cursor, Call, Pause, Pace, Expiry, Screen, Monitor, Window, RealDesktop, Gesture, Interval, Rest, Expect };
 
 struct Command {
   CommandKind kind;
@@ -24,8 +24,9 @@ struct Command {
   int exportIndex = -1;    // Call
   int gestureIndex = -1;   // Gesture (listing::Gesture)
   // Call and Gesture; Cursor and Screen use the first two, Pause, Pace, Expiry and Interval the first
-  INT32 arguments[6] = {};
+  INT32 arguments[6] = {};  // Rest: milliseconds
   std::string keyword;       // Expect: the rule expected, of the rule model or of the gesture library's checks
+  std::vector<INT32> points;  // a path Gesture's waypoints, Gesture(gestureIndex).pointStride INT32s each
   std::wstring windowClass;  // Window
   RECT rect{};               // Window, Monitor
 };
@@ -60,7 +61,7 @@ struct Script {
 // - the commands in the order of their lines, at most one a line;
 // - each command within what its kind allows: a Call names an export and
 //   leaves the arguments past its count zero, a Gesture likewise names a
-//   gesture of the library, an interval is 1 to 50 ms, a pause or pace is
+//   gesture of the library (a path with at least one waypoint), an interval is 1 to 50 ms, a rest 0 to 1000, a pause or pace is
 //   0 or more, an expiry 1 to 60000, a screen at least 1 x 1, a monitor not empty, and only a Window has a
 //   class, in UTF-16 without a NUL, as the platform's window queries give it;
 // - a word is read whole: a NUL byte outside a comment is an error;

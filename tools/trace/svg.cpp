@@ -380,8 +380,17 @@ namespace {
 // The contacts' paths a gesture call asks for, from its arguments alone: a
 // point for a tap or a hold, a line for a drag, the pair's two paths (a
 // rotation's turn in steps); a gesture this tool does not know, its first point.
-std::vector<std::vector<POINT>> RequestedPath(int gestureIndex, const INT32* a) {
+std::vector<std::vector<POINT>> RequestedPath(int gestureIndex, const INT32* a, const std::vector<INT32>& points) {
   const std::string name = listing::Gesture(gestureIndex).scriptName;
+  // A path: its waypoints as given, one line per contact.
+  if (const int stride = listing::Gesture(gestureIndex).pointStride) {
+    std::vector<std::vector<POINT>> paths(stride == 5 ? 2 : 1);
+    for (size_t at = 0; at + stride <= points.size(); at += size_t(stride))
+      for (size_t c = 0; c < paths.size(); ++c) paths[c].push_back({points[at + 2 * c], points[at + 2 * c + 1]});
+    for (std::vector<POINT>& contact : paths)
+      if (contact.empty()) contact.push_back({0, 0});  // a count the library refused: no waypoint to show
+    return paths;
+  }
   const auto pair = [](double x, double y, double distance, double degrees, POINT& c0, POINT& c1) {
     const double radians = degrees * 3.14159265358979323846 / 180, half = distance / 2;
     const LONG dx = LONG(std::lround(half * std::cos(radians))), dy = LONG(std::lround(half * std::sin(radians)));
@@ -390,7 +399,7 @@ std::vector<std::vector<POINT>> RequestedPath(int gestureIndex, const INT32* a) 
   };
   std::vector<std::vector<POINT>> paths;
   POINT c0, c1, e0, e1;
-  if (name == "drag") {
+  if (name == "drag" || name == "flick") {
     paths.push_back({{a[0], a[1]}, {a[2], a[3]}});
   } else if (name == "twofingertap") {
     pair(a[0], a[1], a[2], 0, c0, c1);
@@ -431,7 +440,29 @@ void Picture::Gesture(const GestureEvent& gesture) {
   gestureFirstWarning_ = numbered_.size();
   gestureIndex_ = gesture.gestureIndex;
   std::copy(std::begin(gesture.arguments), std::end(gesture.arguments), gestureArguments_);
+  gesturePoints_ = gesture.points;
   gestureBeginMs_ = gesture.timeMs;
+  const int stride = listing::Gesture(gesture.gestureIndex).pointStride;
+  if (!stride || gesture.points.size() < size_t(stride) || !pathsDrawn_.Take(kPaths)) return;
+  PathDrawing path;
+  path.title = (gesture.line ? "line " + std::to_string(gesture.line) : "gesture " + std::to_string(gesture.number)) +
+               ": " + gesture.described;
+  const int contacts = stride == 5 ? 2 : 1;
+  path.contacts.resize(contacts);
+  const INT32* previous = nullptr;
+  for (size_t at = 0; at + stride <= gesture.points.size(); at += stride) {
+    const INT32* p = gesture.points.data() + at;
+    if (!waypointMarks_.Take(kWaypoints)) continue;
+    for (int c = 0; c < contacts; ++c) {
+      path.contacts[c].push_back({p[2 * c], p[2 * c + 1], p[stride - 1]});
+      Include(p[2 * c], p[2 * c + 1]);
+    }
+    // Still from the previous waypoint to this one: a pause, marked at each contact.
+    if (previous && p[stride - 1] > previous[stride - 1] && std::equal(p, p + stride - 1, previous))
+      for (int c = 0; c < contacts; ++c) path.pauses.push_back({p[2 * c], p[2 * c + 1], previous[stride - 1], p[stride - 1]});
+    previous = p;
+  }
+  paths_.push_back(std::move(path));
 }
 
 void Picture::GestureEnd(const GestureEndEvent& end) {
@@ -444,7 +475,7 @@ void Picture::GestureEnd(const GestureEndEvent& end) {
   }
   if (!end.result && !end.exportCalls && gestureIndex_ >= 0) {
     // Refused before any frame: the path it asked for, dashed, with its warning's number.
-    RefusedGesture refused{0, RequestedPath(gestureIndex_, gestureArguments_), where};
+    RefusedGesture refused{0, RequestedPath(gestureIndex_, gestureArguments_, gesturePoints_), where};
     for (const auto& contact : refused.contacts)
       for (const POINT& p : contact) Include(p.x, p.y);
     const POINT at = refused.contacts[0][0];
@@ -599,6 +630,8 @@ Picture::Canvas Picture::Measure() {
   count(shifted_.seen - shifted_.drawn, "shifted frame", "shifted frames");
   count(strokes.size() > kLegendStrokes ? strokes.size() - kLegendStrokes : 0, "legend entry", "legend entries");
   count(segmentsDropped_, "merged segment", "merged segments");
+  count(pathsDrawn_.seen - pathsDrawn_.drawn, "path's waypoints", "paths' waypoints");
+  count(waypointMarks_.seen - waypointMarks_.drawn, "waypoint", "waypoints");
   c.summarises = !leftOut.empty();
 
   const double extent = double(std::max(right - left, bottom - top));
@@ -748,6 +781,33 @@ void Picture::DrawStrokes(Canvas& c) {
       c.body += "\"/>\n";
     }
     c.Add("</g>\n");
+  }
+  // Each path as the host gave it: its waypoints joined, dashed over its
+  // strokes (which follow it), and a ring with its length at each pause.
+  for (const PathDrawing& path : paths_) {
+    c.body += "<g class=\"path\"><title>" + XmlEscape(path.title) + "</title>\n";
+    for (const std::vector<Waypoint>& waypoints : path.contacts) {
+      c.Add("<path class=\"waypoints\" fill=\"none\" stroke=\"#1d2b45\" stroke-opacity=\"0.9\" stroke-width=\"%.1f\" "
+          "stroke-dasharray=\"%.1f %.1f\" d=\"",
+          u * 0.5, 2 * u, 1.2 * u);
+      for (size_t p = 0; p < waypoints.size(); ++p) c.Add("%s%d %d", p ? " L" : "M", waypoints[p].x, waypoints[p].y);
+      c.body += "\"/>\n";
+      for (size_t p = 0; p < waypoints.size(); ++p)
+        c.Add("<rect class=\"waypoint\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" "
+            "stroke=\"#5a6b8c\" stroke-width=\"%.1f\" transform=\"rotate(45 %d %d)\"><title>waypoint %zu: (%d, %d) at "
+            "%d ms</title></rect>\n",
+            waypoints[p].x - 1.2 * u, waypoints[p].y - 1.2 * u, 2.4 * u, 2.4 * u, u * 0.4, waypoints[p].x,
+            waypoints[p].y, p + 1, waypoints[p].x, waypoints[p].y, waypoints[p].atMs);
+    }
+    for (const Pause& pause : path.pauses) {
+      c.Add("<g class=\"pause\" data-ms=\"%d\"><circle cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" "
+          "stroke-width=\"%.1f\"/><text x=\"%.1f\" y=\"%d\" font-family=\"sans-serif\" font-size=\"%.1f\" "
+          "fill=\"#2a8a5a\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">pause %d ms</text><title>still at "
+          "(%d, %d) from %d to %d ms</title></g>\n",
+          pause.toMs - pause.fromMs, pause.x, pause.y, u * 4, u * 0.7, pause.x + 5 * u, pause.y + int(6 * u), 3 * u,
+          u * 0.6, pause.toMs - pause.fromMs, pause.x, pause.y, pause.fromMs, pause.toMs);
+    }
+    c.body += "</g>\n";
   }
 }
 
@@ -967,6 +1027,20 @@ void Picture::DrawLegend(Canvas& c) {
         "l%.1f %.1f\"/><text x=\"%.1f\" y=\"%.1f\">shifted by the edge clamp</text>\n",
         u * 0.6, x + 3 * u, y - fontSize / 3, -6 * u, x + u, y - fontSize / 3 - 2 * u, -4 * u, 2 * u, 4 * u, 2 * u,
         x + 5 * u, y);
+  if (!paths_.empty()) {  // a line of its own: the markers of paths
+    y += legendLine;
+    x = viewLeft + margin;
+    c.Add("<path fill=\"none\" stroke=\"#1d2b45\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"M%.1f %.1f "
+        "h%.1f\"/><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"#5a6b8c\" "
+        "stroke-width=\"%.1f\" transform=\"rotate(45 %.1f %.1f)\"/><text x=\"%.1f\" y=\"%.1f\">a path's waypoints, "
+        "joined</text>\n",
+        u * 0.5, 2 * u, 1.2 * u, x - 3 * u, y - fontSize / 3, 6 * u, x - 1.2 * u, y - fontSize / 3 - 1.2 * u, 2.4 * u,
+        2.4 * u, u * 0.4, x, y - fontSize / 3, x + 5 * u, y);
+    next("a path's waypoints, joined");
+    c.Add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" stroke-width=\"%.1f\"/>"
+        "<text x=\"%.1f\" y=\"%.1f\">a pause: two waypoints at one point</text>\n",
+        x, y - fontSize / 3, u * 2.4, u * 0.7, x + 4 * u, y);
+  }
 
   for (size_t i = 0; i < c.strokes.size() && i < kLegendStrokes; ++i) {
     y += legendLine;

@@ -73,9 +73,8 @@ class TextListingWriter : public Writer {
     AppendWhere(buffer_, gesture.line, "gesture ", gesture.number);
     buffer_ += ": ";
     buffer_ += gesture.described;
-    buffer_ += " begins, interval ";
-    touch_model::AppendNumber(buffer_, gesture.intervalMs);
-    buffer_ += " ms\n";
+    buffer_ += listing::GestureBegins(gesture.intervalMs, gesture.restMs);
+    buffer_ += '\n';
     Entered();
   }
 

@@ -48,7 +48,10 @@ struct GestureEvent {
   std::string described;  // the call as written, with its arguments
   int gestureIndex = 0;   // listing::Gesture
   INT32 arguments[6] = {};
+  std::vector<INT32> points;  // a path's waypoints (listing::GestureEntry::points)
+  int pointCount = 0;
   int intervalMs = 0;     // the interval it plays with
+  int restMs = 0;         // the rest time it plays with; 0 for gestures that do not rest
 };
 
 // The gesture call has returned, after its export calls (if any: a gesture

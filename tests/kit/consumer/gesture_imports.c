@@ -17,6 +17,10 @@ int MorvanaGestureImportsResolved(void) {
          MorvanaImportMatches(library, "MorvanaPan", (AnyFunction)MorvanaPan) &&
          MorvanaImportMatches(library, "MorvanaSetGestureInterval", (AnyFunction)MorvanaSetGestureInterval) &&
          MorvanaImportMatches(library, "MorvanaCancelGesture", (AnyFunction)MorvanaCancelGesture) &&
+         MorvanaImportMatches(library, "MorvanaSetRestTime", (AnyFunction)MorvanaSetRestTime) &&
+         MorvanaImportMatches(library, "MorvanaFlick", (AnyFunction)MorvanaFlick) &&
+         MorvanaImportMatches(library, "MorvanaPath", (AnyFunction)MorvanaPath) &&
+         MorvanaImportMatches(library, "MorvanaPairPath", (AnyFunction)MorvanaPairPath) &&
          MorvanaImportMatches(library, "MorvanaGetGestureProblem", (AnyFunction)MorvanaGetGestureProblem) &&
          MorvanaImportMatches(library, "MorvanaSetCoordinates", (AnyFunction)MorvanaSetCoordinates);
 }

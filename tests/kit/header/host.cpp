@@ -12,11 +12,15 @@ int main() {
                   OneFingerInjectionRelative(3, 4, PhaseUp, ModeHorizontal) &&
                   TwoFingerInjectionAbsolute(1, 2, 3, 4, PhaseMove, mode) &&
                   TwoFingerInjectionTovi(1, 2, 3, 4, PhaseMove, ModeStepUp + ModeStepDown + ModeStepLeft);
+  const MORVANA_WAYPOINT path[] = {{1, 2, 0}, {3, 4, 5}};
+  const MORVANA_PAIR_WAYPOINT pair[] = {{1, 2, 3, 4, 0}, {5, 6, 7, 8, 9}};
   BOOL(WINAPI * pinch)(INT32, INT32, INT32, INT32, INT32, INT32) = MorvanaPinch;
   const bool gestures = MorvanaTap(1, 2) && MorvanaDoubleTap(1, 2) && MorvanaHold(1, 2, 3) &&
                         MorvanaDrag(1, 2, 3, 4, 5) && MorvanaTwoFingerTap(1, 2, 3) && pinch(1, 2, 3, 4, 5, 6) &&
                         MorvanaRotate(1, 2, 3, 4, 5, 6) && MorvanaPan(1, 2, 3, 4, 5, 6) &&
                         MorvanaSetGestureInterval(10) != 0 && MorvanaCancelGesture() &&
+                  MorvanaSetRestTime(100) >= 0 && MorvanaFlick(1, 2, 3, 4, 5) && MorvanaPath(path, 2) &&
+                  MorvanaPairPath(pair, 2) &&
                         MorvanaGetGestureProblem(nullptr, 0) >= 0 &&
                         MorvanaSetCoordinates(MORVANA_COORDINATES_PHYSICAL) == MORVANA_COORDINATES_CALLER;
   return ok && gestures ? 0 : 1;

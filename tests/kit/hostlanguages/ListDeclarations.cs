@@ -2,6 +2,7 @@
 // will read it: one line per DllImport method and per integer constant.
 //   extern NAME MODULE ENTRYPOINT CONVENTION SETLASTERROR RETURN MARSHAL TYPE:NAME...
 //   const NAME VALUE
+//   struct NAME SIZE TYPE:FIELD...   (a value type laid out in sequence)
 using System;
 using System.Reflection;
 using System.Runtime.InteropServices;
@@ -27,6 +28,12 @@ static class ListDeclarations {
             foreach (FieldInfo field in type.GetFields(Everything))
                 if (field.IsLiteral && field.FieldType == typeof(int))
                     Console.WriteLine("const {0} {1}", field.Name, field.GetRawConstantValue());
+            if (type.IsValueType && !type.IsEnum && type.IsLayoutSequential) {
+                Console.Write("struct {0} {1}", type.Name, Marshal.SizeOf(type));
+                foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance))
+                    Console.Write(" {0}:{1}", field.FieldType, field.Name);
+                Console.WriteLine();
+            }
         }
     }
 }

@@ -52,8 +52,9 @@ string(REGEX MATCH "Name: MorvanaGestures\\.dll[^}]*" block "${output}")
 string(REGEX MATCHALL "Symbol: [^ \n]+" symbols "${block}")
 list(TRANSFORM symbols REPLACE "Symbol: " "")
 list(SORT symbols)
-set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaGetGestureProblem MorvanaHold MorvanaPan
-    MorvanaPinch MorvanaRotate MorvanaSetCoordinates MorvanaSetGestureInterval MorvanaTap MorvanaTwoFingerTap)
+set(expected MorvanaCancelGesture MorvanaDoubleTap MorvanaDrag MorvanaFlick MorvanaGetGestureProblem MorvanaHold
+    MorvanaPairPath MorvanaPan MorvanaPath MorvanaPinch MorvanaRotate MorvanaSetCoordinates MorvanaSetGestureInterval
+    MorvanaSetRestTime MorvanaTap MorvanaTwoFingerTap)
 if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "consumer.exe imports from MorvanaGestures.dll: [${symbols}], expected [${expected}]\n${output}")
 endif()
