@@ -584,7 +584,8 @@ CancelSeen CancelNow() {
 size_t cancelFrame = 0;
 CancelSeen cancelAtFrame;
 
-// A cancel at each frame of short gestures, the last up included. Before the
+// A cancel at each frame of short gestures (the drag and the pan with the
+// fixture's rest, a path with a pause), the last up included. Before the
 // last up it stops the gesture: TRUE, and the gesture lifts where it was (a
 // move back to that point, then the up; after a double tap's first up, no
 // second tap) and answers FALSE with 1223. At the last up the gesture can no
@@ -601,6 +602,15 @@ TEST_F(GesturePlayerTest, ACancelAtEachFrameIsTrueExactlyWhenTheGestureEndsCance
       {"drag", [] { return MorvanaDrag(100, 100, 130, 90, 20); }},
       {"two-finger tap", [] { return MorvanaTwoFingerTap(960, 540, 200); }},
       {"pan", [] { return MorvanaPan(500, 500, 100, 30, -20, 20); }},
+      {"flick", [] { return MorvanaFlick(100, 100, 130, 90, 20); }},
+      {"path with a pause", [] {
+         const MORVANA_WAYPOINT points[] = {{500, 500, 0}, {500, 500, 20}, {530, 520, 40}};
+         return MorvanaPath(points, 3);
+       }},
+      {"pair path", [] {
+         const MORVANA_PAIR_WAYPOINT points[] = {{450, 500, 550, 500, 0}, {470, 500, 570, 500, 20}};
+         return MorvanaPairPath(points, 2);
+       }},
   };
   for (const Row& row : rows) {
     standin::Reset();

@@ -492,6 +492,28 @@ TEST(ListingReaderTest, ALineLongerThanTheLimitIsAnError) {
             "line " + std::to_string(line) + ": damaged: an entry longer than 4194304 bytes (4 MiB)");
 }
 
+// The longest line the tool and the dry run write: a MorvanaPairPath of the
+// most waypoints a host may pass, every value at its widest, whose JSON line
+// (and text begin line) must read back well inside the limit.
+TEST(ListingReaderTest, TheLongestGestureLineStaysWellUnderTheLimit) {
+  constexpr int kMostWaypoints = 10000;
+  listing::GestureEntry path;
+  path.number = 2147483647;
+  path.gestureIndex = listing::FindGesture("pairpath");
+  ASSERT_GE(path.gestureIndex, 0);
+  path.pointCount = kMostWaypoints;
+  path.points.assign(size_t(kMostWaypoints) * 5, -2147483647 - 1);
+  path.problemRule = "gesture-waypoints";
+  path.problemText = std::string(400, 'x');
+  const std::string json = listing::JsonGesture(-2147483647L - 1, path);
+  const std::string text = listing::DescribeGestureCall(path.gestureIndex, path.arguments, path.points.data(),
+                                                        path.pointCount);
+  for (const std::string* line : {&json, &text}) {
+    EXPECT_GT(line->size(), size_t(kMostWaypoints) * 5 * 11) << "every waypoint written";
+    EXPECT_LT(line->size(), listing::kLongestLine / 4) << line->substr(0, 80);
+  }
+}
+
 // What --from writes besides the positions and the totals: the JSON Lines
 // of a listing read back.
 std::vector<listing::JsonValue> JsonFrom(const std::string& text, std::string* note = nullptr) {
