@@ -1,6 +1,6 @@
 #include "coordinates.h"
 
-#include "rounding.h"
+#include "physical_point.h"
 
 namespace gestures {
 namespace {
@@ -19,13 +19,6 @@ SetThreadContextFn ThreadContextSetter() {
 }
 
 LONG coordinateSpace = kCallerCoordinates;
-
-bool Holds(const RECT& r, Point64 p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-long long Scale(long long p, LONG fromOrigin, LONG fromEnd, LONG toOrigin, LONG toEnd) {
-  // Exact for every desktop: the product stays far below 2^53.
-  return toOrigin + RoundHalfAway(static_cast<double>(p - fromOrigin) * (toEnd - toOrigin) / (fromEnd - fromOrigin));
-}
 
 // The caller's monitors, as EnumDisplayMonitors hands them over.
 struct CallerMonitors {
@@ -72,12 +65,10 @@ bool PhysicalMap::identity() const {
 }
 
 Point64 PhysicalMap::Map(Point64 p) const {
-  for (int m = 0; m < count_; ++m) {
-    const RECT& from = monitors_[m].caller;
-    const RECT& to = monitors_[m].physical;
-    if (Holds(from, p))
-      return {Scale(p.x, from.left, from.right, to.left, to.right), Scale(p.y, from.top, from.bottom, to.top, to.bottom)};
-  }
+  Point64 physical;
+  for (int m = 0; m < count_; ++m)
+    if (CallerPointToPhysical(p.x, p.y, monitors_[m].caller, monitors_[m].physical, &physical.x, &physical.y))
+      return physical;
   return {kOffDesktop, kOffDesktop};
 }
 

@@ -6,6 +6,9 @@
 #include <charconv>
 #include <cstdio>
 
+// The caller-to-physical mapping the gesture library plays by.
+#include "physical_point.h"
+
 namespace touch_model {
 namespace {
 
@@ -617,15 +620,6 @@ namespace {
 // 96 dpi is 100 %.
 int ScalePercent(int dpi) { return (dpi * 100 + 48) / 96; }
 
-// round(offset x physical / seen), half away from zero, in 64 bits.
-LONG Scaled(LONG offset, LONG physical, LONG seen) {
-  const long long product = (long long)offset * physical * 2;
-  const long long twice = product >= 0 ? (product + seen) / (2LL * seen) : -((-product + seen) / (2LL * seen));
-  return LONG(twice);
-}
-
-bool Holds(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 }  // namespace
 
 bool CallerToPhysical(POINT point, const std::vector<MonitorScale>& monitors, const std::vector<RECT>& seen,
@@ -633,9 +627,9 @@ bool CallerToPhysical(POINT point, const std::vector<MonitorScale>& monitors, co
   for (size_t m = 0; m < monitors.size() && m < seen.size(); ++m) {
     const RECT& s = seen[m];
     const RECT& r = monitors[m].rect;
-    if (!Holds(s, point) || s.right <= s.left || s.bottom <= s.top) continue;
-    *physical = {r.left + Scaled(point.x - s.left, r.right - r.left, s.right - s.left),
-                 r.top + Scaled(point.y - s.top, r.bottom - r.top, s.bottom - s.top)};
+    long long x, y;
+    if (!gestures::CallerPointToPhysical(point.x, point.y, s, r, &x, &y)) continue;
+    *physical = {LONG(x), LONG(y)};
     return true;
   }
   return false;
@@ -665,7 +659,7 @@ void FrameCheck::DpiUnaware(FrameCheck& f) {
     const POINT at = f.Pointer(i).ptPixelLocation;
     const MonitorScale* on = nullptr;
     for (const MonitorScale& m : monitors)
-      if (Holds(m.rect, at)) on = &m;
+      if (gestures::RectHolds(m.rect, at.x, at.y)) on = &m;
     if (!on || on->dpi == callerDpi) continue;
     std::string clause = ContactName(f.Pointer(i).pointerId) + " at " + PointText(at) + ", on a monitor at " +
                          std::to_string(ScalePercent(on->dpi)) + " %, lands at physical " + PointText(at);
