@@ -1,10 +1,102 @@
-"""The checkers' one reader of listings (tests/trace, tests/dryrun): reads a
-listing of either format, text or JSON Lines, into one shape, so that the
-two listings of one run can be compared: each call with its result,
-its InitializeTouchInjection calls and frames (time, answer, contacts,
-warnings, notes), and the totals."""
+"""The checkers' one reader of listings (tests/trace, tests/dryrun, ...).
+
+Checkers read a run's listing as JSON Lines (the programs' `--json FILE`, or a
+dry-run listing path ending in `.jsonl`) through the functions below, which
+name the objects and fields as docs/listings.md does. The text listing is
+not parsed here with patterns of its own: it is compared with golden files
+after normalise_text(), and read back by the tool itself (`morvana-trace
+--from LISTING --json OUT`) where a round trip shows it whole."""
 import json
+import os
 import re
+
+
+def objects(jsonl_text):
+    """Every object of a JSON Lines listing, in order (blank lines skipped)."""
+    return [json.loads(line) for line in jsonl_text.splitlines() if line.strip()]
+
+
+def read(path):
+    """objects() of the JSON Lines file at `path`."""
+    with open(path, encoding="utf-8") as f:
+        return objects(f.read())
+
+
+def of_type(objs, kind):
+    return [o for o in objs if o["type"] == kind]
+
+
+def calls(objs):
+    return of_type(objs, "call")
+
+
+def gestures(objs):
+    return of_type(objs, "gesture")
+
+
+def settings(objs):
+    return of_type(objs, "setting")
+
+
+def processes(objs):
+    return of_type(objs, "process")
+
+
+def end(objs, process=None):
+    """The end object of the listing (of `process`, for a listing of several processes)."""
+    ends = [o for o in of_type(objs, "end") if process is None or o["process"] == process]
+    if len(ends) != 1:
+        raise ValueError(f"{len(ends)} end objects" + (f" of process {process}" if process is not None else ""))
+    return ends[0]
+
+
+def frames(call):
+    """The frames a call object submitted, in order."""
+    return call["frames"]
+
+
+def contacts(frame):
+    return frame["contacts"]
+
+
+def all_frames(objs):
+    """Every frame of the listing's calls, in order."""
+    return [f for c in calls(objs) for f in frames(c)]
+
+
+def findings(obj):
+    """The "warning: ..." and "note: ..." lines (each finding's `message`) of a frame, an
+    initialisation, a setting or an end object, warnings first; of a call, those of its
+    initialisations and frames in the order it made them."""
+    if obj.get("type") == "call":
+        made = {"InitializeTouchInjection": iter(obj["initializations"]), "InjectTouchInput": iter(obj["frames"])}
+        return [m for p in obj["platformCalls"] if p["function"] in made for m in findings(next(made[p["function"]]))]
+    return [f["message"] for f in obj.get("warnings", []) + obj.get("notes", [])]
+
+
+def warnings(obj):
+    """The warning objects (findings) of a frame, initialisation, setting or end object."""
+    return obj.get("warnings", [])
+
+
+def notes(obj):
+    return obj.get("notes", [])
+
+
+# A dry run's process id, its program's start stamp ("started 2026-12-25T12:34:56+01:00"),
+# and line ends: what differs between two runs of one program.
+PROCESS_ID = re.compile(r"\bprocess \d+")
+STARTED = re.compile(r", started [0-9T:+-]+")
+
+
+def normalise_text(text):
+    """A text listing as golden files keep it: CR LF ends as LF, process ids as "process N",
+    a start stamp as "started STAMP". The one normalisation before a golden comparison."""
+    text = text.replace("\r\n", "\n")
+    text = PROCESS_ID.sub("process N", text)
+    return STARTED.sub(", started STAMP", text)
+
+
 
 CALL = re.compile(r"^(?:line \d+|call \d+ \(process \d+\)): (\w+\(.*\)) -> (TRUE|FALSE)(?:, last error (\d+))?")
 INIT = re.compile(r"^  InitializeTouchInjection\(maxCount=(\d+), feedback=(\w+)\)")
@@ -93,4 +185,79 @@ def differences(text_listing, json_listing):
             found.append(f"{t['call']}: expectation {expected_text!r} listed, {expected_json} in the JSON")
     if text_totals != json_totals:
         found.append(f"totals {text_totals} in the text, {json_totals} in the JSON")
+    return found
+
+
+# --- dry-run checkers' additions below ---
+
+def made(call):
+    """What a call made, in order: [("init", initialisation) or ("frame", frame)]."""
+    inits, frames_ = iter(call["initializations"]), iter(call["frames"])
+    return [("init", next(inits)) if p["function"] == "InitializeTouchInjection" else ("frame", next(frames_))
+            for p in call["platformCalls"] if p["function"] in ("InitializeTouchInjection", "InjectTouchInput")]
+
+
+def warning_rules(objs):
+    """Every warning of a listing, as its rule keyword, in order: the initialisations' and frames',
+    a gesture's check that refused it, a call made during another thread's gesture (gesture-overlap),
+    a setting's (a display change), the end's."""
+    found = []
+    for o in objs:
+        if o["type"] == "call":
+            found += ["gesture-overlap"] * (o["overlappedGesture"] is not None)
+            found += [w["rule"] for m in o["initializations"] + o["frames"] for w in m["warnings"]]
+        elif o["type"] == "gesture":
+            found += [o["problemRule"]] if o["problemRule"] else []
+        else:
+            found += [w["rule"] for w in o.get("warnings", [])]
+    return found
+
+
+def read_back(emulator, trace, listing, *options):
+    """morvana-trace --from LISTING --json OUT [options]: (the finished run, the objects of OUT, [] when
+    it wrote none): how a checker reads a text listing."""
+    from checking import run_windows
+    out = listing + ".read.jsonl"
+    if os.path.exists(out):
+        os.remove(out)
+    done = run_windows([emulator, trace, "--from", listing, "--json", out, *options], timeout=120)
+    if not os.path.exists(out):
+        return done, []
+    with open(out, encoding="utf-8") as f:
+        return done, objects(f.read())
+
+
+CONTACT_FIELDS_NOT_IN_TEXT = ("touchMask", "orientation", "pressure")
+
+
+def as_text_carries(obj):
+    """An object of a run's own JSON Lines less what its text listing does not carry: the process's
+    id, tool, program and clock (--from names itself and the listing read), the last error unless a
+    submitted call failed, the time of a call that made nothing, the contacts' touch mask,
+    orientation and pressure, and the end's active contacts."""
+    o = {k: v for k, v in obj.items() if k != "process"}
+    if o["type"] == "process":
+        for key in ("tool", "program", "clock"):
+            o.pop(key, None)
+    elif o["type"] == "call":
+        if o["result"] or not o["submitted"]:
+            o.pop("lastError")
+        if not o["frames"] and not o["initializations"]:
+            o.pop("timeMs")
+        o["frames"] = [dict(f, contacts=[{k: v for k, v in c.items() if k not in CONTACT_FIELDS_NOT_IN_TEXT}
+                                         for c in contacts(f)]) for f in frames(o)]
+    elif o["type"] == "end":
+        o.pop("active")
+    return o
+
+
+def round_trip_differences(read_back_objs, own_objs):
+    """What the text listing read back by --from says otherwise than the run's own JSON Lines."""
+    found = []
+    if len(read_back_objs) != len(own_objs):
+        found.append(f"{len(read_back_objs)} objects read back from the text, {len(own_objs)} in the JSON")
+    for back, own in zip(read_back_objs, own_objs):
+        back, own = as_text_carries(back), as_text_carries(own)
+        if back != own:
+            found.append(f"read back {json.dumps(back)}\n     JSON {json.dumps(own)}")
     return found
