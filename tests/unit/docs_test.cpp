@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,8 +66,8 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-// The page's lines outside fenced code blocks, inline code removed: what a
-// reader sees as prose, links and headings.
+// The page's lines outside fenced code blocks, inline code removed: where a
+// reader sees links.
 std::vector<std::string> ProseLines(const std::string& page) {
   std::vector<std::string> prose;
   std::istringstream lines(page);
@@ -78,7 +77,14 @@ std::vector<std::string> ProseLines(const std::string& page) {
       fenced = !fenced;
       continue;
     }
-    if (!fenced) prose.push_back(std::regex_replace(line, std::regex("`[^`]*`"), ""));
+    if (fenced) continue;
+    std::string text;
+    bool code = false;
+    for (char c : line) {
+      if (c == '`') code = !code;
+      else if (!code) text += c;
+    }
+    prose.push_back(text);
   }
   return prose;
 }
@@ -113,13 +119,15 @@ TEST(DocsTest, EveryRelativeLinkAndAnchorResolves) {
   std::sort(pages.begin(), pages.end());
   ASSERT_GT(pages.size(), 3u) << "no docs/ pages";
 
-  const std::regex link(R"(\]\(([^)\s]+)\))");
   int links = 0;
   for (const fs::path& page : pages) {
     const std::string name = fs::relative(page, root).generic_string();
     for (const std::string& line : ProseLines(ReadFile(page))) {
-      for (std::sregex_iterator m(line.begin(), line.end(), link), end; m != end; ++m) {
-        const std::string target = (*m)[1];
+      // A link's target: ](target), up to the parenthesis or a blank.
+      for (size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
+        const size_t end = line.find_first_of(") \t", at + 2);
+        if (end == std::string::npos || line[end] != ')') continue;
+        const std::string target = line.substr(at + 2, end - at - 2);
         if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
         ++links;
         const size_t hash = target.find('#');
