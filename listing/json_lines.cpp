@@ -285,6 +285,10 @@ std::string JsonSetting(long process, int line, const std::string& text, const L
   return out + "\n";
 }
 
+std::string JsonSettingCall(long process, const SettingCallEntry& setting, const Layout& layout) {
+  return JsonSetting(process, 0, SettingCallText(setting), layout, {}, setting.problemRule, setting.problemText);
+}
+
 std::string JsonCall(long process, const CallEntry& call) {
   const ExportInfo& e = Export(call.exportIndex);
   std::string out;
