@@ -687,12 +687,7 @@ def check_refusals(trace, library, host):
                 fail(f"{name}: the gestures listed\n  {gesture_ends}\nnot\n  {want_ends}")
             if [g["arguments"] for g in listing_formats.gestures(objects) if g["cancelled"]] != [CANCELLED_HOLD]:
                 fail(f"{name}: the cancelled hold is not listed as cancelled")
-            if name.endswith(".txt"):
-                # --from does not read the gesture library's setting lines back yet: the line itself.
-                if not re.search(r"^setting \(process \d+\): MorvanaSetGestureInterval\(intervalMs=200\) -> 0",
-                                 read(path), re.M):
-                    fail(f"the rejected interval is not listed:\n{read(path)}")
-            elif [(s["text"].startswith("MorvanaSetGestureInterval(intervalMs=200) -> 0, "), s.get("problemRule"))
+            if [(s["text"].startswith("MorvanaSetGestureInterval(intervalMs=200) -> 0, "), s.get("problemRule"))
                     for s in listing_formats.settings(objects)] != [(True, "gesture-interval")]:
                 fail(f"{name}: the rejected interval is not listed: {listing_formats.settings(objects)}")
             check_gesture_totals(f"{name}", objects)
@@ -815,7 +810,7 @@ def check_setting_read_back(emulator, dry_run, trace, library, host):
             totals = listed.strip().splitlines()[-1:]
             if drawn.returncode != 1 or not totals or ", 0 refused, 3 warnings;" not in totals[0]:
                 fail(f"--strict --from {name}: exit {drawn.returncode}, totals {totals}: the setting counted?")
-            objects = json_objects(read(out)) if os.path.exists(out) else []
+            objects = listing_formats.objects(read(out)) if os.path.exists(out) else []
             settings = [(o["text"], o.get("problemRule"), o.get("problemText")) for o in objects if o["type"] == "setting"]
             if settings != [(called, rule, text)]:
                 fail(f"--from {name} --json: the setting objects are {settings}")
