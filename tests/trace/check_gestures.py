@@ -199,7 +199,7 @@ CASES = [
     ("pinch with no rest", ["rest 0"], "pinch 960 540 100 400 30 100", None),
     ("flick: no rest, whatever the setting", ["rest 300"], "flick 100 100 1800 900 200", None),
     ("flick off the screen", [], "flick 100 100 1920 900 200", OFF),
-    ("press and hold, then drag: the README's path", [], "path 500,500@0 500,500@1000 900,700@1500 900,700@1600",
+    ("press and hold, then drag: docs/gestures.md's path", [], "path 500,500@0 500,500@1000 900,700@1500 900,700@1600",
      None),
     ("path whose speed changes, with half pixels", [], "path 100,100@0 201,100@20 211,95@47 0,0@50", None),
     ("path with two waypoints at one time", ["interval 7"], "path 10,10@0 10,10@20 300,10@20 300,300@41", None),
