@@ -295,6 +295,10 @@ std::string JsonSetting(long process, int line, const std::string& text, const L
   });
 }
 
+std::string JsonSettingCall(long process, const SettingCallEntry& setting, const Layout& layout) {
+  return JsonSetting(process, 0, SettingCallText(setting), layout, {}, setting.problemRule, setting.problemText);
+}
+
 std::string JsonCall(long process, const CallEntry& call) {
   const ExportInfo& e = Export(call.exportIndex);
   return Line("call", process, [&](Object& o) {
