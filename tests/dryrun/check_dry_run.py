@@ -291,8 +291,16 @@ def frame_times(objects):
 
 def check_golden(listing, golden, what):
     """The text listing, normalised, is the golden file's."""
+    check_text(listing_formats.normalise_text(listing), golden, what)
+
+
+def check_text(got, golden, what):
+    """`got` is the golden file's text; MORVANA_WRITE_GOLDEN=1 writes it there instead."""
+    if os.environ.get("MORVANA_WRITE_GOLDEN") == "1":
+        with open(golden, "w", newline="") as f:
+            f.write(got)
+        return
     expected = read(golden)
-    got = listing_formats.normalise_text(listing)
     if got != expected:
         fail(f"{what} differs from {os.path.basename(golden)}:\n" + "\n".join(difflib.unified_diff(
             expected.splitlines(), got.splitlines(), golden, what, lineterm="")))
@@ -443,10 +451,8 @@ def check_settings(script):
             else:
                 print(f"flush {flush}: {first_line(listing)[first_line(listing).index('expiry'):]}" +
                       (f"; said: {messages[0]}" if messages else ""))
-        expected = read(os.path.join(HERE, "settings.first-lines.txt")).splitlines()
-        if first_lines != expected:
-            fail("the start lines differ from settings.first-lines.txt:\n" +
-                 "\n".join(difflib.unified_diff(expected, first_lines, "expected", "listed", lineterm="")))
+        check_text("".join(line + "\n" for line in first_lines), os.path.join(HERE, "settings.first-lines.txt"),
+                   "the list of start lines")
         # The limit at work on a paced clock: 150 ms per call expires the tap's move at
         # the default, and is accepted with a note under a limit of 1000 ms.
         # The listings are golden files: the expiry's warning and note as worded.
