@@ -257,15 +257,18 @@ std::string ProblemText(const MorvanaDryRunGesture& c) {
 }
 
 void ListSetting(Session& s, const MorvanaDryRunGesture& c) {
-  const std::string described = listing::DescribeSettingCall(c.name, c.arguments, c.argumentCount) +
-                                listing::SettingResult(c.result, c.lastError);
-  const std::string rule = c.problemRule ? c.problemRule : "";
+  listing::SettingCallEntry setting;
+  setting.described = listing::DescribeSettingCall(c.name, c.arguments, c.argumentCount);
+  setting.value = c.result;
+  setting.lastError = c.lastError;
+  if (c.problemRule) {
+    setting.problemRule = c.problemRule;
+    setting.problemText = ProblemText(c);
+  }
   if (s.json)
-    s.listing.Write(listing::JsonSetting(s.processId, 0, described, RealLayout(s.model.MonitorScales()), {}, rule,
-                                         ProblemText(c)));
+    s.listing.Write(listing::JsonSettingCall(s.processId, setting, RealLayout(s.model.MonitorScales())));
   else
-    s.listing.Write("setting (" + s.process + "): " + described + "\n" +
-                    (rule.empty() ? "" : listing::GestureProblemLine(rule, ProblemText(c))));
+    s.listing.Write(listing::phrase::kSetting + ("(" + s.process + "): ") + listing::SettingCallLines(setting));
 }
 
 }  // namespace

@@ -81,6 +81,23 @@ LONG restMs = 100;
 
 LONG Load(const LONG& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
 
+// A setting call's answer, told to the dry run with the interval then in
+// force: refused, `refused` with ERROR_INVALID_PARAMETER and the setting
+// unchanged, when the check found a problem; else the previous value, which
+// `exchange` hands back as it stores the argument.
+template <typename Exchange>
+INT32 AnswerSetting(const char* name, INT32 argument, const Problem& problem, INT32 refused, Exchange exchange) {
+  gestures::KeepProblem(problem);
+  if (problem) {
+    ListSetting(name, argument, Load(intervalMs), refused, ERROR_INVALID_PARAMETER, &problem);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return refused;
+  }
+  const INT32 previous = exchange();
+  ListSetting(name, argument, Load(intervalMs), previous, 0);
+  return previous;
+}
+
 gestures::Screen CurrentScreen() {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const RECT desktop{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
@@ -319,16 +336,8 @@ INT32 WINAPI MorvanaSetGestureInterval(INT32 interval) {
         .Add(kLongestIntervalMs).Add(" ms, the intervals that keep a gesture's frames under the platform's 100 ms "
                                      "expiry; the interval stays as it was");
   }
-  gestures::KeepProblem(problem);
-  if (problem) {
-    ListSetting("MorvanaSetGestureInterval", interval, int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE)), 0,
-                ERROR_INVALID_PARAMETER, &problem);
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  const INT32 previous = __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL);
-  ListSetting("MorvanaSetGestureInterval", interval, interval, previous, 0);
-  return previous;
+  return AnswerSetting("MorvanaSetGestureInterval", interval, problem, 0,
+                       [&] { return __atomic_exchange_n(&intervalMs, interval, __ATOMIC_ACQ_REL); });
 }
 
 INT32 WINAPI MorvanaSetRestTime(INT32 ms) {
@@ -338,21 +347,13 @@ INT32 WINAPI MorvanaSetRestTime(INT32 ms) {
     problem.Add("ms ").Add(ms).Add(" is outside 0 to ").Add(kLongestRestMs)
         .Add(" ms, the rest before a drag, pinch, rotate or pan lifts; the rest stays as it was");
   }
-  gestures::KeepProblem(problem);
-  if (problem) {
-    ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), -1, ERROR_INVALID_PARAMETER, &problem);
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  const INT32 previous = __atomic_exchange_n(&restMs, ms, __ATOMIC_ACQ_REL);
-  ListSetting("MorvanaSetRestTime", ms, Load(intervalMs), previous, 0);
-  return previous;
+  return AnswerSetting("MorvanaSetRestTime", ms, problem, -1,
+                       [&] { return __atomic_exchange_n(&restMs, ms, __ATOMIC_ACQ_REL); });
 }
 
 INT32 WINAPI MorvanaGetGestureProblem(WCHAR* text, INT32 capacity) { return gestures::CopyProblem(text, capacity); }
 
 INT32 WINAPI MorvanaSetCoordinates(INT32 space) {
-  const int interval = int(__atomic_load_n(&intervalMs, __ATOMIC_ACQUIRE));
   Problem problem;
   if (space != gestures::kCallerCoordinates && space != gestures::kPhysicalCoordinates) {
     problem.rule = gesture_rules::GestureRule::Coordinates;
@@ -360,15 +361,8 @@ INT32 WINAPI MorvanaSetCoordinates(INT32 space) {
         .Add(static_cast<long long>(gestures::kCallerCoordinates)).Add(") nor MORVANA_COORDINATES_PHYSICAL (")
         .Add(static_cast<long long>(gestures::kPhysicalCoordinates)).Add("); the setting stays as it was");
   }
-  gestures::KeepProblem(problem);
-  if (problem) {
-    ListSetting("MorvanaSetCoordinates", space, interval, -1, ERROR_INVALID_PARAMETER, &problem);
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  const INT32 previous = gestures::ExchangeCoordinateSpace(gestures::CoordinateSpace(space));
-  ListSetting("MorvanaSetCoordinates", space, interval, previous, 0);
-  return previous;
+  return AnswerSetting("MorvanaSetCoordinates", space, problem, -1,
+                       [&] { return gestures::ExchangeCoordinateSpace(gestures::CoordinateSpace(space)); });
 }
 
 BOOL WINAPI MorvanaCancelGesture(void) { return gestures::Cancel(); }

@@ -66,6 +66,13 @@ class Object {
   void Bool(const char* name, bool value) { Name(name) += value ? "true" : "false"; }
   void String(const char* name, const std::string& value) { AppendString(Name(name), value); }
   void Null(const char* name) { Name(name) += "null"; }
+  // A number where 0 means none (a gesture's), as null.
+  void NumberOrNull(const char* name, long long value) {
+    if (value)
+      Number(name, value);
+    else
+      Null(name);
+  }
   void Time(const char* name, double ms) {
     std::string& out = Name(name);
     if (!std::isfinite(ms)) {
@@ -238,6 +245,19 @@ void AppendExpectation(Object& o, const Expectation& e) {
   expected.Bool("met", e.met);
 }
 
+// One line of the listing: an object of its type and process, then the fields `fill` adds.
+template <typename Fill>
+std::string Line(const char* type, long process, Fill fill) {
+  std::string out;
+  {
+    Object o(out);
+    o.String("type", type);
+    o.Number("process", process);
+    fill(o);
+  }
+  return out + "\n";
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text) {
@@ -249,11 +269,7 @@ std::string JsonString(const std::string& text) {
 std::string JsonProcess(long process, const std::string& tool, const std::string& program, const Layout& layout,
                         const std::string& clock, int expiryMs, const std::string& startedAt,
                         const std::string& flush) {
-  std::string out;
-  {
-    Object o(out);
-    o.String("type", "process");
-    o.Number("process", process);
+  return Line("process", process, [&](Object& o) {
     o.String("tool", tool);
     o.String("program", program);
     AppendLayout(o, layout);
@@ -261,18 +277,13 @@ std::string JsonProcess(long process, const std::string& tool, const std::string
     o.Number("expiryMs", expiryMs);
     if (!startedAt.empty()) o.String("startedAt", startedAt);
     if (!flush.empty()) o.String("flush", flush);
-  }
-  return out + "\n";
+  });
 }
 
 std::string JsonSetting(long process, int line, const std::string& text, const Layout& layout,
                         const std::vector<touch_model::Finding>& warnings, const std::string& problemRule,
                         const std::string& problemText) {
-  std::string out;
-  {
-    Object o(out);
-    o.String("type", "setting");
-    o.Number("process", process);
+  return Line("setting", process, [&](Object& o) {
     o.Number("line", line);
     o.String("text", text);
     AppendLayout(o, layout);
@@ -281,27 +292,20 @@ std::string JsonSetting(long process, int line, const std::string& text, const L
       o.String("problemRule", problemRule);
       o.String("problemText", problemText);
     }
-  }
-  return out + "\n";
+  });
+}
+
+std::string JsonSettingCall(long process, const SettingCallEntry& setting, const Layout& layout) {
+  return JsonSetting(process, 0, SettingCallText(setting), layout, {}, setting.problemRule, setting.problemText);
 }
 
 std::string JsonCall(long process, const CallEntry& call) {
   const ExportInfo& e = Export(call.exportIndex);
-  std::string out;
-  {
-    Object o(out);
-    o.String("type", "call");
-    o.Number("process", process);
+  return Line("call", process, [&](Object& o) {
     o.Number("call", call.number);
     o.Number("line", call.line);
-    if (call.gesture)
-      o.Number("gesture", call.gesture);
-    else
-      o.Null("gesture");
-    if (call.overlappedGesture)
-      o.Number("overlappedGesture", call.overlappedGesture);
-    else
-      o.Null("overlappedGesture");
+    o.NumberOrNull("gesture", call.gesture);
+    o.NumberOrNull("overlappedGesture", call.overlappedGesture);
     o.Time("timeMs", call.timeMs);
     o.String("export", e.name);
     AppendArguments(o.Name("arguments"), e.argumentNames, e.argumentCount, call.arguments);
@@ -313,17 +317,12 @@ std::string JsonCall(long process, const CallEntry& call) {
     AppendArray(o.Name("platformCalls"), call.platformCalls, AppendPlatformCall);
     AppendArray(o.Name("initializations"), call.initializations, AppendInitialization);
     AppendArray(o.Name("frames"), call.frames, AppendFrame);
-  }
-  return out + "\n";
+  });
 }
 
 std::string JsonGesture(long process, const GestureEntry& g) {
   const GestureInfo& info = Gesture(g.gestureIndex);
-  std::string out;
-  {
-    Object o(out);
-    o.String("type", "gesture");
-    o.Number("process", process);
+  return Line("gesture", process, [&](Object& o) {
     o.Number("gesture", g.number);
     o.Number("line", g.line);
     o.String("name", info.name);
@@ -359,16 +358,11 @@ std::string JsonGesture(long process, const GestureEntry& g) {
     }
     o.Bool("cancelled", !g.result && g.lastError == kErrorCancelled);
     AppendExpectation(o, g.expectation);
-  }
-  return out + "\n";
+  });
 }
 
 std::string JsonEnd(long process, const EndEntry& end) {
-  std::string out;
-  {
-    Object o(out);
-    o.String("type", "end");
-    o.Number("process", process);
+  return Line("end", process, [&](Object& o) {
     o.Number("calls", end.calls);
     o.Number("frames", end.frames);
     o.Number("refused", end.refused);
@@ -395,8 +389,7 @@ std::string JsonEnd(long process, const EndEntry& end) {
       contact.Number("y", a.at.y);
     });
     AppendFindings(o.Name("warnings"), end.warnings);
-  }
-  return out + "\n";
+  });
 }
 
 }  // namespace listing

@@ -27,6 +27,9 @@ std::string JsonSetting(long process, int line, const std::string& text, const L
                         const std::vector<touch_model::Finding>& warnings, const std::string& problemRule = {},
                         const std::string& problemText = {});
 
+// The same for a setting call of the gesture library: its text is SettingCallText's.
+std::string JsonSettingCall(long process, const SettingCallEntry& setting, const Layout& layout);
+
 // {"type":"call",...}: one export call with its platform calls, frames, warnings and notes.
 std::string JsonCall(long process, const CallEntry& call);
 

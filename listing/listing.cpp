@@ -249,7 +249,7 @@ std::string DescribeSettingCall(const char* name, const INT32* arguments, int ar
 }
 
 std::string SettingResult(INT32 value, DWORD lastError) {
-  std::string text = " -> " + std::to_string(value);
+  std::string text = phrase::kReturned + std::to_string(value);
   if (lastError) text += phrase::kLastError + Code(lastError);
   return text;
 }
@@ -530,6 +530,15 @@ std::string GestureOverlapWarning(int gesture) {
          std::to_string(gesture) +
          " was playing, so it is not one of that gesture's calls. Make export calls only when no gesture is "
          "playing: after the gesture call has returned";
+}
+
+std::string SettingCallText(const SettingCallEntry& setting) {
+  return setting.described + SettingResult(setting.value, setting.lastError);
+}
+
+std::string SettingCallLines(const SettingCallEntry& setting) {
+  return SettingCallText(setting) + "\n" +
+         (setting.problemRule.empty() ? "" : GestureProblemLine(setting.problemRule, setting.problemText));
 }
 
 std::string CallBodyLines(const CallEntry& call) {

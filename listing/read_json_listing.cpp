@@ -2,6 +2,7 @@
 // with an example (the writer: json_lines.cpp).
 #include "read_listing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "json_value.h"
@@ -121,14 +122,23 @@ void ListingReader::JsonProcess(const JsonValue& o, Fields& fields, long process
 
 // A display change (the dry run) or a script line that is not a call:
 // {"type":"setting","process":32,"line":0,"text":"display change",...,"warnings":[]}
+// or a setting call of the gesture library (the dry run), with the check that refused it if one did:
+// {"type":"setting","process":32,"line":0,"text":"MorvanaSetGestureInterval(intervalMs=200) -> 0, ...",
+//  ...,"problemRule":"gesture-interval","problemText":"intervalMs 200 is outside 1 to 50 ms, ..."}
 void ListingReader::JsonSetting(const JsonValue& o, Fields& fields, int number) {
   ListedEvent e;
   e.kind = ListedEvent::Kind::Setting;
   e.text = fields.Text(o["text"], "text");
   e.layout = fields.LayoutOf(o);
   fields.FindingsOf(o["warnings"], false, e.warnings);
+  SettingCallEntry setting;
+  setting.problemRule = fields.Text(o["problemRule"], "problemRule");
+  setting.problemText = fields.Text(o["problemText"], "problemText");
+  const bool scriptLine = fields.Int32(o["line"], "line") != 0;
   if (!Checked(fields, number)) return;
   layout_ = e.layout;
+  if (!scriptLine && e.warnings.empty() && ReadSettingCall(e.text, setting))
+    return EmitSettingCall(std::move(setting));
   totals_.warningCount += int(e.warnings.size());
   Emit(std::move(e));
 }
@@ -249,6 +259,7 @@ void ListingReader::JsonGesture(const JsonValue& o, Fields& fields, int number) 
     g.problemRule = o["problemRule"].text;
     g.problemText = o["problemText"].text;
   }
+  latestMs_ = std::max(latestMs_, g.endMs);
   CountGesture(g);
   begin.described = DescribeGestureCall(g.gestureIndex, g.arguments, g.points.empty() ? nullptr : g.points.data(),
                                         int(g.points.size()) / (info.pointStride ? info.pointStride : 1));

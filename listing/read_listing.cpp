@@ -3,6 +3,8 @@
 // format's entries: read_text_listing.cpp and read_json_listing.cpp.
 #include "read_listing.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -90,6 +92,46 @@ bool ListingReader::Wanted(long process, bool starts) {
   return found->second == wanted_;
 }
 
+bool ReadSettingCall(const std::string& text, SettingCallEntry& setting) {
+  // "Name(...)" first: a name of letters, and the text up to its last ") -> ".
+  const size_t open = text.find('(');
+  const size_t returned = text.rfind(std::string(")") + phrase::kReturned);
+  if (open == 0 || open == std::string::npos || returned == std::string::npos || returned < open) return false;
+  for (size_t i = 0; i < open; ++i)
+    if (!std::isalpha(static_cast<unsigned char>(text[i]))) return false;
+  SettingCallEntry read;
+  read.described = text.substr(0, returned + 1);
+  const char* start = text.c_str() + returned + 1 + std::strlen(phrase::kReturned);
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(start, &end, 10);
+  if (end == start || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return false;
+  read.value = INT32(value);
+  // ", last error ERROR_INVALID_PARAMETER (87)": the code in the brackets.
+  const size_t code = text.rfind(" (");
+  if (*end && std::strncmp(end, phrase::kLastError, std::strlen(phrase::kLastError)) == 0 && code != std::string::npos) {
+    const char* number = text.c_str() + code + 2;
+    char* close = nullptr;
+    const unsigned long long error = std::strtoull(number, &close, 10);
+    if (close != number && error <= UINT32_MAX) read.lastError = DWORD(error);
+  }
+  // Only what SettingCallText writes: anything else is not a setting call.
+  if (SettingCallText(read) != text) return false;
+  setting.described = std::move(read.described);
+  setting.value = read.value;
+  setting.lastError = read.lastError;
+  return true;
+}
+
+void ListingReader::EmitSettingCall(SettingCallEntry setting) {
+  ListedEvent e;
+  e.kind = ListedEvent::Kind::SettingCall;
+  e.layout = layout_;
+  setting.timeMs = latestMs_;
+  e.settingCall = std::move(setting);
+  Emit(std::move(e));
+}
+
 void ListingReader::Count(const CallEntry& call) {
   ++totals_.calls;
   if (call.overlappedGesture) ++totals_.warningCount;
@@ -100,6 +142,7 @@ void ListingReader::Count(const CallEntry& call) {
     totals_.warningCount += int(f.predicted.warnings.size());
   }
   totals_.timeMs = call.frames.empty() ? call.timeMs : call.frames.back().timeMs;
+  latestMs_ = std::max(latestMs_, totals_.timeMs);
 }
 
 int ListingReader::CountProcesses() {

@@ -1,8 +1,8 @@
 // Reads a dry-run listing back, text or JSON Lines, as the events of one of
 // its processes: the layout it started with, display changes, gesture calls,
-// each export call with everything it made, and its end. Only the entry
-// being read is kept (and, in JSON, the calls of a gesture call until its
-// object, which follows them).
+// the gesture library's setting calls, each export call with everything it
+// made, and its end. Only the entry being read is kept (and, in JSON, the
+// calls of a gesture call until its object, which follows them).
 #pragma once
 
 #include <cstdio>
@@ -22,14 +22,20 @@ struct JsonValue;
 // counts every millisecond).
 bool ValidListingTime(double ms);
 
+// A setting call as SettingCallText writes it, "MorvanaSetRestTime(ms=0) -> 100"
+// or "... -> 0, last error ERROR_INVALID_PARAMETER (87)", read into `setting`
+// (its call, value and last error); false when `text` is not one.
+bool ReadSettingCall(const std::string& text, SettingCallEntry& setting);
+
 struct ListedEvent {
-  enum class Kind { Start, Setting, GestureBegin, GestureEnd, Call, End } kind = Kind::Start;
-  Layout layout;                               // Start, Setting: the layout from then on
+  enum class Kind { Start, Setting, SettingCall, GestureBegin, GestureEnd, Call, End } kind = Kind::Start;
+  Layout layout;                               // Start, Setting: the layout from then on; SettingCall: then
   std::string text;                            // Setting: "display change: virtual desktop ..."
   std::vector<touch_model::Finding> warnings;  // Setting
   GestureEntry gesture;                        // GestureBegin, GestureEnd
   std::string described;                       // GestureBegin, GestureEnd: the gesture call
   CallEntry call;                              // Call
+  SettingCallEntry settingCall;                // SettingCall
   EndEntry end;                                // End: the totals, counted again from the calls
   bool endListed = false;                      // End: the listing has its end (else it stops short)
 };
@@ -66,6 +72,9 @@ class ListingReader {
   void TextDisplayChange(const std::vector<std::string>& lines, int first);
   void TextEnd(const std::vector<std::string>& lines, int first, long process);
   void TextGesture(const std::vector<std::string>& lines, int first, long process);
+  void TextSettingCall(const std::vector<std::string>& lines, int first, long process);
+  bool TextProblem(const std::vector<std::string>& lines, int first, const char* under, std::string& rule,
+                   std::string& text);
   void TextCallEntry(const std::vector<std::string>& lines, int first, long process,
                      const std::vector<std::string>& display);
   bool TextCall(const std::vector<std::string>& lines, int first, long process, CallEntry& call);
@@ -90,6 +99,7 @@ class ListingReader {
   // The process an entry of the listing names: true when it is the one wanted.
   bool Wanted(long process, bool starts);
   void Count(const CallEntry& call);
+  void EmitSettingCall(SettingCallEntry setting);
   void CountGesture(const GestureEntry& gesture);
   void Finish(bool listed, EndEntry end);
 
@@ -112,6 +122,7 @@ class ListingReader {
   std::vector<CallEntry> gestureCalls_;
   int callsAtGestureBegin_ = 0;  // text: the calls counted when the gesture call began
   EndEntry totals_;
+  double latestMs_ = 0;  // the latest time an entry gave: a call's, or in JSON a gesture's end
   std::deque<ListedEvent> ready_;
 };
 

@@ -491,14 +491,32 @@ void ListingReader::TextEnd(const std::vector<std::string>& lines, int first, lo
   Finish(true, std::move(end));
 }
 
-// A gesture call's line before its export calls, and after them with its answer:
-// gesture 1 (process 32): MorvanaHold(x=960, y=540, durationMs=600) begins, interval 10 ms, rest 0 ms
-// and under its end, the library's check that refused it before any call, if one did:
+// The library's check that refused a gesture or setting call before any
+// call, the one line an entry of either may have under it (`under` names
+// the entry for the error):
 //   warning: gesture-off-desktop (checked before any call): move 8 of 10 would put contact 0 at ...
+bool ListingReader::TextProblem(const std::vector<std::string>& lines, int first, const char* under,
+                                std::string& rule, std::string& text) {
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const size_t checked = line.find(phrase::kCheckedBeforeAnyCall);
+    if (!Starts(line, 0, "  warning: gesture-") || checked == std::string::npos) {
+      Damaged(first + int(i), std::string("not a line under ") + under + ": \"" + QuotedWord(line) + "\"");
+      return false;
+    }
+    const size_t at = std::strlen("  warning: ");
+    rule = line.substr(at, checked - at);
+    text = line.substr(checked + std::strlen(phrase::kCheckedBeforeAnyCall));
+  }
+  return true;
+}
+
+// A gesture call's line before its export calls, and after them with its answer
+// (and under its end, the library's check that refused it before any call, if one did: TextProblem):
+// gesture 1 (process 32): MorvanaHold(x=960, y=540, durationMs=600) begins, interval 10 ms, rest 0 ms
 void ListingReader::TextGesture(const std::vector<std::string>& lines, int first, long process) {
-  for (size_t i = 1; i < lines.size(); ++i)
-    if (!Starts(lines[i], 0, "  warning: gesture-") || lines[i].find(phrase::kCheckedBeforeAnyCall) == std::string::npos)
-      return Damaged(first + int(i), "not a line under a gesture call: \"" + QuotedWord(lines[i]) + "\"");
+  std::string problemRule, problemText;
+  if (!TextProblem(lines, first, "a gesture call", problemRule, problemText)) return;
   const std::string& head = lines[0];
   ListedEvent e;
   size_t at = std::strlen(phrase::kGesture);
@@ -532,14 +550,23 @@ void ListingReader::TextGesture(const std::vector<std::string>& lines, int first
     e.kind = ListedEvent::Kind::GestureEnd;
     if (!ReadResult(head, e.gesture.result, e.gesture.lastError)) return Incomplete(first, "not a gesture line");
     e.gesture.exportCalls = totals_.calls - callsAtGestureBegin_;
-    for (size_t i = 1; i < lines.size(); ++i) {
-      const size_t rule = std::strlen("  warning: "), checked = lines[i].find(phrase::kCheckedBeforeAnyCall);
-      e.gesture.problemRule = lines[i].substr(rule, checked - rule);
-      e.gesture.problemText = lines[i].substr(checked + std::strlen(phrase::kCheckedBeforeAnyCall));
-    }
+    e.gesture.problemRule = std::move(problemRule);
+    e.gesture.problemText = std::move(problemText);
     CountGesture(e.gesture);
   }
   Emit(std::move(e));
+}
+
+// A setting call of the gesture library, with the value it returned (and
+// under it the check that refused it, if one did: TextProblem):
+// setting (process 32): MorvanaSetGestureInterval(intervalMs=200) -> 0, last error ERROR_INVALID_PARAMETER (87)
+void ListingReader::TextSettingCall(const std::vector<std::string>& lines, int first, long process) {
+  SettingCallEntry setting;
+  if (!TextProblem(lines, first, "a setting call", setting.problemRule, setting.problemText)) return;
+  const size_t call = After(lines[0], "): ");
+  if (call == std::string::npos || !ReadSettingCall(lines[0].substr(call), setting))
+    return Incomplete(first, "not a setting call");
+  if (Wanted(process, false)) EmitSettingCall(std::move(setting));
 }
 
 // An export call, with what it made under it (TextCall), and the display
@@ -606,6 +633,10 @@ void ListingReader::TextEntry(const std::vector<std::string>& lines, int first, 
   if (Starts(head, 0, header.c_str()) && ProcessOf(head, inProcess.c_str(), process)) return TextProcess(lines, first, process);
   if (Starts(head, 0, (std::string(phrase::kDisplayChange) + phrase::kVirtualDesktop).c_str()))
     return TextDisplayChange(lines, first);
+  // A setting call leaves a display change before it to the call after it, whose it is.
+  const std::string setting = std::string(phrase::kSetting) + "(" + phrase::kProcess;
+  if (Starts(head, 0, setting.c_str()) && ProcessOf(head, setting.c_str(), process))
+    return TextSettingCall(lines, first, process);
   const std::vector<std::string> display = std::move(displayLines_);
   displayLines_.clear();
   const std::string endOf = std::string(phrase::kEndOf) + phrase::kProcess;

@@ -97,6 +97,26 @@ struct GestureEntry {
   std::string problemRule, problemText;
 };
 
+// A setting call of the gesture library (MorvanaSetGestureInterval,
+// MorvanaSetRestTime, ...), listed on its own once it has returned.
+struct SettingCallEntry {
+  std::string described;  // "MorvanaSetGestureInterval(intervalMs=200)" (listing::DescribeSettingCall)
+  INT32 value = 0;        // what it returned
+  DWORD lastError = 0;    // the last error it left; 0: none listed
+  // A listing gives a setting call no time of its own: read back, that of
+  // the entry before it, which places it among the run's entries.
+  double timeMs = 0;
+  // The library's check that refused it (gesture_rules.h), and its text; empty: none.
+  std::string problemRule, problemText;
+};
+
+// "MorvanaSetGestureInterval(intervalMs=200) -> 0, last error ERROR_INVALID_PARAMETER (87)":
+// the call with what it returned.
+std::string SettingCallText(const SettingCallEntry& setting);
+// That as a line, and under it the check that refused the call, if one
+// did: a setting call's entry after its "setting (process 32): ".
+std::string SettingCallLines(const SettingCallEntry& setting);
+
 struct EndEntry {
   Layout layout;
   std::vector<touch_model::Finding> warnings;  // contacts still active, a gesture never lifted

@@ -26,6 +26,10 @@ inline constexpr char kBegins[] = " begins, interval ";
 inline constexpr char kRest[] = " ms, rest ";
 // Under a gesture's (or a setting call's) end: "  warning: gesture-off-desktop (checked before any call): TEXT"
 inline constexpr char kCheckedBeforeAnyCall[] = " (checked before any call): ";
+// A setting call of the gesture library, with the value it returned:
+// "setting (process 32): MorvanaSetGestureInterval(intervalMs=200) -> 0, last error ERROR_INVALID_PARAMETER (87)"
+inline constexpr char kSetting[] = "setting ";
+inline constexpr char kReturned[] = " -> ";
 // "call 1 (process 32): OneFingerInjection(...) -> FALSE, last error 87 (ERROR_INVALID_PARAMETER)"
 inline constexpr char kCall[] = "call ";
 inline constexpr char kLastError[] = ", last error ";

@@ -1,10 +1,101 @@
-"""The checkers' one reader of listings (tests/trace, tests/dryrun): reads a
-listing of either format, text or JSON Lines, into one shape, so that the
-two listings of one run can be compared: each call with its result,
-its InitializeTouchInjection calls and frames (time, answer, contacts,
-warnings, notes), and the totals."""
+"""The checkers' one reader of listings (tests/trace, tests/dryrun, ...).
+
+Checkers read a run's listing as JSON Lines (the programs' `--json FILE`, or a
+dry-run listing path ending in `.jsonl`) through the functions below, which
+name the objects and fields as docs/listings.md does. The text listing is
+not parsed here with patterns of its own: it is compared with golden files
+after normalise_text(), and read back by the tool itself (`morvana-trace
+--from LISTING --json OUT`) where a round trip shows it whole."""
 import json
 import re
+
+
+def objects(jsonl_text):
+    """Every object of a JSON Lines listing, in order (blank lines skipped)."""
+    return [json.loads(line) for line in jsonl_text.splitlines() if line.strip()]
+
+
+def read(path):
+    """objects() of the JSON Lines file at `path`."""
+    with open(path, encoding="utf-8") as f:
+        return objects(f.read())
+
+
+def of_type(objs, kind):
+    return [o for o in objs if o["type"] == kind]
+
+
+def calls(objs):
+    return of_type(objs, "call")
+
+
+def gestures(objs):
+    return of_type(objs, "gesture")
+
+
+def settings(objs):
+    return of_type(objs, "setting")
+
+
+def processes(objs):
+    return of_type(objs, "process")
+
+
+def end(objs, process=None):
+    """The end object of the listing (of `process`, for a listing of several processes)."""
+    ends = [o for o in of_type(objs, "end") if process is None or o["process"] == process]
+    if len(ends) != 1:
+        raise ValueError(f"{len(ends)} end objects" + (f" of process {process}" if process is not None else ""))
+    return ends[0]
+
+
+def frames(call):
+    """The frames a call object submitted, in order."""
+    return call["frames"]
+
+
+def contacts(frame):
+    return frame["contacts"]
+
+
+def all_frames(objs):
+    """Every frame of the listing's calls, in order."""
+    return [f for c in calls(objs) for f in frames(c)]
+
+
+def findings(obj):
+    """The "warning: ..." and "note: ..." lines (each finding's `message`) of a frame, an
+    initialisation, a setting or an end object, warnings first; of a call, those of its
+    initialisations and frames in the order it made them."""
+    if obj.get("type") == "call":
+        made = {"InitializeTouchInjection": iter(obj["initializations"]), "InjectTouchInput": iter(obj["frames"])}
+        return [m for p in obj["platformCalls"] if p["function"] in made for m in findings(next(made[p["function"]]))]
+    return [f["message"] for f in obj.get("warnings", []) + obj.get("notes", [])]
+
+
+def warnings(obj):
+    """The warning objects (findings) of a frame, initialisation, setting or end object."""
+    return obj.get("warnings", [])
+
+
+def notes(obj):
+    return obj.get("notes", [])
+
+
+# A dry run's process id, its program's start stamp ("started 2026-12-25T12:34:56+01:00"),
+# and line ends: what differs between two runs of one program.
+PROCESS_ID = re.compile(r"\bprocess \d+")
+STARTED = re.compile(r", started [0-9T:+-]+")
+
+
+def normalise_text(text):
+    """A text listing as golden files keep it: CR LF ends as LF, process ids as "process N",
+    a start stamp as "started STAMP". The one normalisation before a golden comparison."""
+    text = text.replace("\r\n", "\n")
+    text = PROCESS_ID.sub("process N", text)
+    return STARTED.sub(", started STAMP", text)
+
+
 
 CALL = re.compile(r"^(?:line \d+|call \d+ \(process \d+\)): (\w+\(.*\)) -> (TRUE|FALSE)(?:, last error (\d+))?")
 INIT = re.compile(r"^  InitializeTouchInjection\(maxCount=(\d+), feedback=(\w+)\)")
@@ -94,3 +185,6 @@ def differences(text_listing, json_listing):
     if text_totals != json_totals:
         found.append(f"totals {text_totals} in the text, {json_totals} in the JSON")
     return found
+
+
+# --- dry-run checkers' additions below ---

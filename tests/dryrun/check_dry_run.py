@@ -724,3 +724,52 @@ if __name__ == "__main__":
      "overlap": check_overlap, "refusals": check_refusals, "scaled": check_scaled}[check](*rest)
     print("PASS" if not failures else f"FAIL: {len(failures)} problems")
     sys.exit(1 if failures else 0)
+
+
+def check_setting_read_back(emulator, dry_run, trace, library, host):
+    """The refusing host's rejected MorvanaSetGestureInterval(200), listed by
+    the dry run in each format and read back with --from: the trace tool's
+    listing has it as the dry run listed it, with its check under it, its JSON
+    Lines give the rule and text, its page lists it as an entry of no frames
+    at its place among the others, and no total counts it (--strict counts
+    the three refused gestures only). Run by itself (tests/dryrun/CMakeLists.txt),
+    so it takes what it runs as arguments."""
+    rule, text = next((rule, text) for call, _, rule, text in REFUSALS if call == "MorvanaSetGestureInterval")
+    called = "MorvanaSetGestureInterval(intervalMs=200) -> 0, last error ERROR_INVALID_PARAMETER (87)"
+    checked = f"  warning: {rule} (checked before any call): {text}\n"
+    for name in ("settings.txt", "settings.jsonl"):
+        with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+            shutil.copy(dry_run, os.path.join(scratch, "Morvana.dll"))
+            shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
+            host_copy = shutil.copy(host, os.path.join(scratch, "host.exe"))
+            path = os.path.join(scratch, name)
+            env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
+            env.pop("MORVANA_DRY_RUN_PACE", None)
+            ran = run_windows([emulator, host_copy, wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
+                              timeout=120, env=env)
+            if ran.returncode != 0 or not os.path.exists(path):
+                fail(f"{name}: the host exited {ran.returncode}: {ran.stdout}{ran.stderr}")
+                continue
+            out, page = os.path.join(scratch, "drawn.jsonl"), os.path.join(scratch, "drawn.html")
+            drawn = run_windows([emulator, trace, "--strict", "--from", path, "--json", out, "--html", page],
+                                timeout=120)
+            listed = normal(drawn.stdout)
+            if f"\nsetting: {called}\n{checked}" not in listed:
+                fail(f"--from {name}: the rejected interval is not listed with its check:\n{listed}")
+            totals = listed.strip().splitlines()[-1:]
+            if drawn.returncode != 1 or not totals or ", 0 refused, 3 warnings;" not in totals[0]:
+                fail(f"--strict --from {name}: exit {drawn.returncode}, totals {totals}: the setting counted?")
+            objects = json_objects(read(out)) if os.path.exists(out) else []
+            settings = [(o["text"], o.get("problemRule"), o.get("problemText")) for o in objects if o["type"] == "setting"]
+            if settings != [(called, rule, text)]:
+                fail(f"--from {name} --json: the setting objects are {settings}")
+            html = read(page) if os.path.exists(page) else ""
+            found = re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)
+            entries = json.loads(found.group(1))["calls"] if found else []
+            texts = [e["text"] for e in entries]
+            at = texts.index(f"setting: {called}\n{checked}") if f"setting: {called}\n{checked}" in texts else -1
+            # After the refused hold's entry and before the cancelled hold's first call, at the time of the one before.
+            if at < 1 or entries[at]["frames"] or "MorvanaHold(x=500, y=500, durationMs=-5)" not in texts[at - 1] \
+                    or entries[at]["t"] < entries[at - 1]["t"] or "durationMs=3000" not in texts[at + 1]:
+                fail(f"--from {name} --html: the setting's entry is not where it was made:\n" +
+                     "\n".join(f"{e['t']}: {e['text'][:100]}" for e in entries[:at + 2]))

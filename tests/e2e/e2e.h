@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_record.h"
 #include "morvana.h"
 #include "recorder.h"
 
@@ -42,17 +43,13 @@ void PoisonStack();
 
 const Module& module();
 
-constexpr UINT32 kDownFlags = 0x10006;
-constexpr UINT32 kMoveFlags = 0x20006;
-constexpr UINT32 kUpFlags = 0x40000;
+using ::kDownFlags;
+using ::kMoveFlags;
+using ::kUpFlags;
 constexpr int kScreenWidth = 1920;  // the Xvfb display the tests run on
 constexpr int kScreenHeight = 1080;
 
-struct ExpectedContact {
-  UINT32 flags;
-  INT32 x;
-  INT32 y;
-};
+using ::ExpectedContact;
 
 enum class Form { Full, Bare };
 

@@ -127,18 +127,7 @@ void CheckFrame(const char* file, int line, size_t index, std::initializer_list<
   }
   UINT32 id = 0;
   for (const ExpectedContact& want : expected) {
-    POINTER_TOUCH_INFO model;
-    std::memset(&model, 0, sizeof model);
-    model.pointerInfo.pointerType = PT_TOUCH;
-    model.pointerInfo.pointerId = id;
-    model.pointerInfo.pointerFlags = want.flags;
-    model.pointerInfo.ptPixelLocation = {want.x, want.y};
-    if (form == Form::Full) {
-      model.touchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_ORIENTATION | TOUCH_MASK_PRESSURE;
-      model.orientation = 90;
-      model.pressure = 32000;
-      model.rcContact = {want.x - 2, want.y - 2, want.x + 2, want.y + 2};
-    }
+    const POINTER_TOUCH_INFO model = ExpectedRecord(id, want, form == Form::Full);
     const POINTER_TOUCH_INFO& got = contacts[id];
     if (std::memcmp(&got, &model, sizeof model) != 0) {
       std::snprintf(text, sizeof text,

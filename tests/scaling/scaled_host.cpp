@@ -12,7 +12,7 @@
 //   contexts  the thread's context after a completed, a refused and a
 //             cancelled gesture, from an unaware and from an aware thread
 //   exports   a tap through the exports from an unaware thread, then MorvanaTap at the same point
-//   measure   the rows of the README's table, from an unaware thread
+//   measure   the rows of docs/gestures.md's table, from an unaware thread
 // Prints each gesture's answer; exits 1 after any FAIL line, 2 on bad usage.
 //
 // The window-centred export (TwoFingerInjectionTovi) is left out: under Wine
@@ -239,7 +239,7 @@ void ExportsThenGesture() {
   std::printf("gesture: %d\n", Play("MorvanaTap", 2, at));
 }
 
-// The README's table: what an unaware host meant at 144 dpi, played now.
+// docs/gestures.md's table: what an unaware host meant at 144 dpi, played now.
 void Measure() {
   SetContext(kUnaware);
   POINT cursor;

@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_trace  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import listing_formats  # noqa: E402
 from checking import fail, failures  # noqa: E402
 
 WIDTH, HEIGHT = 1920, 1080
@@ -198,7 +199,7 @@ CASES = [
     ("pinch with no rest", ["rest 0"], "pinch 960 540 100 400 30 100", None),
     ("flick: no rest, whatever the setting", ["rest 300"], "flick 100 100 1800 900 200", None),
     ("flick off the screen", [], "flick 100 100 1920 900 200", OFF),
-    ("press and hold, then drag: the README's path", [], "path 500,500@0 500,500@1000 900,700@1500 900,700@1600",
+    ("press and hold, then drag: docs/gestures.md's path", [], "path 500,500@0 500,500@1000 900,700@1500 900,700@1600",
      None),
     ("path whose speed changes, with half pixels", [], "path 100,100@0 201,100@20 211,95@47 0,0@50", None),
     ("path with two waypoints at one time", ["interval 7"], "path 10,10@0 10,10@20 300,10@20 300,300@41", None),
@@ -225,38 +226,36 @@ CASES = [
     ("pan with a distance of -4", [], "pan 500 500 -4 10 10 50", DISTANCE),
 ]
 
-BEGINS = re.compile(r"^line \d+: (Morvana\w+)\(.*\) begins, interval (\d+) ms, rest (\d+) ms$", re.M)
-ENDS = re.compile(r"^line \d+: Morvana\w+\(.*\) -> (.*)$", re.M)
-CALL = re.compile(r"^line \d+: (OneFingerInjectionRelative|TwoFingerInjectionAbsolute)\(", re.M)
-
-
 def check_case(what, setup, gesture, rule):
     script = f"screen {WIDTH} {HEIGHT}\n" + "".join(line + "\n" for line in setup) + gesture + "\n"
-    code, out, err = check_trace.run(script, args=["--strict"])
-    begins, ends = BEGINS.findall(out), ENDS.findall(out)
-    if code != (1 if rule else 0) or len(begins) != 1 or len(ends) != 1:
-        fail(f"{what}: exit {code}, {len(begins)} gesture begins and {len(ends)} ends:\n{out}{err}")
+    code, out, err, listing = check_trace.run_listed(script, args=["--strict"])
+    played = listing_formats.gestures(listing)
+    if code != (1 if rule else 0) or len(played) != 1:
+        fail(f"{what}: exit {code}, {len(played)} gestures listed:\n{out}{err}")
         return
-    calls = CALL.findall(out)
-    frames = [f for _, f in sorted(check_trace.parse_listing(out).items())]
+    played, calls = played[0], listing_formats.calls(listing)
+    frames = [f for _, f in sorted(check_trace.frames_of(listing).items())]
     if rule:
-        warnings = re.findall(r"^  warning: ([\w-]+) \(checked before any call\): (.+)$", out, re.M)
-        totals = out.strip().splitlines()[-1]
-        if ends[0] != "FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made" or calls or frames \
-                or [w for w, _ in warnings] != [rule] \
-                or totals != "1 gesture, 1 failed (1 before any frame); 0 frames, 0 refused, 1 warning":
+        end = listing_formats.end(listing)
+        totals = {k: end[k] for k in ("gestures", "failedGestures", "failedBeforeAnyFrame", "frames", "refused",
+                                      "warningCount")}
+        if (played["result"], played["lastError"], played["exportCalls"]) != (False, 87, 0) or calls or frames \
+                or played["problemRule"] != rule or not played["problemText"] or totals != {
+                    "gestures": 1, "failedGestures": 1, "failedBeforeAnyFrame": 1, "frames": 0, "refused": 0,
+                    "warningCount": 1}:
             fail(f"{what}: expected FALSE, 87, no call and one {rule} warning, got:\n{out}")
         declared = script.replace(gesture, f"expect {rule}\n{gesture}")
-        code, out, err = check_trace.run(declared, args=["--strict"])
-        if code != 0 or f"  expected: {rule} (line " not in out:
-            fail(f"{what}: declared with expect {rule}, exit {code}:\n{out}{err}")
+        code, out, err, listing = check_trace.run_listed(declared, args=["--strict"])
+        expected = [g.get("expected") for g in listing_formats.gestures(listing)]
+        if code != 0 or expected != [{"rule": rule, "line": script.count("\n"), "met": True}]:
+            fail(f"{what}: declared with expect {rule}, exit {code}, expectations {expected}:\n{out}{err}")
         return
-    if ends[0] != "TRUE":
-        fail(f"{what}: answers {ends[0]}:\n{out}")
+    if not played["result"]:
+        fail(f"{what}: answers FALSE, last error {played['lastError']}:\n{out}")
         return
     name = gesture.split()[0]
     arguments = gesture.split()[1:] if name in ("path", "pairpath") else [int(w) for w in gesture.split()[1:]]
-    interval, rest = int(begins[0][1]), int(begins[0][2])
+    interval, rest = played["intervalMs"], played["restMs"]
     setting = next((int(line.split()[1]) for line in reversed(setup) if line.startswith("rest ")), 100)
     if rest != (setting if name in RESTING else 0):
         fail(f"{what}: begins with a rest of {rest} ms")
@@ -306,8 +305,8 @@ def check_loading():
     code, out, err = check_trace.run("tap 10 10\n", args=["--gestures", "Z:\\no\\such\\MorvanaGestures.dll"])
     if code != 3 or "cannot load the gesture library" not in err:
         fail(f"a missing --gestures library: exit {code}, {err.strip()!r}")
-    code, out, err = check_trace.run(stdin="tap 10 10\nhold 20 20 30\n", args=["--strict"])
-    if code != 0 or len(ENDS.findall(out)) != 2:
+    code, out, err, listing = check_trace.run_listed(stdin="tap 10 10\nhold 20 20 30\n", args=["--strict"])
+    if code != 0 or [g["result"] for g in listing_formats.gestures(listing)] != [True, True]:
         fail(f"gestures on standard input: exit {code}:\n{out}{err}")
     for interval in ("0", "51"):
         code, out, err = check_trace.run(f"interval {interval}\ntap 10 10\n")
@@ -321,8 +320,8 @@ def check_loading():
         code, out, err = check_trace.run(f"{line}\n")
         if code != 2 or "line 1: " not in err or out:
             fail(f"{line!r}: exit {code}, {err.strip()!r}")
-    code, out, err = check_trace.run("OneFingerInjection 0 0 down free\n")
-    if code != 0 or "MorvanaGestures" in out:
+    code, out, err, listing = check_trace.run_listed("OneFingerInjection 0 0 down free\n")
+    if code != 0 or "MorvanaGestures" in out or listing_formats.gestures(listing):
         fail(f"a script without gestures: exit {code}")
 
 

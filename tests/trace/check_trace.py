@@ -44,6 +44,11 @@ SVG = "{http://www.w3.org/2000/svg}"
 
 def run(script_text=None, script_path=None, args=(), stdin=None):
     """Runs the tool on a script (text, file, or `stdin` piped as "-"); returns (exit code, stdout, stderr)."""
+    return run_listed(script_text, script_path, args, stdin, listed=False)[:3]
+
+
+def run_listed(script_text=None, script_path=None, args=(), stdin=None, listed=True):
+    """run() with --json: (exit code, stdout, stderr, the JSON Lines listing's objects ([] when none was written))."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         if stdin is not None:
             script_path = "-"
@@ -51,8 +56,25 @@ def run(script_text=None, script_path=None, args=(), stdin=None):
             script_path = os.path.join(scratch, "script.gesture")
             with open(script_path, "w") as f:
                 f.write(script_text)
-        done = run_windows([EMULATOR, TOOL, *args, script_path], input=stdin if stdin is not None else "")
-    return done.returncode, normal(done.stdout), normal(done.stderr)
+        listing = os.path.join(scratch, "listing.jsonl")
+        options = ["--json", listing, *args] if listed else list(args)
+        done = run_windows([EMULATOR, TOOL, *options, script_path], input=stdin if stdin is not None else "")
+        objs = listing_formats.read(listing) if listed and os.path.exists(listing) else []
+    return done.returncode, normal(done.stdout), normal(done.stderr), objs
+
+
+def frames_of(listing):
+    """Frames of a listing's objects: index -> {"time" (ms, to the tenth the text lists), "refused",
+    "contacts": [(id, {flag names}, x, y)], "warnings": [text], "shift" (the edge clamp's, when it shifted)}."""
+    found = {}
+    for f in listing_formats.all_frames(listing):
+        found[f["frame"]] = {
+            "time": round(f["timeMs"], 1), "refused": not f["result"],
+            "contacts": [(c["id"], set(c["flags"].split("|")), c["x"], c["y"]) for c in listing_formats.contacts(f)],
+            "warnings": [w["message"].removeprefix("warning: ") for w in listing_formats.warnings(f)]}
+        if f.get("clampShiftX"):
+            found[f["frame"]]["shift"] = f["clampShiftX"]
+    return found
 
 
 FRAME = re.compile(r"^  frame (\d+) at t=([\d.]+) ms: .*, (accepted|refused)")
@@ -103,6 +125,7 @@ def check_golden(script, expected_path):
         expected = f.read()
     if code != 0:
         fail(f"exit code {code}, stderr: {err}")
+    out, expected = listing_formats.normalise_text(out), listing_formats.normalise_text(expected)
     if out != expected:
         import difflib
         fail("listing differs from " + expected_path + ":\n" +

@@ -15,22 +15,7 @@ std::string Location(const POINT& at) {
 
 ::testing::AssertionResult RecordIs(const POINTER_TOUCH_INFO& record, UINT32 pointerId,
                                     const ExpectedContact& expected, ContactForm form) {
-  POINTER_TOUCH_INFO want;
-  std::memset(&want, 0, sizeof want);
-  want.pointerInfo.pointerType = PT_TOUCH;
-  want.pointerInfo.pointerId = pointerId;
-  want.pointerInfo.pointerFlags = expected.flags;
-  want.pointerInfo.ptPixelLocation = {expected.x, expected.y};
-  if (form == ContactForm::Full) {
-    want.touchMask = 7;
-    want.orientation = 90;
-    want.pressure = 32000;
-    // Computed in 64 bits and truncated: the rectangle wraps like the location.
-    want.rcContact = {static_cast<LONG>(static_cast<int64_t>(expected.x) - 2),
-                      static_cast<LONG>(static_cast<int64_t>(expected.y) - 2),
-                      static_cast<LONG>(static_cast<int64_t>(expected.x) + 2),
-                      static_cast<LONG>(static_cast<int64_t>(expected.y) + 2)};
-  }
+  const POINTER_TOUCH_INFO want = ExpectedRecord(pointerId, expected, form == ContactForm::Full);
   const POINTER_INFO& got = record.pointerInfo;
   std::ostringstream diff;
   if (got.pointerId != pointerId) diff << " pointerId " << got.pointerId;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contact.h"
+#include "expected_record.h"
 #include "morvana.h"
 #include "standin.h"
 #include "state.h"
@@ -17,19 +18,8 @@ namespace standin {
 inline void PrintTo(const Call& call, std::ostream* out) { *out << Describe(call); }
 }  // namespace standin
 
-constexpr UINT32 kDownFlags = 0x10006;
-constexpr UINT32 kMoveFlags = 0x20006;
-constexpr UINT32 kUpFlags = 0x40000;
 constexpr INT32 kIntMin = -2147483647 - 1;
 constexpr INT32 kIntMax = 2147483647;
-
-// What a test states about one submitted record: the rest of the record
-// must be the template of its form.
-struct ExpectedContact {
-  UINT32 flags;
-  INT32 x;
-  INT32 y;
-};
 
 class ModuleTest : public ::testing::Test {
  protected:

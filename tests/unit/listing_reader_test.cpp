@@ -550,6 +550,91 @@ const listing::JsonValue& OfType(const std::vector<listing::JsonValue>& lines, c
   return none;
 }
 
+// The text listing --from writes of a listing.
+std::string TextFrom(const std::string& text) {
+  FILE* in = std::tmpfile();
+  FILE* out = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), in);
+  std::rewind(in);
+  const auto writer = trace::TextListing(out);
+  trace::EndEvent end;
+  std::string error, cut;
+  EXPECT_TRUE(trace::DrawListingFrom(in, 1, {writer.get()}, end, &error, &cut)) << error;
+  EXPECT_TRUE(writer->End(end, &error)) << error;
+  std::fclose(in);
+  std::rewind(out);
+  std::string written;
+  char block[4096];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, out)) > 0;) written.append(block, got);
+  std::fclose(out);
+  return written;
+}
+
+// The gesture library's setting calls as the dry run lists them, in each
+// format: read back with their answer, last error and the check that
+// refused them, at the time of the entry before them, and counted by no
+// total (--strict leaves a refused setting out).
+TEST(ListingReaderTest, ASettingCallIsReadWithItsAnswerAndTheCheckThatRefusedIt) {
+  listing::SettingCallEntry refused, accepted, unknown;
+  refused.described = "MorvanaSetGestureInterval(intervalMs=200)";
+  refused.lastError = 87;
+  refused.problemRule = "gesture-interval";
+  refused.problemText = "intervalMs 200 is outside 1 to 50 ms; the interval stays as it was";
+  accepted.described = "MorvanaSetRestTime(ms=50)";
+  accepted.value = 100;
+  unknown.described = "MorvanaSetSomethingNew(5, -7)";  // a setting this build does not know: no names
+  unknown.value = -1;
+  unknown.lastError = 50;
+  const auto text = [](const listing::SettingCallEntry& s) { return "setting (process 7): " + listing::SettingCallLines(s); };
+  const auto json = [](const listing::SettingCallEntry& s) { return listing::JsonSettingCall(7, s, listing::Layout{}); };
+  const std::string process = std::string(kJsonProcess) + "\n", end = R"({"type":"end","process":7,"timeMs":10.0})" "\n";
+  const std::string calls = JsonCall(1, "0.0") + "\n" + JsonCall(2, "10.0") + "\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const listing::SettingCallEntry* setting;  // as read back; null: an error
+    std::string error;
+  } cases[] = {
+      {"text, refused", Lines({1, 2, 3, 4, 5, 6, 7, 8}) + text(refused) + Lines({9, 10}), &refused, ""},
+      {"text, accepted", Lines({1, 2, 3, 4, 5, 6, 7, 8}) + text(accepted) + Lines({9, 10}), &accepted, ""},
+      {"text, a setting this build does not know", Lines({1, 2, 3, 4, 5, 6, 7, 8}) + text(unknown) + Lines({9, 10}),
+       &unknown, ""},
+      {"JSON Lines, refused", process + calls + json(refused) + end, &refused, ""},
+      {"JSON Lines, accepted", process + calls + json(accepted) + end, &accepted, ""},
+      {"JSON Lines, a setting this build does not know", process + calls + json(unknown) + end, &unknown, ""},
+      {"text, a line under it that is not its check", Lines({1, 2, 3, 4, 5, 6, 7, 8}) + text(accepted) + "  hello\n" +
+       Lines({9, 10}), nullptr, "line 10: damaged: not a line under a setting call: \"  hello\""},
+      {"text, without its answer", Lines({1, 2, 3, 4, 5, 6, 7, 8}) + "setting (process 7): MorvanaSetRestTime(ms=50)\n" +
+       Lines({9, 10}), nullptr, "line 9: damaged: not a setting call"},
+  };
+  for (const Case& c : cases) {
+    const Read read = ReadText(c.text);
+    EXPECT_EQ(read.error, c.error) << c.what;
+    if (!c.setting) continue;
+    const listing::ListedEvent* found = nullptr;
+    for (const auto& e : read.events)
+      if (e.kind == listing::ListedEvent::Kind::SettingCall) found = &e;
+    ASSERT_TRUE(found) << c.what;
+    const listing::SettingCallEntry& got = found->settingCall;
+    EXPECT_EQ(got.described, c.setting->described) << c.what;
+    EXPECT_EQ(got.value, c.setting->value) << c.what;
+    EXPECT_EQ(got.lastError, c.setting->lastError) << c.what;
+    EXPECT_EQ(got.problemRule, c.setting->problemRule) << c.what;
+    EXPECT_EQ(got.problemText, c.setting->problemText) << c.what;
+    EXPECT_DOUBLE_EQ(got.timeMs, 10) << c.what << ": the second call's time";
+    EXPECT_EQ(Calls(read).size(), 2u) << c.what;
+    EXPECT_EQ(End(read).warningCount, 0) << c.what;
+    EXPECT_EQ(End(read).gestures.gestures, 0) << c.what;
+    // --from lists it as the dry run did, its check under it, and its JSON object likewise.
+    EXPECT_NE(TextFrom(c.text).find("\nsetting: " + listing::SettingCallLines(*c.setting)), std::string::npos) << c.what;
+    const auto lines = JsonFrom(c.text);
+    const listing::JsonValue& object = OfType(lines, "setting");
+    EXPECT_EQ(object["text"].text, listing::SettingCallText(*c.setting)) << c.what;
+    EXPECT_EQ(object["problemRule"].text, c.setting->problemRule) << c.what;
+    EXPECT_EQ(object["problemText"].text, c.setting->problemText) << c.what;
+  }
+}
+
 TEST(FromListingTest, WritesPhasesAndModesAsNumbersAndTheClampsSign) {
   const auto lines = JsonFrom(FileText(Source("dry-run.txt")));
   const listing::JsonValue& move = OfType(lines, "call", 1);  // phase=move, mode=horizontal

@@ -31,6 +31,12 @@ bool DrawListingFrom(FILE* in, int process, const std::vector<Writer*>& writers,
         for (Writer* w : writers) w->Setting(setting);
         break;
       }
+      case listing::ListedEvent::Kind::SettingCall: {
+        layout = e.layout;
+        SettingCallEvent setting{std::move(e.settingCall), &layout};
+        for (Writer* w : writers) w->SettingCall(setting);
+        break;
+      }
       case listing::ListedEvent::Kind::GestureBegin:
         gesture = {};
         gesture.number = e.gesture.number;

@@ -85,14 +85,6 @@ Fn Function(FARPROC address) {
 
 }  // namespace
 
-std::string DefaultGesturesPath() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string self(path, length);
-  const size_t slash = self.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "MorvanaGestures.dll";
-}
-
 bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::string* error) {
   // Its own folder first for the Morvana.dll it imports; the calls go to the traced module anyway.
   library.handle = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

@@ -37,9 +37,6 @@ struct GestureLibrary {
   FARPROC setRest = nullptr;
 };
 
-// The MorvanaGestures.dll beside this program.
-std::string DefaultGesturesPath();
-
 // False with the reason in `error`.
 bool LoadGestureLibrary(const std::string& path, GestureLibrary& library, std::string* error);
 

@@ -37,6 +37,10 @@ class JsonListingWriter : public Writer {
     Put(listing::JsonSetting(process_, setting.line, setting.text, *setting.layout, setting.warnings));
   }
 
+  void SettingCall(const SettingCallEvent& setting) override {
+    Put(listing::JsonSettingCall(process_, setting.setting, *setting.layout));
+  }
+
   void Gesture(const GestureEvent& gesture) override {
     gesture_ = {};
     gesture_.number = gesture.number;

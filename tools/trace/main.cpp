@@ -124,7 +124,7 @@ int Trace(trace::Options& options) {
     _setmode(_fileno(stdin), _O_BINARY);
   }
 
-  if (options.modulePath.empty()) options.modulePath = trace::DefaultModulePath();
+  if (options.modulePath.empty()) options.modulePath = trace::BesideThisProgram("Morvana.dll");
   trace::Module module;
   std::string error;
   if (!trace::LoadModule(options.modulePath, module, &error)) return Fail(error, trace::kExitModule);
@@ -132,7 +132,8 @@ int Trace(trace::Options& options) {
   std::string gesturesError;
   bool gesturesLoaded = false;
   if (gestureCommands) {
-    const std::string path = options.gesturesPath.empty() ? trace::DefaultGesturesPath() : options.gesturesPath;
+    const std::string path =
+        options.gesturesPath.empty() ? trace::BesideThisProgram("MorvanaGestures.dll") : options.gesturesPath;
     gesturesLoaded = trace::LoadGestureLibrary(path, gestures, &gesturesError);
     // A script file that plays gestures, or a library asked for, must load.
     if (!gesturesLoaded && (!fromPipe || !options.gesturesPath.empty())) return Fail(gesturesError, trace::kExitModule);

@@ -25,12 +25,12 @@ WORD ModuleMachine(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultModulePath() {
+std::string BesideThisProgram(const std::string& file) {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string self(path, length);
   const size_t slash = self.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "Morvana.dll";
+  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + file;
 }
 
 bool LoadModule(const std::string& path, Module& module, std::string* error) {

@@ -15,8 +15,8 @@ struct Module {
   FARPROC exports[listing::kExportCount] = {};
 };
 
-// The Morvana.dll beside this program.
-std::string DefaultModulePath();
+// A file in this program's folder (the Morvana.dll and MorvanaGestures.dll it plays by default).
+std::string BesideThisProgram(const std::string& file);
 
 // False with the reason in `error` (a message for the host developer).
 bool LoadModule(const std::string& path, Module& module, std::string* error);

@@ -26,6 +26,7 @@ constexpr size_t kPageCalls = 3000;   // calls the page replays; past this, ever
 constexpr size_t kPinnedCalls = 200;  // calls with a warning, kept whatever n is
 constexpr size_t kEntryBytes = 4096;  // a listing entry longer than this is cut
 constexpr size_t kEntriesBytes = 4 << 20;  // all the entries: the page stays well within 10 MB
+constexpr size_t kSettingEntries = 200;    // setting calls listed: of a host that makes more, the first
 
 std::string Json(const std::string& text) {
   // Kept out of the page's script element, which is XML text as well:
@@ -49,9 +50,10 @@ std::string Number(double value) {
   return s;
 }
 
-// One replayed call (or a gesture call that made none): its listing entry and its frames, as JSON.
+// One replayed call (or a gesture call that made none, or a setting call):
+// its listing entry and its frames, as JSON.
 struct Entry {
-  int number;  // 0: a gesture call refused before any frame, listed at its time
+  int number;  // 0: a gesture call refused before any frame or a setting call, listed at its time
   bool pinned;
   std::string json;
   int gesture = 0;  // the gesture call it belongs to, whose answer its entry ends with
@@ -74,6 +76,13 @@ class HtmlPageWriter : public Writer {
     startedAt_ = layout.startedAt;
   }
   void Setting(const SettingEvent& setting) override { picture_.Setting(setting); }
+  // An entry of its own at its time, with no frames.
+  void SettingCall(const SettingCallEvent& setting) override {
+    if (settingEntries_ == kSettingEntries) return;
+    ++settingEntries_;
+    entries_.push_back({0, true, NoFramesJson(0, setting.setting.timeMs, SettingEntry(setting.setting)), 0});
+    entriesBytes_ += entries_.back().json.size();
+  }
   void Gesture(const GestureEvent& gesture) override {
     picture_.Gesture(gesture);
     gesture_ = gesture.number;
@@ -94,10 +103,7 @@ class HtmlPageWriter : public Writer {
       json = json.substr(0, json.rfind("\"", at - 1)) + Json(listing::ShownText(text)).substr(1) + json.substr(at);
       entriesBytes_ += json.size();
     } else if (!end.exportCalls) {
-      entries_.push_back({0, true, "{\"number\":0,\"line\":" + std::to_string(end.line) + ",\"t\":" +
-                                       Number(end.timeMs) + ",\"text\":" +
-                                       Json(listing::ShownText(gestureText_ + text)) + ",\"frames\":[]}",
-                          end.number});
+      entries_.push_back({0, true, NoFramesJson(end.line, end.timeMs, gestureText_ + text), end.number});
       entriesBytes_ += entries_.back().json.size();
     }
   }
@@ -178,6 +184,12 @@ class HtmlPageWriter : public Writer {
   }
 
  private:
+  // An entry that made no frame, listed at its time.
+  static std::string NoFramesJson(int line, double timeMs, const std::string& text) {
+    return "{\"number\":0,\"line\":" + std::to_string(line) + ",\"t\":" + Number(timeMs) +
+           ",\"text\":" + Json(listing::ShownText(text)) + ",\"frames\":[]}";
+  }
+
   // `gesture`: the line of the gesture call that made this call, if any.
   static std::string EntryJson(const CallEvent& call, const std::string& gesture) {
     std::string text = gesture + CallEntry(call);
@@ -212,6 +224,7 @@ class HtmlPageWriter : public Writer {
   int gesture_ = 0;
   std::string gestureText_;
   size_t pinned_ = 0;
+  size_t settingEntries_ = 0;
 };
 
 }  // namespace

@@ -8,6 +8,15 @@
 #include "recorder.h"
 
 namespace trace {
+namespace {
+
+// A setting's text: a number and what follows it.
+void AppendNumberThen(std::string& text, long long n, const char* after) {
+  touch_model::AppendNumber(text, n);
+  text += after;
+}
+
+}  // namespace
 
 // The run's state: the desktop it plays on, the model, the clock and the
 // totals, with the one frame before that explains a dropped move.
@@ -87,47 +96,13 @@ class Player : public GestureHost {
     return true;
   }
 
-  void Play(const Command& command) {
-    if (command.kind == CommandKind::Call) return PlayCall(command);
-    if (command.kind == CommandKind::Gesture) return PlayGesture(command);
+  // screen, monitor, window and desktop real: the desktop the recorder answers with and the model checks against.
+  void PlayDesktopSetting(const Command& command, SettingEvent& setting) {
     recorder::Options& options = recorder::options();
-    SettingEvent setting;
-    setting.line = command.line;
-    // The text is made in a buffer kept from line to line.
-    setting.text.swap(settingText_);
-    setting.text.clear();
     std::string& text = setting.text;
-    const auto number = [&text](long long n, const char* after) {
-      touch_model::AppendNumber(text, n);
-      text += after;
-    };
+    const auto number = [&text](long long n, const char* after) { AppendNumberThen(text, n, after); };
     const INT32* a = command.arguments;
     switch (command.kind) {
-      case CommandKind::Cursor:
-        text += "cursor (";
-        number(a[0], ", ");
-        number(a[1], ")");
-        if (layout_.scriptedDesktop)
-          scripted_.cursor = {a[0], a[1]};
-        else
-          host::PutCursorAt(a[0], a[1]);  // a point off the screen waits its bound
-        break;
-      case CommandKind::Pause:
-        text += "pause ";
-        number(a[0], " ms");
-        if (inject_) Sleep(DWORD(a[0]));
-        clockMs_ += a[0];
-        break;
-      case CommandKind::Pace:
-        text += "pace ";
-        number(a[0], " ms");
-        paceMs_ = a[0];
-        break;
-      case CommandKind::Expiry:
-        text += "expiry ";
-        number(a[0], " ms");
-        model_.SetExpiryMs(a[0]);  // for the gaps measured from here on
-        break;
       case CommandKind::Screen:
         layout_.scriptedDesktop = true;
         scripted_.width = a[0];
@@ -169,6 +144,54 @@ class Player : public GestureHost {
         setting.realDesktop = true;
         UpdateLayout();
         setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Play(const Command& command) {
+    if (command.kind == CommandKind::Call) return PlayCall(command);
+    if (command.kind == CommandKind::Gesture) return PlayGesture(command);
+    SettingEvent setting;
+    setting.line = command.line;
+    // The text is made in a buffer kept from line to line.
+    setting.text.swap(settingText_);
+    setting.text.clear();
+    std::string& text = setting.text;
+    const auto number = [&text](long long n, const char* after) { AppendNumberThen(text, n, after); };
+    const INT32* a = command.arguments;
+    switch (command.kind) {
+      case CommandKind::Cursor:
+        text += "cursor (";
+        number(a[0], ", ");
+        number(a[1], ")");
+        if (layout_.scriptedDesktop)
+          scripted_.cursor = {a[0], a[1]};
+        else
+          host::PutCursorAt(a[0], a[1]);  // a point off the screen waits its bound
+        break;
+      case CommandKind::Pause:
+        text += "pause ";
+        number(a[0], " ms");
+        if (inject_) Sleep(DWORD(a[0]));
+        clockMs_ += a[0];
+        break;
+      case CommandKind::Pace:
+        text += "pace ";
+        number(a[0], " ms");
+        paceMs_ = a[0];
+        break;
+      case CommandKind::Expiry:
+        text += "expiry ";
+        number(a[0], " ms");
+        model_.SetExpiryMs(a[0]);  // for the gaps measured from here on
+        break;
+      case CommandKind::Screen:
+      case CommandKind::Monitor:
+      case CommandKind::Window:
+      case CommandKind::RealDesktop:
+        PlayDesktopSetting(command, setting);
         break;
       case CommandKind::Interval:
         RequireGestures(command);

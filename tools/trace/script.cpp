@@ -202,49 +202,94 @@ void ExpectCount(const std::vector<std::string>& words, int count, const char* c
   ExpectCount(words, size_t(count), usage.c_str());
 }
 
-Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
+// A call of one of the module's exports: its arguments by name, phases and modes by name too.
+Command ParseExportCall(const std::vector<std::string>& words, int e) {
+  Command command{};
+  const ExportInfo& info = listing::Export(e);
+  ExpectCount(words, info.argumentCount, info.argumentNames);
+  command.kind = CommandKind::Call;
+  command.exportIndex = e;
+  for (int a = 0; a < info.argumentCount; ++a) {
+    const std::string& word = words[a + 1];
+    const char* what = info.argumentNames[a];
+    if (a == info.phaseIndex)
+      command.arguments[a] = Named(word, what, listing::PhaseName, 3, "phase");
+    else if (a == info.modeIndex)
+      command.arguments[a] = Named(
+          word, what, [&info](INT32 mode) { return listing::ModeName(info, mode); }, info.namedModes, "mode");
+    else
+      command.arguments[a] = Number(word, what);
+  }
+  return command;
+}
+
+// A gesture library call: its arguments, or its waypoints for a path.
+Command ParseGestureCall(const std::vector<std::string>& words, int g) {
   Command command{};
   const std::string& name = words[0];
-  if (const int e = listing::FindExport(name); e >= 0) {
-    const ExportInfo& info = listing::Export(e);
-    ExpectCount(words, info.argumentCount, info.argumentNames);
-    command.kind = CommandKind::Call;
-    command.exportIndex = e;
-    for (int a = 0; a < info.argumentCount; ++a) {
-      const std::string& word = words[a + 1];
-      const char* what = info.argumentNames[a];
-      if (a == info.phaseIndex)
-        command.arguments[a] = Named(word, what, listing::PhaseName, 3, "phase");
-      else if (a == info.modeIndex)
-        command.arguments[a] = Named(
-            word, what, [&info](INT32 mode) { return listing::ModeName(info, mode); }, info.namedModes, "mode");
-      else
-        command.arguments[a] = Number(word, what);
-    }
-    return command;
-  }
-  if (const int g = listing::FindGesture(name); g >= 0) {
-    const listing::GestureInfo& info = listing::Gesture(g);
-    if (info.pointStride) {
-      const char* form = info.pointStride == 3 ? "x,y@ms" : "x0,y0,x1,y1@ms";
-      if (words.size() < 2) throw Failure{name + " takes waypoints (" + form + " ...), got none"};
-      command.kind = CommandKind::Gesture;
-      command.gestureIndex = g;
-      INT32 point[5];
-      for (size_t w = 1; w < words.size(); ++w) {
-        if (!listing::ParseWaypoint(words[w], info.pointStride, point))
-          throw Failure{std::string("expected a waypoint ") + form + " of 32-bit integers for " + name + ", got \"" +
-                        Shown(words[w]) + "\""};
-        command.points.insert(command.points.end(), point, point + info.pointStride);
-      }
-      return command;
-    }
-    ExpectCount(words, info.argumentCount, info.argumentNames);
+  const listing::GestureInfo& info = listing::Gesture(g);
+  if (info.pointStride) {
+    const char* form = info.pointStride == 3 ? "x,y@ms" : "x0,y0,x1,y1@ms";
+    if (words.size() < 2) throw Failure{name + " takes waypoints (" + form + " ...), got none"};
     command.kind = CommandKind::Gesture;
     command.gestureIndex = g;
-    for (int a = 0; a < info.argumentCount; ++a) command.arguments[a] = Number(words[a + 1], info.argumentNames[a]);
+    INT32 point[5];
+    for (size_t w = 1; w < words.size(); ++w) {
+      if (!listing::ParseWaypoint(words[w], info.pointStride, point))
+        throw Failure{std::string("expected a waypoint ") + form + " of 32-bit integers for " + name + ", got \"" +
+                      Shown(words[w]) + "\""};
+      command.points.insert(command.points.end(), point, point + info.pointStride);
+    }
     return command;
   }
+  ExpectCount(words, info.argumentCount, info.argumentNames);
+  command.kind = CommandKind::Gesture;
+  command.gestureIndex = g;
+  for (int a = 0; a < info.argumentCount; ++a) command.arguments[a] = Number(words[a + 1], info.argumentNames[a]);
+  return command;
+}
+
+// screen, monitor and window: the dry run's scripted desktop, which --inject has no use for.
+Command ParseDesktopCommand(const std::vector<std::string>& words, bool injecting) {
+  Command command{};
+  const std::string& name = words[0];
+  if (injecting) throw Failure{name + " sets up a dry run, and --inject plays on the real desktop"};
+  if (name == "screen") {
+    ExpectCount(words, 2, "width height");
+    command.kind = CommandKind::Screen;
+    command.arguments[0] = Number(words[1], "width");
+    command.arguments[1] = Number(words[2], "height");
+    if (command.arguments[0] < 1 || command.arguments[1] < 1)
+      throw Failure{"expected a screen of at least 1 x 1 pixels, got " + Shown(words[1]) + " x " + Shown(words[2])};
+  } else if (name == "monitor") {
+    ExpectCount(words, 4, "left top right bottom");
+    command.kind = CommandKind::Monitor;
+    command.rect = {Number(words[1], "left"), Number(words[2], "top"), Number(words[3], "right"),
+                    Number(words[4], "bottom")};
+    if (command.rect.right <= command.rect.left || command.rect.bottom <= command.rect.top)
+      throw Failure{"expected a monitor with right beyond left and bottom below top"};
+  } else {
+    ExpectCount(words, 5, "class left top right bottom");
+    command.kind = CommandKind::Window;
+    if (!WidenUtf8(words[1], command.windowClass))
+      throw Failure{"expected a window class in UTF-8, got \"" + Shown(words[1]) + "\""};
+    // A real window's class holds no control character, and the listings show such text escaped.
+    if (std::any_of(command.windowClass.begin(), command.windowClass.end(),
+                    [](wchar_t c) { return listing::IsShownEscaped(UINT32(c)); }))
+      throw Failure{"expected a window class without control characters or U+FFFE/U+FFFF, got \"" +
+                    Shown(words[1]) + "\""};
+    command.rect = {Number(words[2], "left"), Number(words[3], "top"), Number(words[4], "right"),
+                    Number(words[5], "bottom")};
+  }
+  return command;
+}
+
+Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
+  const std::string& name = words[0];
+  if (const int e = listing::FindExport(name); e >= 0) return ParseExportCall(words, e);
+  if (const int g = listing::FindGesture(name); g >= 0) return ParseGestureCall(words, g);
+  if (name == "screen" || name == "window" || name == "monitor") return ParseDesktopCommand(words, injecting);
+  Command command{};
   if (name == "interval") {
     ExpectCount(words, 1, "milliseconds");
     command.kind = CommandKind::Interval;
@@ -285,35 +330,6 @@ Command ParseCommand(const std::vector<std::string>& words, bool injecting) {
     if (!touch_model::ParseMilliseconds(words[1], 1, touch_model::kLongestExpiryMs, &ms))
       throw Failure{"expected 1 to 60000 whole milliseconds for expiry, got " + Shown(words[1])};
     command.arguments[0] = ms;
-  } else if (name == "screen" || name == "window" || name == "monitor") {
-    if (injecting) throw Failure{name + " sets up a dry run, and --inject plays on the real desktop"};
-    if (name == "screen") {
-      ExpectCount(words, 2, "width height");
-      command.kind = CommandKind::Screen;
-      command.arguments[0] = Number(words[1], "width");
-      command.arguments[1] = Number(words[2], "height");
-      if (command.arguments[0] < 1 || command.arguments[1] < 1)
-        throw Failure{"expected a screen of at least 1 x 1 pixels, got " + Shown(words[1]) + " x " + Shown(words[2])};
-    } else if (name == "monitor") {
-      ExpectCount(words, 4, "left top right bottom");
-      command.kind = CommandKind::Monitor;
-      command.rect = {Number(words[1], "left"), Number(words[2], "top"), Number(words[3], "right"),
-                      Number(words[4], "bottom")};
-      if (command.rect.right <= command.rect.left || command.rect.bottom <= command.rect.top)
-        throw Failure{"expected a monitor with right beyond left and bottom below top"};
-    } else {
-      ExpectCount(words, 5, "class left top right bottom");
-      command.kind = CommandKind::Window;
-      if (!WidenUtf8(words[1], command.windowClass))
-        throw Failure{"expected a window class in UTF-8, got \"" + Shown(words[1]) + "\""};
-      // A real window's class holds no control character, and the listings show such text escaped.
-      if (std::any_of(command.windowClass.begin(), command.windowClass.end(),
-                      [](wchar_t c) { return listing::IsShownEscaped(UINT32(c)); }))
-        throw Failure{"expected a window class without control characters or U+FFFE/U+FFFF, got \"" +
-                      Shown(words[1]) + "\""};
-      command.rect = {Number(words[2], "left"), Number(words[3], "top"), Number(words[4], "right"),
-                      Number(words[5], "bottom")};
-    }
   } else if (name == "desktop") {
     if (words.size() != 2 || words[1] != "real") throw Failure{"expected \"desktop real\""};
     command.kind = CommandKind::RealDesktop;

@@ -573,25 +573,20 @@ Picture::Canvas Picture::Measure() {
     open_.erase(open_.begin());
   }
   Canvas c;
-  std::vector<const Stroke*>& strokes = c.strokes;
-  for (const Stroke& s : strokes_) strokes.push_back(&s);
-  std::sort(strokes.begin(), strokes.end(), [](const Stroke* a, const Stroke* b) { return a->order < b->order; });
-  for (const Stroke* s : strokes) Row(s->pointerId);
+  for (const Stroke& s : strokes_) c.strokes.push_back(&s);
+  std::sort(c.strokes.begin(), c.strokes.end(), [](const Stroke* a, const Stroke* b) { return a->order < b->order; });
+  for (const Stroke* s : c.strokes) Row(s->pointerId);
   c.rows = int(rowIds_.size() + (bins_.size() > kStripRows ? 1 : 0));
 
   const int screenWidth = layout_.screenWidth, screenHeight = layout_.screenHeight;
   const RECT& desktop = layout_.desktop;
-  long long& left = c.left;
-  long long& top = c.top;
-  long long& right = c.right;
-  long long& bottom = c.bottom;
-  right = screenWidth;
-  bottom = screenHeight;
+  c.right = screenWidth;
+  c.bottom = screenHeight;
   auto include = [&](long long x, long long y) {
-    left = std::min(left, x);
-    top = std::min(top, y);
-    right = std::max(right, x);
-    bottom = std::max(bottom, y);
+    c.left = std::min(c.left, x);
+    c.top = std::min(c.top, y);
+    c.right = std::max(c.right, x);
+    c.bottom = std::max(c.bottom, y);
   };
   if (anyPoint_) {
     include(left_, top_);
@@ -613,9 +608,8 @@ Picture::Canvas Picture::Measure() {
   }
 
   // What the picture leaves out, kind by kind.
-  std::vector<std::string>& leftOut = c.leftOut;
   auto count = [&](size_t n, const char* one, const char* many) {
-    if (n) leftOut.push_back(listing::Count(n, one, many));
+    if (n) c.leftOut.push_back(listing::Count(n, one, many));
   };
   count(strokesSeen_ > kDrawnStrokes ? strokesSeen_ - kDrawnStrokes : 0, "stroke merged into the grey web",
         "strokes merged into the grey web");
@@ -628,57 +622,57 @@ Picture::Canvas Picture::Measure() {
   count(refused_.seen - refused_.drawn, "refused contact", "refused contacts");
   count(undefined_.seen - undefined_.drawn, "contact with no pointer flags", "contacts with no pointer flags");
   count(shifted_.seen - shifted_.drawn, "shifted frame", "shifted frames");
-  count(strokes.size() > kLegendStrokes ? strokes.size() - kLegendStrokes : 0, "legend entry", "legend entries");
+  count(c.strokes.size() > kLegendStrokes ? c.strokes.size() - kLegendStrokes : 0, "legend entry", "legend entries");
   count(segmentsDropped_, "merged segment", "merged segments");
   count(pathsDrawn_.seen - pathsDrawn_.drawn, "path's waypoints", "paths' waypoints");
   count(waypointMarks_.seen - waypointMarks_.drawn, "waypoint", "waypoints");
-  c.summarises = !leftOut.empty();
+  c.summarises = !c.leftOut.empty();
 
-  const double extent = double(std::max(right - left, bottom - top));
-  const double u = c.u = extent / 300;
-  c.margin = 8 * u;
-  c.viewLeft = left - c.margin;
-  c.viewTop = top - c.margin - (c.summarises ? 12 : 6) * u;
-  c.viewWidth = right - left + 2 * c.margin;
-  c.fontSize = 3.6 * u;
-  c.wrapWidth = size_t(std::max(40.0, (c.viewWidth - 2 * c.margin - 8 * u) / (0.52 * c.fontSize)));
+  const double extent = double(std::max(c.right - c.left, c.bottom - c.top));
+  c.u = extent / 300;
+  c.margin = 8 * c.u;
+  c.viewLeft = c.left - c.margin;
+  c.viewTop = c.top - c.margin - (c.summarises ? 12 : 6) * c.u;
+  c.viewWidth = c.right - c.left + 2 * c.margin;
+  c.fontSize = 3.6 * c.u;
+  c.wrapWidth = size_t(std::max(40.0, (c.viewWidth - 2 * c.margin - 8 * c.u) / (0.52 * c.fontSize)));
   return c;
 }
 
 // The primary screen, the virtual desktop around it, the monitors and the windows.
 void Picture::DrawDesktop(Canvas& c) {
-  const auto u = c.u;
   const RECT& desktop = layout_.desktop;
   const int screenWidth = layout_.screenWidth, screenHeight = layout_.screenHeight;
   if (c.widerDesktop)
-    c.Add("<rect class=\"desktop\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" fill=\"#f6f7f9\" stroke=\"#999\" "
-          "stroke-width=\"%.1f\" stroke-dasharray=\"%.1f\"><title>virtual desktop (%ld, %ld)-(%ld, %ld)</title></rect>\n",
-          long(desktop.left), long(desktop.top), long(desktop.right - desktop.left), long(desktop.bottom - desktop.top),
-          u / 2, 2 * u, long(desktop.left), long(desktop.top), long(desktop.right), long(desktop.bottom));
+    c.Add(
+        "<rect class=\"desktop\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" fill=\"#f6f7f9\" stroke=\"#999\" "
+        "stroke-width=\"%.1f\" stroke-dasharray=\"%.1f\"><title>virtual desktop (%ld, %ld)-(%ld, %ld)</title></rect>\n",
+        long(desktop.left), long(desktop.top), long(desktop.right - desktop.left), long(desktop.bottom - desktop.top),
+        c.u / 2, 2 * c.u, long(desktop.left), long(desktop.top), long(desktop.right), long(desktop.bottom));
   c.Add("<rect class=\"screen\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#eef1f5\" stroke=\"#333\" "
         "stroke-width=\"%.1f\"><title>primary screen %d x %d</title></rect>\n",
-        screenWidth, screenHeight, u / 2, screenWidth, screenHeight);
+        screenWidth, screenHeight, c.u / 2, screenWidth, screenHeight);
   c.Add("<text x=\"0\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#333\">primary screen %d x %d"
         "</text>\n",
-        -2 * u, 4 * u, screenWidth, screenHeight);
+        -2 * c.u, 4 * c.u, screenWidth, screenHeight);
   for (const RECT& m : monitors_) {
     const std::string name = "monitor " + touch_model::RectText(m);
     c.Add("<rect class=\"monitor\" data-rect=\"%ld %ld %ld %ld\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" "
           "fill=\"#e6ebf2\" fill-opacity=\"0.7\" stroke=\"#556\" stroke-width=\"%.1f\"><title>%s</title></rect>\n",
           long(m.left), long(m.top), long(m.right), long(m.bottom), long(m.left), long(m.top), long(m.right - m.left),
-          long(m.bottom - m.top), u / 2, name.c_str());
+          long(m.bottom - m.top), c.u / 2, name.c_str());
     c.Add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#556\">%s</text>\n",
-          m.left + u, m.top + 4 * u, 3 * u, name.c_str());
+          m.left + c.u, m.top + 4 * c.u, 3 * c.u, name.c_str());
   }
   for (const auto& [windowClass, w] : windows_) {
     const std::string name = "window \"" + windowClass + "\" " + touch_model::RectText(w);
     c.Add("<rect class=\"window\" data-rect=\"%ld %ld %ld %ld\" x=\"%ld\" y=\"%ld\" width=\"%ld\" height=\"%ld\" "
           "fill=\"none\" stroke=\"#7a869a\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\"><title>",
           long(w.left), long(w.top), long(w.right), long(w.bottom), long(w.left), long(w.top), long(w.right - w.left),
-          long(w.bottom - w.top), u / 2, 3 * u, 1.5 * u);
+          long(w.bottom - w.top), c.u / 2, 3 * c.u, 1.5 * c.u);
     c.body += XmlEscape(name) + "</title></rect>\n";
-    c.Add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#7a869a\">", w.left + u,
-          w.top + 4 * u, 3 * u);
+    c.Add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#7a869a\">", w.left + c.u,
+          w.top + 4 * c.u, 3 * c.u);
     c.body += XmlEscape(name) + "</text>\n";
   }
 }
@@ -686,12 +680,11 @@ void Picture::DrawDesktop(Canvas& c) {
 // The strokes past the cap, merged into one grey web.
 void Picture::DrawMergedStrokes(Canvas& c) {
   const RECT& desktop = layout_.desktop;
-  const auto u = c.u;
   // The merged strokes: every pair of grid cells a contact went between, once.
   if (!segments_.empty()) {
     c.Add("<path class=\"merged\" fill=\"none\" stroke=\"#8a8f98\" stroke-opacity=\"0.6\" stroke-width=\"%.1f\" "
           "stroke-linecap=\"round\" d=\"",
-          u * 0.6);
+          c.u * 0.6);
     auto centre = [&](uint64_t cell, long origin) { return double(origin) + (double(cell) - 32768 + 0.5) * cell_; };
     for (uint64_t key : segments_) {
       const uint64_t a = key >> 32, b = key & 0xffffffff;
@@ -708,7 +701,6 @@ void Picture::DrawMergedStrokes(Canvas& c) {
 
 // Each stroke drawn one by one: its path, frame dots, held labels, down and up.
 void Picture::DrawStrokes(Canvas& c) {
-  const auto u = c.u;
   std::vector<std::pair<double, double>> heldLabels;  // where each held label went
   for (size_t i = 0; i < c.strokes.size(); ++i) {
     const Stroke& s = *c.strokes[i];
@@ -721,48 +713,48 @@ void Picture::DrawStrokes(Canvas& c) {
           s.tolerance ? " data-simplified=\"true\"" : "");
     c.body += XmlEscape(label) + "</title>\n";
     c.body += "<path class=\"contact\" fill=\"none\" stroke=\"" + colourText + "\" stroke-width=\"";
-    c.Add("%.1f\" stroke-linejoin=\"round\" d=\"", u * 0.8);
+    c.Add("%.1f\" stroke-linejoin=\"round\" d=\"", c.u * 0.8);
     for (size_t p = 0; p < s.points.size(); ++p) c.Add("%s%d %d", p ? " L" : "M", s.points[p].x, s.points[p].y);
     c.body += "\"/>\n";
     for (const Point& p : s.points) {
       if (p.title.empty()) continue;
       c.Add("<circle class=\"frame\" data-frame=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"%s\">", p.frame, p.x, p.y,
-            u * 1.2, colour);
+            c.u * 1.2, colour);
       c.body += "<title>" + XmlEscape(p.title) + "</title></circle>\n";
     }
     // A press held in place: one label with the number of frames that held it
     // (a tap's three frames say tap; a cancelled gesture's, that it was cancelled).
     for (const Held& h : s.held) {
       // Above the point, and above any label already there.
-      double y = h.y - 4 * u;
+      double y = h.y - 4 * c.u;
       while (std::any_of(heldLabels.begin(), heldLabels.end(), [&](const std::pair<double, double>& l) {
-        return std::abs(l.first - h.x) < 22 * u && std::abs(l.second - y) < 3 * u;
+        return std::abs(l.first - h.x) < 22 * c.u && std::abs(l.second - y) < 3 * c.u;
       }))
-        y -= 3.5 * u;
+        y -= 3.5 * c.u;
       heldLabels.push_back({double(h.x), y});
       const std::string what = s.tap && h.frames <= 3 ? "tap"
                                : "held " + std::to_string(h.frames) + " frames" + (s.cancelled ? ", cancelled" : "");
       c.Add("<text class=\"held\" data-frames=\"%d\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" "
             "font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"%s\">%s<title>frames %d to %d at "
             "the same point</title></text>\n",
-            h.frames, h.x, y, 3 * u, colour, what.c_str(), h.first, h.last);
+            h.frames, h.x, y, 3 * c.u, colour, what.c_str(), h.first, h.last);
     }
     if (s.cancelled && s.held.empty() && !s.points.empty())
       c.Add("<text class=\"cancelled\" x=\"%d\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" "
             "font-size=\"%.1f\" fill=\"%s\">cancelled</text>\n",
-            s.points.back().x, s.points.back().y - 4 * u, 3 * u, colour);
+            s.points.back().x, s.points.back().y - 4 * c.u, 3 * c.u, colour);
     if (s.drawDown) {
       const Point& p = s.points.front();
       c.Add("<circle class=\"down\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" cx=\"%d\" cy=\"%d\" r=\"%.1f\" "
             "fill=\"%s\" stroke=\"white\" stroke-width=\"%.1f\"><title>down, frame %d</title></circle>\n",
-            p.frame, p.x, p.y, p.x, p.y, u * 2.6, colour, u * 0.5, p.frame);
+            p.frame, p.x, p.y, p.x, p.y, c.u * 2.6, colour, c.u * 0.5, p.frame);
     }
     if (s.drawUp) {
       const Point& p = s.points.back();
       c.Add("<rect class=\"up\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
             "height=\"%.1f\" fill=\"white\" fill-opacity=\"0.6\" stroke=\"%s\" stroke-width=\"%.1f\"><title>up, frame %d"
             "</title></rect>\n",
-            p.frame, p.x, p.y, p.x - u * 2.4, p.y - u * 2.4, u * 4.8, u * 4.8, colour, u * 0.8, p.frame);
+            p.frame, p.x, p.y, p.x - c.u * 2.4, p.y - c.u * 2.4, c.u * 4.8, c.u * 4.8, colour, c.u * 0.8, p.frame);
     }
     c.Add("</g>\n");
   }
@@ -773,11 +765,12 @@ void Picture::DrawStrokes(Canvas& c) {
     c.body += XmlEscape(g.title) + "</title>\n";
     for (const auto& contact : g.contacts) {
       c.Add("<circle cx=\"%ld\" cy=\"%ld\" r=\"%.1f\" fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\"/>\n",
-            long(contact[0].x), long(contact[0].y), 2.2 * u, u * 0.6);
+            long(contact[0].x), long(contact[0].y), 2.2 * c.u, c.u * 0.6);
       if (contact.size() < 2) continue;
-      c.Add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", u * 0.7,
-            u * 2, u * 1.2);
-      for (size_t p = 0; p < contact.size(); ++p) c.Add("%s%ld %ld", p ? " L" : "M", long(contact[p].x), long(contact[p].y));
+      c.Add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"",
+            c.u * 0.7, c.u * 2, c.u * 1.2);
+      for (size_t p = 0; p < contact.size(); ++p)
+        c.Add("%s%ld %ld", p ? " L" : "M", long(contact[p].x), long(contact[p].y));
       c.body += "\"/>\n";
     }
     c.Add("</g>\n");
@@ -789,23 +782,25 @@ void Picture::DrawStrokes(Canvas& c) {
     for (const std::vector<Waypoint>& waypoints : path.contacts) {
       c.Add("<path class=\"waypoints\" fill=\"none\" stroke=\"#1d2b45\" stroke-opacity=\"0.9\" stroke-width=\"%.1f\" "
           "stroke-dasharray=\"%.1f %.1f\" d=\"",
-          u * 0.5, 2 * u, 1.2 * u);
+          c.u * 0.5, 2 * c.u, 1.2 * c.u);
       for (size_t p = 0; p < waypoints.size(); ++p) c.Add("%s%d %d", p ? " L" : "M", waypoints[p].x, waypoints[p].y);
       c.body += "\"/>\n";
       for (size_t p = 0; p < waypoints.size(); ++p)
         c.Add("<rect class=\"waypoint\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" "
             "stroke=\"#5a6b8c\" stroke-width=\"%.1f\" transform=\"rotate(45 %d %d)\"><title>waypoint %zu: (%d, %d) at "
             "%d ms</title></rect>\n",
-            waypoints[p].x - 1.2 * u, waypoints[p].y - 1.2 * u, 2.4 * u, 2.4 * u, u * 0.4, waypoints[p].x,
+            waypoints[p].x - 1.2 * c.u, waypoints[p].y - 1.2 * c.u, 2.4 * c.u, 2.4 * c.u, c.u * 0.4, waypoints[p].x,
             waypoints[p].y, p + 1, waypoints[p].x, waypoints[p].y, waypoints[p].atMs);
     }
     for (const Pause& pause : path.pauses) {
-      c.Add("<g class=\"pause\" data-ms=\"%d\"><circle cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" "
+      c.Add(
+          "<g class=\"pause\" data-ms=\"%d\"><circle cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" "
           "stroke-width=\"%.1f\"/><text x=\"%.1f\" y=\"%d\" font-family=\"sans-serif\" font-size=\"%.1f\" "
-          "fill=\"#2a8a5a\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">pause %d ms</text><title>still at "
+          "fill=\"#2a8a5a\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">pause %d "
+          "ms</text><title>still at "
           "(%d, %d) from %d to %d ms</title></g>\n",
-          pause.toMs - pause.fromMs, pause.x, pause.y, u * 4, u * 0.7, pause.x + 5 * u, pause.y + int(6 * u), 3 * u,
-          u * 0.6, pause.toMs - pause.fromMs, pause.x, pause.y, pause.fromMs, pause.toMs);
+          pause.toMs - pause.fromMs, pause.x, pause.y, c.u * 4, c.u * 0.7, pause.x + 5 * c.u, pause.y + int(6 * c.u),
+          3 * c.u, c.u * 0.6, pause.toMs - pause.fromMs, pause.x, pause.y, pause.fromMs, pause.toMs);
     }
     c.body += "</g>\n";
   }
@@ -813,13 +808,13 @@ void Picture::DrawStrokes(Canvas& c) {
 
 // The markers of single contacts: no pointer flags, refused, shifted by the edge clamp.
 void Picture::DrawMarks(Canvas& c) {
-  const auto u = c.u;
   // Frames of no defined phase: a grey cross at each contact.
   for (const Mark& m : undefinedMarks_) {
-    c.Add("<path class=\"undefined\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" stroke=\"#666\" stroke-width=\"%.1f\" "
-          "d=\"",
-          m.frame, m.x, m.y, u * 0.8);
-    c.Cross(m.x, m.y, 2 * u);
+    c.Add(
+        "<path class=\"undefined\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" stroke=\"#666\" stroke-width=\"%.1f\" "
+        "d=\"",
+        m.frame, m.x, m.y, c.u * 0.8);
+    c.Cross(m.x, m.y, 2 * c.u);
     c.body += "\"><title>" + XmlEscape(m.title) + "</title></path>\n";
   }
   // Refused contacts: where the frame asked the contact to be, struck through,
@@ -827,8 +822,8 @@ void Picture::DrawMarks(Canvas& c) {
   for (const Mark& m : refusedMarks_) {
     c.Add("<path class=\"refused\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" fill=\"white\" fill-opacity=\"0.5\" "
           "stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"",
-          m.frame, m.x, m.y, u * 0.7, u * 1.2, u * 0.6);
-    c.RefusedSign(m.x, m.y, 2.6 * u);
+          m.frame, m.x, m.y, c.u * 0.7, c.u * 1.2, c.u * 0.6);
+    c.RefusedSign(m.x, m.y, 2.6 * c.u);
     c.body += "\"><title>" + XmlEscape(m.title) + "</title></path>\n";
   }
   // Frames the edge clamp shifted: an arrow from where the pair was asked to
@@ -840,29 +835,31 @@ void Picture::DrawMarks(Canvas& c) {
     // pair was asked to be, but within the drawn desktop.
     const double asked = m.x - m.dx;
     const double from = std::clamp(asked, double(layout_.desktop.left), double(layout_.desktop.right - 1));
-    const double head = m.dx < 0 ? 2 * u : -2 * u, y = m.y + 4 * u;
+    const double head = m.dx < 0 ? 2 * c.u : -2 * c.u, y = m.y + 4 * c.u;
     c.Add("<path class=\"shifted\" data-frame=\"%d\" data-x=\"%d\" data-y=\"%d\" data-dx=\"%d\" fill=\"none\" "
           "stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f L%d %.1f M%.1f %.1f L%d %.1f L%.1f %.1f\">",
-          m.frame, m.x, m.y, m.dx, u * 0.6, from, y, m.x, y, m.x + head, y - 2 * u, m.x, y, m.x + head, y + 2 * u);
+          m.frame, m.x, m.y, m.dx, c.u * 0.6, from, y, m.x, y, m.x + head, y - 2 * c.u, m.x, y, m.x + head, y + 2 * c.u);
     c.body += "<title>" + XmlEscape(m.title) + "</title></path>\n";
     // One label per shifted frame (a pair's contacts share the shift), below any placed near it.
     if (m.frame == labelledFrame) continue;
     labelledFrame = m.frame;
-    double labelY = y + 3.5 * u;
+    // A label one step (3 units) below another is clear of it: the test
+    // allows a hair less, or the 32-bit build's x87 arithmetic, which keeps
+    // more precision in registers, would decide the exact step either way.
+    double labelY = y + 3.5 * c.u;
     while (std::any_of(shiftLabels.begin(), shiftLabels.end(), [&](const std::pair<double, double>& l) {
-      return std::abs(l.first - from) < 12 * u && std::abs(l.second - labelY) < 3 * u;
+      return std::abs(l.first - from) < 12 * c.u && std::abs(l.second - labelY) < 3 * c.u - c.u / 64;
     }))
-      labelY += 3 * u;
+      labelY += 3 * c.u;
     shiftLabels.push_back({from, labelY});
     c.Add("<text class=\"shift\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-family=\"sans-serif\" "
           "font-size=\"%.1f\" fill=\"#d07000\">%d px</text>\n",
-          from, labelY, 2.6 * u, m.dx);
+          from, labelY, 2.6 * c.u, m.dx);
   }
 }
 
 // The numbered warnings where they happened.
 void Picture::DrawWarnings(Canvas& c) {
-  const auto u = c.u;
   // Warnings: a red ring where each happened, numbered as in the legend.
   for (size_t i = 0; i < numbered_.size();) {
     const NumberedWarning& w = numbered_[i];
@@ -884,10 +881,10 @@ void Picture::DrawWarnings(Canvas& c) {
       const char* colour = allExpected ? kExpectedColour : kWarningColour;
       c.Add("<g class=\"warning\" data-frame=\"%d\" data-numbers=\"%s\"><circle class=\"warning\" data-frame=\"%d\" "
             "cx=\"%d\" cy=\"%d\" r=\"%.1f\" fill=\"none\" stroke=\"%s\" stroke-width=\"%.1f\"/>",
-            w.frame, numbers.c_str(), w.frame, w.x, w.y, u * 5, colour, u * 1.2);
+            w.frame, numbers.c_str(), w.frame, w.x, w.y, c.u * 5, colour, c.u * 1.2);
       c.Add("<text x=\"%.1f\" y=\"%.1f\" font-family=\"sans-serif\" font-weight=\"bold\" font-size=\"%.1f\" "
             "fill=\"%s\" stroke=\"white\" stroke-width=\"%.2f\" paint-order=\"stroke\">%s</text>",
-            w.x + 4.2 * u, w.y - 4.2 * u, 4.2 * u, colour, u * 0.6, numbers.c_str());
+            w.x + 4.2 * c.u, w.y - 4.2 * c.u, 4.2 * c.u, colour, c.u * 0.6, numbers.c_str());
       c.body += "<title>" + XmlEscape(w.where + "\n" + titles) + "</title></g>\n";
     }
     i = end;
@@ -896,45 +893,43 @@ void Picture::DrawWarnings(Canvas& c) {
 
 // The time strip under the screen.
 void Picture::DrawTimeStrip(Canvas& c) {
-  const auto u = c.u;
-  const auto margin = c.margin;
-  const auto left = c.left;
-  const auto right = c.right;
-  const auto bottom = c.bottom;
-  const int rows = c.rows;
   // The time strip: a row per pointer id, each contact's life a bar from its
   // first frame to its last, the warnings at their times.
-  const double laneHeight = 6 * u;
-  const double rowHeight = c.rowHeight = 7 * u;
-  const double stripTop = c.stripTop = bottom + margin + 2 * u;
-  const double stripLeft = c.stripLeft = left + 22 * u;
-  const double stripWidth = c.stripWidth = double(right) - stripLeft;
-  const double rowsTop = c.rowsTop = stripTop + laneHeight;
-  const double stripBottom = c.stripBottom = rowsTop + std::max(rows, 1) * rowHeight;
-  const double spanMs = c.spanMs = std::max(endMs_, 1.0);
+  const double laneHeight = 6 * c.u;
+  c.rowHeight = 7 * c.u;
+  c.stripTop = c.bottom + c.margin + 2 * c.u;
+  c.stripLeft = c.left + 22 * c.u;
+  c.stripWidth = double(c.right) - c.stripLeft;
+  c.rowsTop = c.stripTop + laneHeight;
+  c.stripBottom = c.rowsTop + std::max(c.rows, 1) * c.rowHeight;
+  c.spanMs = std::max(endMs_, 1.0);
   c.Add("<g class=\"strip\" data-left=\"%.2f\" data-width=\"%.2f\" data-ms=\"%.3f\" data-top=\"%.2f\" "
         "data-height=\"%.2f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#333\">\n",
-        stripLeft, stripWidth, spanMs, stripTop, stripBottom - stripTop, 3 * u);
+        c.stripLeft, c.stripWidth, c.spanMs, c.stripTop, c.stripBottom - c.stripTop, 3 * c.u);
   c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#f7f8fa\" stroke=\"#bbb\" "
         "stroke-width=\"%.2f\"/>\n",
-        stripLeft, rowsTop, stripWidth, stripBottom - rowsTop, u / 4);
-  c.Add("<text x=\"%.1f\" y=\"%.1f\">time</text>\n", double(left), stripTop + 4 * u);
-  for (int r = 0; r < rows; ++r) {
-    const double y = rowsTop + r * rowHeight;
-    if (r) c.Add("<path d=\"M%.1f %.1f h%.1f\" stroke=\"#ddd\" stroke-width=\"%.2f\"/>", stripLeft, y, stripWidth, u / 4);
+        c.stripLeft, c.rowsTop, c.stripWidth, c.stripBottom - c.rowsTop, c.u / 4);
+  c.Add("<text x=\"%.1f\" y=\"%.1f\">time</text>\n", double(c.left), c.stripTop + 4 * c.u);
+  for (int r = 0; r < c.rows; ++r) {
+    const double y = c.rowsTop + r * c.rowHeight;
+    if (r)
+      c.Add("<path d=\"M%.1f %.1f h%.1f\" stroke=\"#ddd\" stroke-width=\"%.2f\"/>", c.stripLeft, y, c.stripWidth,
+            c.u / 4);
     if (size_t(r) < rowIds_.size())
-      c.Add("<text x=\"%.1f\" y=\"%.1f\">contact %u</text>\n", double(left), y + rowHeight * 0.7, unsigned(rowIds_[r]));
+      c.Add("<text x=\"%.1f\" y=\"%.1f\">contact %u</text>\n", double(c.left), y + c.rowHeight * 0.7,
+            unsigned(rowIds_[r]));
     else
-      c.Add("<text x=\"%.1f\" y=\"%.1f\">other contacts</text>\n", double(left), y + rowHeight * 0.7);
+      c.Add("<text x=\"%.1f\" y=\"%.1f\">other contacts</text>\n", double(c.left), y + c.rowHeight * 0.7);
   }
-  const double step = TickStep(spanMs, 8);
-  for (double t = 0; t <= spanMs + step / 1000; t += step) {
-    c.Add("<path d=\"M%.1f %.1f v%.1f\" stroke=\"#999\" stroke-width=\"%.2f\"/>", c.TimeX(t), stripBottom, 1.5 * u, u / 4);
-    c.Add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", c.TimeX(t), stripBottom + 5 * u,
+  const double step = TickStep(c.spanMs, 8);
+  for (double t = 0; t <= c.spanMs + step / 1000; t += step) {
+    c.Add("<path d=\"M%.1f %.1f v%.1f\" stroke=\"#999\" stroke-width=\"%.2f\"/>", c.TimeX(t), c.stripBottom, 1.5 * c.u,
+          c.u / 4);
+    c.Add("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", c.TimeX(t), c.stripBottom + 5 * c.u,
           TickLabel(t, step).c_str());
   }
   for (size_t r = 0; r < bins_.size(); ++r) {
-    const double y = rowsTop + r * rowHeight + rowHeight * 0.25;
+    const double y = c.rowsTop + r * c.rowHeight + c.rowHeight * 0.25;
     for (int b = 0; b < kStripBins;) {
       if (bins_[r][b] <= 0) {
         ++b;
@@ -943,41 +938,42 @@ void Picture::DrawTimeStrip(Canvas& c) {
       int end = b;
       while (end < kStripBins && bins_[r][end] > 0) ++end;
       c.Add("<rect class=\"merged-life\" x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"#8a8f98\"/>",
-            c.TimeX(b * binMs_), y, std::max(c.TimeX(end * binMs_) - c.TimeX(b * binMs_), u * 0.3), rowHeight * 0.5);
+            c.TimeX(b * binMs_), y, std::max(c.TimeX(end * binMs_) - c.TimeX(b * binMs_), c.u * 0.3), c.rowHeight * 0.5);
       b = end;
     }
   }
   for (size_t i = 0; i < c.strokes.size(); ++i) {
     const Stroke& s = *c.strokes[i];
-    const double y = rowsTop + Row(s.pointerId) * rowHeight + rowHeight * 0.2;
-    const double x0 = c.TimeX(s.startMs), width = std::max(c.TimeX(s.endMs) - x0, u * 0.5);
+    const double y = c.rowsTop + Row(s.pointerId) * c.rowHeight + c.rowHeight * 0.2;
+    const double x0 = c.TimeX(s.startMs), width = std::max(c.TimeX(s.endMs) - x0, c.u * 0.5);
     c.Add("<rect class=\"life\" data-pointer-id=\"%u\" data-start=\"%.1f\" data-end=\"%.1f\" x=\"%.2f\" y=\"%.1f\" "
           "width=\"%.2f\" height=\"%.1f\" rx=\"%.1f\" fill=\"%s\"><title>",
-          unsigned(s.pointerId), s.startMs, s.endMs, x0, y, width, rowHeight * 0.6, u * 0.6, Colour(i).c_str());
+          unsigned(s.pointerId), s.startMs, s.endMs, x0, y, width, c.rowHeight * 0.6, c.u * 0.6, Colour(i).c_str());
     c.body += XmlEscape("contact " + std::to_string(s.pointerId) + ", " + s.source + ": " + s.call +
                      "; " + Ms(s.startMs) + " to " + Ms(s.endMs) + " (" + Ms(s.endMs - s.startMs) + ")") +
             "</title></rect>\n";
   }
-  auto rowOf = [&](UINT32 id) { return rowsTop + Row(id) * rowHeight + rowHeight / 2; };
+  auto rowOf = [&](UINT32 id) { return c.rowsTop + Row(id) * c.rowHeight + c.rowHeight / 2; };
   for (const Mark& m : refusedMarks_) {
     c.Add("<path class=\"refused-time\" data-frame=\"%d\" stroke=\"#c00000\" stroke-width=\"%.1f\" d=\"", m.frame,
-          u * 0.6);
-    c.Cross(c.TimeX(m.timeMs), rowOf(m.pointerId), 1.6 * u);
+          c.u * 0.6);
+    c.Cross(c.TimeX(m.timeMs), rowOf(m.pointerId), 1.6 * c.u);
     c.body += "\"><title>" + XmlEscape(Ms(m.timeMs) + ": " + m.title) + "</title></path>\n";
   }
   for (const Mark& m : undefinedMarks_) {
-    c.Add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.6);
-    c.Cross(c.TimeX(m.timeMs), rowOf(m.pointerId), 1.2 * u);
+    c.Add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", c.u * 0.6);
+    c.Cross(c.TimeX(m.timeMs), rowOf(m.pointerId), 1.2 * c.u);
     c.body += "\"/>";
   }
   for (const NumberedWarning& w : numbered_) {
     const double x = c.TimeX(w.timeMs);
     const char* colour = w.expected.empty() ? kWarningColour : kExpectedColour;
-    c.Add("<g class=\"warning-time\" data-number=\"%d\" data-time=\"%.1f\"%s><path d=\"M%.1f %.1f V%.1f\" "
-          "stroke=\"%s\" stroke-width=\"%.2f\"/><text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" "
-          "font-weight=\"bold\" fill=\"%s\">%d</text><title>",
-          w.number, w.timeMs, w.expected.empty() ? "" : " data-expected=\"true\"", x, rowsTop - u, stripBottom, colour,
-          u * 0.4, x, rowsTop - 1.5 * u, colour, w.number);
+    c.Add(
+        "<g class=\"warning-time\" data-number=\"%d\" data-time=\"%.1f\"%s><path d=\"M%.1f %.1f V%.1f\" "
+        "stroke=\"%s\" stroke-width=\"%.2f\"/><text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" "
+        "font-weight=\"bold\" fill=\"%s\">%d</text><title>",
+        w.number, w.timeMs, w.expected.empty() ? "" : " data-expected=\"true\"", x, c.rowsTop - c.u, c.stripBottom,
+        colour, c.u * 0.4, x, c.rowsTop - 1.5 * c.u, colour, w.number);
     c.body += XmlEscape(std::to_string(w.number) + ". " + Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " +
                      w.text) +
             "</title></g>\n";
@@ -987,128 +983,115 @@ void Picture::DrawTimeStrip(Canvas& c) {
 
 // The legend under the time strip; it sets the picture's height.
 void Picture::DrawLegend(Canvas& c) {
-  const auto u = c.u;
-  const auto margin = c.margin;
-  const auto viewLeft = c.viewLeft;
-  const auto viewTop = c.viewTop;
-  const auto fontSize = c.fontSize;
-  const auto wrapWidth = c.wrapWidth;
-  const auto summarises = c.summarises;
-  const auto stripBottom = c.stripBottom;
   // Legend: the marker shapes, what each colour is, the warnings' texts, and
   // what the picture leaves out.
-  const double legendLine = 6 * u;
-  double y = stripBottom + 8 * u + legendLine;
-  c.Add("<g class=\"legend\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#222\">\n", fontSize);
-  double x = viewLeft + margin;
+  const double legendLine = 6 * c.u;
+  double y = c.stripBottom + 8 * c.u + legendLine;
+  c.Add("<g class=\"legend\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#222\">\n", c.fontSize);
+  double x = c.viewLeft + c.margin;
   // The next marker goes after this one's label.
-  auto next = [&](const char* label) { x += 10 * u + std::strlen(label) * 0.55 * fontSize; };
+  auto next = [&](const char* label) { x += 10 * c.u + std::strlen(label) * 0.55 * c.fontSize; };
   c.Add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#555\"/><text x=\"%.1f\" y=\"%.1f\">down</text>\n", x,
-        y - fontSize / 3, u * 2, x + 4 * u, y);
+        y - c.fontSize / 3, c.u * 2, x + 4 * c.u, y);
   next("down");
   c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"#555\" stroke-width=\"%.1f\"/>"
         "<text x=\"%.1f\" y=\"%.1f\">up</text>\n",
-        x - 2 * u, y - fontSize / 3 - 2 * u, 4 * u, 4 * u, u * 0.8, x + 4 * u, y);
+        x - 2 * c.u, y - c.fontSize / 3 - 2 * c.u, 4 * c.u, 4 * c.u, c.u * 0.8, x + 4 * c.u, y);
   next("up");
   c.Add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#e00000\" stroke-width=\"%.1f\"/>"
         "<text x=\"%.1f\" y=\"%.1f\">warning, numbered</text>\n",
-        x, y - fontSize / 3, u * 2.4, u * 0.8, x + 4 * u, y);
+        x, y - c.fontSize / 3, c.u * 2.4, c.u * 0.8, x + 4 * c.u, y);
   next("warning, numbered");
-  c.Add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", u * 0.7,
-        u * 1.2, u * 0.6);
-  c.RefusedSign(x, y - fontSize / 3, 2.2 * u);
-  c.Add("\"/><text x=\"%.1f\" y=\"%.1f\">refused: the contact did not go there</text>\n", x + 4 * u, y);
+  c.Add("<path fill=\"none\" stroke=\"#c00000\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"", c.u * 0.7,
+        c.u * 1.2, c.u * 0.6);
+  c.RefusedSign(x, y - c.fontSize / 3, 2.2 * c.u);
+  c.Add("\"/><text x=\"%.1f\" y=\"%.1f\">refused: the contact did not go there</text>\n", x + 4 * c.u, y);
   next("refused: the contact did not go there");
-  c.Add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", u * 0.8);
-  c.Cross(x, y - fontSize / 3, 2 * u);
-  c.Add("\"/><text x=\"%.1f\" y=\"%.1f\">no pointer flags</text>\n", x + 4 * u, y);
+  c.Add("<path stroke=\"#666\" stroke-width=\"%.1f\" d=\"", c.u * 0.8);
+  c.Cross(x, y - c.fontSize / 3, 2 * c.u);
+  c.Add("\"/><text x=\"%.1f\" y=\"%.1f\">no pointer flags</text>\n", x + 4 * c.u, y);
   next("no pointer flags");
-  c.Add("<path fill=\"none\" stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f h%.1f M%.1f %.1f l%.1f %.1f "
-        "l%.1f %.1f\"/><text x=\"%.1f\" y=\"%.1f\">shifted by the edge clamp</text>\n",
-        u * 0.6, x + 3 * u, y - fontSize / 3, -6 * u, x + u, y - fontSize / 3 - 2 * u, -4 * u, 2 * u, 4 * u, 2 * u,
-        x + 5 * u, y);
+  c.Add(
+      "<path fill=\"none\" stroke=\"#d07000\" stroke-width=\"%.1f\" d=\"M%.1f %.1f h%.1f M%.1f %.1f l%.1f %.1f "
+      "l%.1f %.1f\"/><text x=\"%.1f\" y=\"%.1f\">shifted by the edge clamp</text>\n",
+      c.u * 0.6, x + 3 * c.u, y - c.fontSize / 3, -6 * c.u, x + c.u, y - c.fontSize / 3 - 2 * c.u, -4 * c.u, 2 * c.u,
+      4 * c.u, 2 * c.u, x + 5 * c.u, y);
   if (!paths_.empty()) {  // a line of its own: the markers of paths
     y += legendLine;
-    x = viewLeft + margin;
-    c.Add("<path fill=\"none\" stroke=\"#1d2b45\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"M%.1f %.1f "
+    x = c.viewLeft + c.margin;
+    c.Add(
+        "<path fill=\"none\" stroke=\"#1d2b45\" stroke-width=\"%.1f\" stroke-dasharray=\"%.1f %.1f\" d=\"M%.1f %.1f "
         "h%.1f\"/><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"#5a6b8c\" "
         "stroke-width=\"%.1f\" transform=\"rotate(45 %.1f %.1f)\"/><text x=\"%.1f\" y=\"%.1f\">a path's waypoints, "
         "joined</text>\n",
-        u * 0.5, 2 * u, 1.2 * u, x - 3 * u, y - fontSize / 3, 6 * u, x - 1.2 * u, y - fontSize / 3 - 1.2 * u, 2.4 * u,
-        2.4 * u, u * 0.4, x, y - fontSize / 3, x + 5 * u, y);
+        c.u * 0.5, 2 * c.u, 1.2 * c.u, x - 3 * c.u, y - c.fontSize / 3, 6 * c.u, x - 1.2 * c.u,
+        y - c.fontSize / 3 - 1.2 * c.u, 2.4 * c.u, 2.4 * c.u, c.u * 0.4, x, y - c.fontSize / 3, x + 5 * c.u, y);
     next("a path's waypoints, joined");
     c.Add("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"#2a8a5a\" stroke-width=\"%.1f\"/>"
         "<text x=\"%.1f\" y=\"%.1f\">a pause: two waypoints at one point</text>\n",
-        x, y - fontSize / 3, u * 2.4, u * 0.7, x + 4 * u, y);
+        x, y - c.fontSize / 3, c.u * 2.4, c.u * 0.7, x + 4 * c.u, y);
   }
 
   for (size_t i = 0; i < c.strokes.size() && i < kLegendStrokes; ++i) {
     y += legendLine;
     const Stroke& s = *c.strokes[i];
-    c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", viewLeft + margin,
-          y - fontSize * 0.8, 6 * u, fontSize * 0.8, Colour(i).c_str());
+    c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\"/>", c.viewLeft + c.margin,
+          y - c.fontSize * 0.8, 6 * c.u, c.fontSize * 0.8, Colour(i).c_str());
     const std::vector<std::string> lines =
-        Wrap("contact " + std::to_string(s.pointerId) + ", from " + s.source + ": " + s.call, wrapWidth);
+        Wrap("contact " + std::to_string(s.pointerId) + ", from " + s.source + ": " + s.call, c.wrapWidth);
     for (size_t l = 0; l < lines.size(); ++l) {
       if (l) y += legendLine;
-      c.Add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
+      c.Add("<text x=\"%.1f\" y=\"%.1f\">", c.viewLeft + c.margin + 8 * c.u, y);
       c.body += XmlEscape(lines[l]) + "</text>\n";
     }
   }
   if (c.strokes.size() > kLegendStrokes) {
     y += legendLine;
-    c.Add("<text x=\"%.1f\" y=\"%.1f\">and %s more in the same colours</text>\n", viewLeft + margin + 8 * u, y,
+    c.Add("<text x=\"%.1f\" y=\"%.1f\">and %s more in the same colours</text>\n", c.viewLeft + c.margin + 8 * c.u, y,
           listing::Count(c.strokes.size() - kLegendStrokes, "stroke", "strokes").c_str());
   }
   if (!segments_.empty()) {
     y += legendLine;
     c.Add("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#8a8f98\"/><text x=\"%.1f\" y=\"%.1f\">"
           "%s past the first %zu, merged on a grid of %d px</text>\n",
-          viewLeft + margin, y - fontSize * 0.8, 6 * u, fontSize * 0.8, viewLeft + margin + 8 * u, y,
+          c.viewLeft + c.margin, y - c.fontSize * 0.8, 6 * c.u, c.fontSize * 0.8, c.viewLeft + c.margin + 8 * c.u, y,
           listing::Count(strokesSeen_ - kDrawnStrokes, "stroke", "strokes").c_str(), kDrawnStrokes, cell_);
   }
   if (!numbered_.empty()) {
     y += legendLine * 1.4;
-    c.Add("<text x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\">%s%s</text>\n", viewLeft + margin, y,
+    c.Add("<text x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\">%s%s</text>\n", c.viewLeft + c.margin, y,
           listing::Count(warnings_.seen, "warning", "warnings").c_str(),
           expected_ ? (", " + std::to_string(expected_) + " of them expected: a mistake made on purpose").c_str() : "");
   }
   for (const NumberedWarning& w : numbered_) {
     const std::vector<std::string> lines =
-        Wrap(Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " + w.text, wrapWidth);
+        Wrap(Declared(w.expected) + Ms(w.timeMs) + ", " + w.where + ": " + w.text, c.wrapWidth);
     for (size_t l = 0; l < lines.size(); ++l) {
       y += legendLine;
       if (l == 0)
         c.Add("<text class=\"warning-text\" data-number=\"%d\" x=\"%.1f\" y=\"%.1f\" font-weight=\"bold\" "
               "fill=\"%s\">%d</text>",
-              w.number, viewLeft + margin, y, w.expected.empty() ? kWarningColour : kExpectedColour, w.number);
-      c.Add("<text x=\"%.1f\" y=\"%.1f\">", viewLeft + margin + 8 * u, y);
+              w.number, c.viewLeft + c.margin, y, w.expected.empty() ? kWarningColour : kExpectedColour, w.number);
+      c.Add("<text x=\"%.1f\" y=\"%.1f\">", c.viewLeft + c.margin + 8 * c.u, y);
       c.body += XmlEscape(lines[l]) + "</text>\n";
     }
   }
-  if (summarises) {
+  if (c.summarises) {
     y += legendLine * 1.4;
     std::string text = "not drawn one by one: ";
     for (size_t i = 0; i < c.leftOut.size(); ++i) text += (i ? ", " : "") + c.leftOut[i];
-    for (const std::string& line : Wrap(text, wrapWidth)) {
-      c.Add("<text x=\"%.1f\" y=\"%.1f\" fill=\"#805000\">", viewLeft + margin, y);
+    for (const std::string& line : Wrap(text, c.wrapWidth)) {
+      c.Add("<text x=\"%.1f\" y=\"%.1f\" fill=\"#805000\">", c.viewLeft + c.margin, y);
       c.body += XmlEscape(line) + "</text>\n";
       y += legendLine;
     }
   }
   c.body += "</g>\n";
-  c.viewHeight = y + legendLine - viewTop;
+  c.viewHeight = y + legendLine - c.viewTop;
 }
 
 // The document around the body: its view, title and summary.
 std::string Picture::Document(const Canvas& c) const {
-  const auto u = c.u;
-  const auto top = c.top;
-  const auto viewLeft = c.viewLeft;
-  const auto viewTop = c.viewTop;
-  const auto viewWidth = c.viewWidth;
-  const auto viewHeight = c.viewHeight;
-  const auto summarises = c.summarises;
   std::string svg;
   char buffer[768];
   auto head = [&](const char* format, auto... values) {
@@ -1118,21 +1101,22 @@ std::string Picture::Document(const Canvas& c) const {
   head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   head("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.1f %.1f %.1f %.1f\" width=\"1200\" height=\"%.0f\" "
        "data-unit=\"%.3f\"%s>\n",
-       viewLeft, viewTop, viewWidth, viewHeight, 1200 * viewHeight / viewWidth, u,
-       summarises ? " data-summarised=\"true\"" : "");
+       c.viewLeft, c.viewTop, c.viewWidth, c.viewHeight, 1200 * c.viewHeight / c.viewWidth, c.u,
+       c.summarises ? " data-summarised=\"true\"" : "");
   const std::string totals = listing::Count(frames_, "frame", "frames") + ", " +
                              listing::Count(strokesSeen_, "stroke", "strokes") + ", " +
                              listing::Count(refusedFrames_, "refused", "refused") + ", " +
                              listing::Count(warnings_.seen, "warning", "warnings");
   svg += "<title>morvana-trace: " + totals + "</title>\n";
-  head("<rect class=\"background\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\"/>\n", viewLeft,
-       viewTop, viewWidth, viewHeight);
-  if (summarises) {
+  head("<rect class=\"background\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\"/>\n", c.viewLeft,
+       c.viewTop, c.viewWidth, c.viewHeight);
+  if (c.summarises) {
     std::string what;
     for (size_t i = 0; i < c.leftOut.size(); ++i) what += (i ? ", " : "") + c.leftOut[i];
-    svg += "<desc class=\"summary\">" + XmlEscape("This picture summarises the run (" + totals + "): " + what) + "</desc>\n";
+    svg += "<desc class=\"summary\">" + XmlEscape("This picture summarises the run (" + totals + "): " + what) +
+           "</desc>\n";
     head("<text class=\"summary\" x=\"0\" y=\"%.1f\" font-family=\"sans-serif\" font-size=\"%.1f\" fill=\"#805000\">",
-         top - 8 * u, 4 * u);
+         c.top - 8 * c.u, 4 * c.u);
     svg += XmlEscape("This picture summarises a long run of " + totals + ": the legend counts what it leaves out") +
            "</text>\n";
   }

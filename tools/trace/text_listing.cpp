@@ -69,6 +69,11 @@ class TextListingWriter : public Writer {
     Entered();
   }
 
+  void SettingCall(const SettingCallEvent& setting) override {
+    buffer_ += SettingEntry(setting.setting);
+    Entered();
+  }
+
   void Gesture(const GestureEvent& gesture) override {
     AppendWhere(buffer_, gesture.line, "gesture ", gesture.number);
     buffer_ += ": ";
@@ -152,6 +157,10 @@ void AppendCallEntry(std::string& out, const CallEvent& call) {
   listing::AppendResult(out, call.result, call.lastError, call.submitted);
   out += '\n';
   listing::AppendCallBodyLines(out, call);
+}
+
+std::string SettingEntry(const listing::SettingCallEntry& setting) {
+  return "setting: " + listing::SettingCallLines(setting);
 }
 
 std::string CallEntry(const CallEvent& call) {

@@ -34,6 +34,14 @@ struct SettingEvent {
   std::vector<touch_model::Finding> warnings;  // a display change cancels active contacts
 };
 
+// A setting call of the gesture library that a listing names (--from): a
+// script's settings are checked before they play, so only a host makes one
+// that the library refuses.
+struct SettingCallEvent {
+  listing::SettingCallEntry setting;
+  const Layout* layout = nullptr;  // the layout then
+};
+
 using InitializationEvent = listing::InitializationEntry;
 
 // One call of a Morvana export and everything it made.
@@ -78,6 +86,7 @@ class Writer {
   virtual bool Open(std::string*) { return true; }
   virtual void Start(const Layout& layout) = 0;
   virtual void Setting(const SettingEvent& setting) = 0;
+  virtual void SettingCall(const SettingCallEvent&) {}
   virtual void Gesture(const GestureEvent&) {}
   virtual void GestureEnd(const GestureEndEvent&) {}
   virtual void Call(const CallEvent& call) = 0;
@@ -103,5 +112,8 @@ std::unique_ptr<Writer> JsonListing(const std::string& path, const Options& opti
 // InitializeTouchInjection and frames in the order the module made them.
 std::string CallEntry(const CallEvent& call);  // text_listing.cpp
 void AppendCallEntry(std::string& out, const CallEvent& call);
+// A setting call's entry as the text listing has it: "setting: " and the
+// dry run's lines of it (listing::SettingCallLines).
+std::string SettingEntry(const listing::SettingCallEntry& setting);  // text_listing.cpp
 
 }  // namespace trace
