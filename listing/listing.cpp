@@ -344,7 +344,7 @@ void AppendFrameLines(std::string& out, const FrameEntry& frame) {
       }
     }
   } else if (frame.predicted.result) {
-    out += "accepted";
+    out += phrase::kAccepted;
   } else {
     out += phrase::kRefused;
     AppendCode(out, frame.predicted.error);

@@ -266,6 +266,10 @@ bool ListingReader::TextFrame(const std::string& line, int number, long process,
   contactsLeft = count;
   const size_t refused = Starts(line, p, phrase::kRefused) ? p : std::string::npos;
   const size_t platform = Starts(line, p, phrase::kPlatform) ? p + std::strlen(phrase::kPlatform) : std::string::npos;
+  if (refused == std::string::npos && platform == std::string::npos && line.compare(p, std::string::npos, phrase::kAccepted)) {
+    Incomplete(number, "not a frame line");
+    return false;
+  }
   frame->predicted.result = refused == std::string::npos && (platform == std::string::npos || Starts(line, platform, "accepted"));
   if (!frame->predicted.result) {
     const size_t code = line.rfind(" (");
@@ -580,8 +584,12 @@ void ListingReader::TextCallEntry(const std::vector<std::string>& lines, int fir
   ListedEvent e;
   e.kind = ListedEvent::Kind::Call;
   CallEntry& call = e.call;
+  // "call 1 (process 32): " in full: two entries' lines run together do not read as one.
   size_t at = std::strlen(phrase::kCall);
-  ReadNumber(head, at, call.number, 0, INT32_MAX);
+  long ofProcess = 0;
+  if (!ReadNumber(head, at, call.number, 0, INT32_MAX) || !Skip(head, at, " (") || !Skip(head, at, phrase::kProcess) ||
+      !ReadNumber(head, at, ofProcess, 0, UINT32_MAX) || ofProcess != process || !Starts(head, at, "): "))
+    return Incomplete(first, "not a call entry");
   const size_t described = After(head, "): ");
   const size_t arrow = described == std::string::npos ? described : head.find(") -> ", described);
   if (described == std::string::npos || arrow == std::string::npos) return Incomplete(first, "not a call entry");

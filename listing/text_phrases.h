@@ -39,6 +39,7 @@ inline constexpr char kFeedback[] = ", feedback=";
 // "  frame 0 at t=20.6 ms: 1 contact, accepted" (or "refused: ...", or "the platform accepted it")
 inline constexpr char kFrame[] = "  frame ";
 inline constexpr char kAtTime[] = " at t=";
+inline constexpr char kAccepted[] = "accepted";
 inline constexpr char kRefused[] = "refused: ";
 inline constexpr char kPlatform[] = "the platform ";
 // "    contact 0  DOWN|INRANGE|INCONTACT   at (960, 540)     rect (958, 538)-(962, 542)"

@@ -339,6 +339,10 @@ TEST(ListingReaderTest, CutDamagedAndBadTimes) {
        "line 4: damaged: frame 0 lists 0 of its 1 contacts", "", 0, 0},
       {"a line under a process's first line", Lines({1, 3, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
        "line 2: damaged: an indented line under a line that has none", "", 0, 0},
+      {"a frame's answer garbled", Lines({1, 2, 3}) + "  frame 0 at t=0.0 ms: 1 contact, acc\n" +
+       Lines({5, 6, 7, 8, 9, 10}), "line 4: damaged: not a frame line", "", 0, 0},
+      {"two call lines run together", Lines({1}) + "call 1 (procall 2 (process 7): OneFingerInjection(dx=0, dy=0, "
+       "phase=down, mode=free) -> TRUE\n" + Lines({3, 4, 5, 6, 7, 8, 9, 10}), "line 2: damaged: not a call entry", "", 0, 0},
       {"a line that is no line of a call", Lines({1, 2, 3}) + "  hello\n" + Lines({4, 5, 6, 7, 8, 9, 10}),
        "line 4: damaged: not a line of a call entry: \"  hello\"", "", 0, 0},
       {"a host's own line between entries is passed over", Lines({1, 2, 3, 4, 5}) + "hello\n" +
