@@ -82,6 +82,33 @@ def notes(obj):
     return obj.get("notes", [])
 
 
+def without(objs, *names):
+    """Copies of the objects with the fields of those names left out, at any depth: what two
+    listings of one run may say otherwise (the process id, the program's path), or what one
+    format does not carry."""
+    def strip(value):
+        if isinstance(value, dict):
+            return {k: strip(v) for k, v in value.items() if k not in names}
+        if isinstance(value, list):
+            return [strip(v) for v in value]
+        return value
+    return [strip(o) for o in objs]
+
+
+def object_differences(expected, found, most=5):
+    """How the objects `found` differ from those `expected`, object by object: [text] (empty when equal)."""
+    problems = []
+    if len(found) != len(expected):
+        problems.append(f"{len(found)} objects, expected {len(expected)}")
+    for number, (e, f) in enumerate(zip(expected, found), 1):
+        if e != f and len(problems) < most:
+            keys = sorted(k for k in e.keys() | f.keys() if e.get(k) != f.get(k))
+            problems.append(f"object {number} ({e.get('type')}) differs in {keys}:\n  expected "
+                            + json.dumps({k: e.get(k) for k in keys})[:600] + "\n  found    "
+                            + json.dumps({k: f.get(k) for k in keys})[:600])
+    return problems
+
+
 # A dry run's process id, its program's start stamp ("started 2026-12-25T12:34:56+01:00"),
 # and line ends: what differs between two runs of one program.
 PROCESS_ID = re.compile(r"\bprocess \d+")

@@ -4,7 +4,7 @@ and draws: a golden listing, the errors for malformed script lines, the
 platform rule warnings on crafted sequences, and the SVG picture.
 
 usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
-  golden SCRIPT EXPECTED   the listing of SCRIPT equals the file EXPECTED
+  golden SCRIPT EXPECTED   the text listing of SCRIPT equals the file EXPECTED
   malformed                each malformed line stops the run, naming its line
   errors                   every error of a script in one run; a piped script checked as it plays
   rules                    each rule warns on the one frame that breaks it
@@ -15,9 +15,9 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
                            a listing whose entries share times shows each of them
   page_long                a run past the page's sample replays one call in N and those that warned
   demo SCRIPT              the demonstration draws exactly its one deliberate warning, expected
-  json SCRIPT              the JSON Lines listing of SCRIPT says what its text listing says
+  json SCRIPT EXPECTED     the JSON Lines listing of SCRIPT equals the file EXPECTED (but for the run's own fields)
   clamp                    every frame the edge clamp shifted is noted with its shift
-  expect                   expect lines met, unmet and not declared, and --strict on each
+  expect                   expectations met, unmet and not declared, and --strict on each
   unwritable               an output file that cannot be written: exit 4, nothing played
   from_errors              a listing --from cannot read: exit 2, with the line that is wrong
   readme PAGE...            every gesture block of the pages (README, docs/) plays with no warning
@@ -79,50 +79,74 @@ def frames_of(listing):
     return found
 
 
+# The text listing's frames, for tests/kit/hostlanguages/check_pinch.py until it reads the JSON
+# Lines listing (listing30dryrun's change); this checker reads frames_of().
 FRAME = re.compile(r"^  frame (\d+) at t=([\d.]+) ms: .*, (accepted|refused)")
-CONTACT = listing_formats.CONTACT
 WARNING = re.compile(r"^    warning: (.*)$")
-SHIFTED = re.compile(r"^    note: shifted (\d+) px (left|right) to keep the pair on the screen")
 
 
 def parse_listing(listing):
-    """Frames of a listing: index -> {"time", "refused", "contacts": [(id, flags, x, y)], "warnings": [text]}."""
+    """Frames of a text listing: index -> {"time", "refused", "contacts": [(id, flags, x, y)], "warnings": [text]}."""
     frames, current = {}, None
     for line in listing.splitlines():
         if m := FRAME.match(line):
             current = frames.setdefault(int(m[1]), {"time": float(m[2]), "refused": m[3] == "refused",
                                                     "contacts": [], "warnings": []})
-        elif (m := CONTACT.match(line)) and current is not None:
+        elif (m := listing_formats.CONTACT.match(line)) and current is not None:
             current["contacts"].append((int(m[1]), set(m[2].split("|")), int(m[3]), int(m[4])))
         elif (m := WARNING.match(line)) and current is not None:
             current["warnings"].append(m[1])
-        elif (m := SHIFTED.match(line)) and current is not None:
-            current["shift"] = int(m[1]) * (-1 if m[2] == "left" else 1)
         elif line.startswith("  InitializeTouchInjection("):
             current = None  # its warnings are the call's, not a frame's
     return frames
 
 
-def timed_warnings(listing):
-    """Every warning of a listing in order: [(text, its frame's time (None: not a frame's), expected)];
-    an "expected: KEYWORD" line marks the warnings of that rule since the previous one."""
-    found, time, since = [], None, 0
-    for line in listing.splitlines():
-        if m := FRAME.match(line):
-            time = float(m[2])
-        elif m := ANY_WARNING.match(line):
-            found.append([m[1], time, False])
-        elif m := re.match(r"^\s+expected: (\S+) \(line \d+\)", line):
+def listed_warnings(listing):
+    """Every warning of a listing's objects in listing order: [{"text" (its line without "warning: "),
+    "rule", "finding" (its object; None for a gesture's check or an expectation not met), "result" and
+    "code" (of the call or gesture above it: True/False, the last error when refused), "time" (its
+    frame's; None: not a frame's), "expected" (an expectation met declared its rule)}]."""
+    found, above, since = [], (None, None), 0
+
+    def add(text, rule, finding=None, time=None):
+        found.append({"text": text, "rule": rule, "finding": finding, "result": above[0], "code": above[1],
+                      "time": time, "expected": False})
+
+    def add_findings(obj, time=None):
+        for w in listing_formats.warnings(obj):
+            add(w["message"].removeprefix("warning: "), w["rule"], w, time)
+
+    for o in listing:
+        if o["type"] in ("call", "gesture"):
+            code = o["lastError"] if not o["result"] and o.get("submitted", True) else None
+            above = (o["result"], code)
+        if o["type"] == "call":
+            made = {"InitializeTouchInjection": iter(o["initializations"]), "InjectTouchInput": iter(o["frames"])}
+            for p in o["platformCalls"]:
+                if p["function"] in made:
+                    f = next(made[p["function"]])
+                    add_findings(f, round(f["timeMs"], 1) if "frame" in f else None)
+        elif o["type"] == "gesture" and o["problemRule"]:
+            add(f"{o['problemRule']} (checked before any call): {o['problemText']}", o["problemRule"])
+        elif o["type"] in ("setting", "end"):
+            add_findings(o)
+        expected = o.get("expected")
+        if expected and not expected["met"]:
+            add(f"expected {expected['rule']} (line {expected['line']})", None)
+        elif expected:
             for w in found[since:]:
-                w[2] = w[2] or w[0].startswith(m[1] + " (")
+                w["expected"] = w["expected"] or w["rule"] == expected["rule"]
             since = len(found)
-        if not line.startswith("    ") and not FRAME.match(line):
-            time = None
-    return [tuple(w) for w in found]
+    return found
 
 
 def check_golden(script, expected_path):
+    """The text listing of SCRIPT is EXPECTED's, after normalise_text(); MORVANA_WRITE_GOLDEN=1 writes it there."""
     code, out, err = run(script_path=script)
+    if os.environ.get("MORVANA_WRITE_GOLDEN") == "1":
+        with open(expected_path, "w") as f:
+            f.write(listing_formats.normalise_text(out))
+        print("wrote " + expected_path)
     with open(expected_path) as f:
         expected = f.read()
     if code != 0:
@@ -208,12 +232,12 @@ def check_errors():
     # after it are still checked (line 4's call does not play).
     piped = "cursor 500 500\nOneFingerInjection 0 0 down free\nOneFingerInjection 0 0 dwon free\n" \
             "OneFingerInjection 0 0 up free\ncurser 1 2\n"
-    code, out, err = run(stdin=piped)
-    calls = re.findall(r"^line (\d+): \w+\(", out, re.M)
-    if code != 2 or calls != ["2"] or "standard input: line 3: " not in err or "line 5: " not in err:
+    code, out, err, listing = run_listed(stdin=piped)
+    calls = [c["line"] for c in listing_formats.calls(listing)]
+    if code != 2 or calls != [2] or "standard input: line 3: " not in err or "line 5: " not in err:
         fail(f"a piped script with errors: exit {code}, calls on lines {calls}, stderr {err.strip()!r}")
-    code, out, err = run(stdin="cursor 500 500\n")
-    if code != 0 or "line 1: cursor (500, 500)" not in out:
+    code, out, err, listing = run_listed(stdin="cursor 500 500\n")
+    if code != 0 or [(s["line"], s["text"]) for s in listing_formats.settings(listing)] != [(1, "cursor (500, 500)")]:
         fail(f"a piped script: exit {code}, stdout {out!r}, stderr {err.strip()!r}")
     # --inject never starts a script it cannot check first.
     code, out, err = run(stdin="cursor 500 500\n", args=["--inject"])
@@ -416,56 +440,38 @@ pause 200
 """, PRESS + "pause 200\n"),
 ]
 
-ANY_WARNING = re.compile(r"^\s+warning: (.*)$")
-CALL_LINE = re.compile(r"^line \d+: \w+\(.*\) -> (TRUE|FALSE)(?:, last error (\d+))?")
-
-
-def warnings_of(listing):
-    """Every warning of a listing, with the result of the call above it: [(text, result, code)]."""
-    found, result, code = [], None, None
-    for line in listing.splitlines():
-        if m := CALL_LINE.match(line):
-            result, code = m[1], m[2] and int(m[2])
-        elif m := ANY_WARNING.match(line):
-            found.append((m[1], result, code))
-    return found
-
 
 def refusals_of(listing):
-    """The codes of the refused calls, in order."""
-    return [int(m[2]) for line in listing.splitlines() if (m := CALL_LINE.match(line)) and m[1] == "FALSE"]
+    """The codes of the refused calls (and gestures), in order."""
+    return [o["lastError"] for o in listing if o["type"] in ("call", "gesture") and not o["result"]]
 
 
-def keyword(warning):
-    """"expiry" of "expiry (older reference): ..."."""
-    return warning.split(" (")[0]
-
-EVIDENCE = re.compile(r"^[a-z-]+ \((documented|older reference|reported|inferred)\): ")
+EVIDENCE = {"documented", "older reference", "reported", "inferred"}
 
 
 def check_rules():
     for rule, code, also, refused, breaking, twin in RULES:
-        status, out, err = run(breaking, args=["--strict"])
-        found = warnings_of(out)
-        rules = [keyword(text) for text, _, _ in found]
-        if rules != [rule] + also or status != 1:
-            fail(f"{rule}: exit {status}, warnings {[t for t, _, _ in found]}; stderr {err.strip()!r}")
+        status, out, err, listing = run_listed(breaking, args=["--strict"])
+        found = listed_warnings(listing)
+        if [w["rule"] for w in found] != [rule] + also or status != 1:
+            fail(f"{rule}: exit {status}, warnings {[w['text'] for w in found]}; stderr {err.strip()!r}")
             continue
-        if code is not None and (found[0][1:] != ("FALSE", code) or f"refused with " not in found[0][0]
-                                 or f" ({code}" not in found[0][0].split("refused with ")[1]):
-            fail(f"{rule}: the call answered {found[0][1:]}, expected FALSE with {code}: {found[0][0]}")
-        if refusals_of(out) != refused:
-            fail(f"{rule}: refused calls {refusals_of(out)}, expected {refused}:\n{out}")
-        for text, _, _ in found:
-            if not EVIDENCE.match(text):
-                fail(f"{rule}: a warning without its evidence: {text}")
+        first = found[0]
+        if code is not None and ((first["result"], first["code"]) != (False, code) or first["finding"]["code"] != code):
+            fail(f"{rule}: the call answered {first['result']}, {first['code']}, expected FALSE with {code}: "
+                 f"{first['text']}")
+        if refusals_of(listing) != refused:
+            fail(f"{rule}: refused calls {refusals_of(listing)}, expected {refused}:\n{out}")
+        for w in found:
+            if not w["finding"] or w["finding"]["evidence"] not in EVIDENCE:
+                fail(f"{rule}: a warning without its evidence: {w['text']}")
         # One code per refused frame: only the first warning or note of a frame says it.
-        for frame in re.split(r"^  frame ", out, flags=re.M)[1:]:
-            if len(re.findall(r"refused with ", frame)) > 1:
-                fail(f"{rule}: a frame names more than one code:\n  frame {frame}")
-        status, out, err = run(twin, args=["--strict"])
-        if status != 0 or warnings_of(out):
-            fail(f"{rule}, the correct twin: exit {status}, warnings {[t for t, _, _ in warnings_of(out)]}")
+        for frame in listing_formats.all_frames(listing):
+            if len([f for f in listing_formats.warnings(frame) + listing_formats.notes(frame) if f.get("code")]) > 1:
+                fail(f"{rule}: frame {frame['frame']} names more than one code: {listing_formats.findings(frame)}")
+        status, out, err, listing = run_listed(twin, args=["--strict"])
+        if status != 0 or listed_warnings(listing):
+            fail(f"{rule}, the correct twin: exit {status}, warnings {[w['text'] for w in listed_warnings(listing)]}")
 
 
 def check_expiry():
@@ -477,16 +483,17 @@ def check_expiry():
         ("expiry 1000 set during the gap", hold.replace("pause 150", "pause 150\nexpiry 1000"), []),
     ]
     for name, script, args in cases:
-        status, out, err = run(script, args=["--strict", *args])
-        notes = re.findall(r"^    note: expiry \(older reference\): .*100 ms.*$", out, re.M)
-        if status != 0 or warnings_of(out) or refusals_of(out) or len(notes) != 1:
-            fail(f"{name}: exit {status}, refused {refusals_of(out)}, notes {notes}:\n{out}")
-        if "largest gap while contacts were active 160.0 ms" not in out.splitlines()[-1]:
-            fail(f"{name}: the totals do not name the 160 ms gap: {out.splitlines()[-1]}")
+        status, out, err, listing = run_listed(script, args=["--strict", *args])
+        notes = [n["message"] for f in listing_formats.all_frames(listing) for n in listing_formats.notes(f)
+                 if (n["rule"], n["evidence"]) == ("expiry", "older reference") and "100 ms" in n["text"]]
+        if status != 0 or listed_warnings(listing) or refusals_of(listing) or len(notes) != 1:
+            fail(f"{name}: exit {status}, refused {refusals_of(listing)}, notes {notes}:\n{out}")
+        if listing_formats.end(listing)["largestGapMs"] != 160.0:
+            fail(f"{name}: the totals do not name the 160 ms gap: {listing_formats.end(listing)}")
     # The limit set back: the later gap expires again.
-    status, out, err = run("expiry 1000\n" + hold.replace("pause 150", "pause 150\nexpiry 100\npause 150"))
-    if refusals_of(out) != [1460, 1460, 1460]:
-        fail(f"expiry 100 after 1000: refused {refusals_of(out)}")
+    status, out, err, listing = run_listed("expiry 1000\n" + hold.replace("pause 150", "pause 150\nexpiry 100\npause 150"))
+    if refusals_of(listing) != [1460, 1460, 1460]:
+        fail(f"expiry 100 after 1000: refused {refusals_of(listing)}")
     for value in ["0", "60001", "10ms", "abc", "-5"]:
         status, out, err = run("cursor 0 0\n", args=["--expiry", value])
         if status != 2 or f"--expiry takes 1 to 60000 whole milliseconds, got {value}" not in err or out:
@@ -514,32 +521,36 @@ def strokes_of(frames):
 
 
 def draw(script_path=None, script_text=None):
-    """Runs a script with --svg: (listing, svg root, svg bytes), or None when the run failed."""
+    """Runs a script with --svg: (the JSON Lines listing's objects, svg root, svg bytes), or None when the run failed."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         picture = os.path.join(scratch, "trace.svg")
-        code, out, err = run(script_text, script_path, args=["--svg", picture])
+        code, out, err, listing = run_listed(script_text, script_path, args=["--svg", picture])
         if code != 0:
             fail(f"exit {code}: {err}")
             return None
         with open(picture, "rb") as f:
             data = f.read()
-        return out, ET.fromstring(data), data  # ET raises on a malformed file
+        return listing, ET.fromstring(data), data  # ET raises on a malformed file
 
 
 def check_svg(script):
     drawn_run = draw(script_path=script)
     if drawn_run is None:
         return
-    out, root, _ = drawn_run
-    frames = parse_listing(out)
+    listing, root, _ = drawn_run
+    frames = frames_of(listing)
     strokes = strokes_of(frames)
-    sizes = re.findall(r"^(?:dry run: primary |line \d+: )screen (\d+) x (\d+)", out, re.M)
+    layouts = listing_formats.processes(listing) + listing_formats.settings(listing)
+    size = tuple(str(v) for v in layouts[-1]["primaryScreen"])
     screens = root.findall(f"{SVG}rect[@class='screen']")
-    if len(screens) != 1 or (screens[0].get("width"), screens[0].get("height")) != sizes[-1]:
-        fail(f"expected one {' x '.join(sizes[-1])} screen rectangle")
+    if len(screens) != 1 or (screens[0].get("width"), screens[0].get("height")) != size:
+        fail(f"expected one {' x '.join(size)} screen rectangle")
     # Every scripted window and monitor is drawn (the desktop window stands for none).
-    for kind, listed in (("window", re.findall(r'^line \d+: window "(?!#32769")[^"]*" \((-?\d+), (-?\d+)\)-\((-?\d+), (-?\d+)\)', out, re.M)),
-                         ("monitor", re.findall(r"^line \d+: monitor \((-?\d+), (-?\d+)\)-\((-?\d+), (-?\d+)\)", out, re.M))):
+    rect = lambda r: tuple(str(v) for v in r)
+    scripted = lambda command: [s for s in listing_formats.settings(listing) if s["text"].startswith(command + " ")]
+    for kind, listed in (("window", [rect(s["window"]["rect"]) for s in scripted("window")
+                                     if s["window"]["class"] != "#32769"]),
+                         ("monitor", [rect(s["monitors"][-1]) for s in scripted("monitor")])):
         drawn = [tuple(r.get("data-rect").split()) for r in root.findall(f"{SVG}rect[@class='{kind}']")]
         if drawn != listed:
             fail(f"{kind}s drawn {drawn}, listed {listed}")
@@ -602,23 +613,24 @@ def check_svg(script):
     expected = [i for i, f in sorted(frames.items()) if f["warnings"]]
     if warned != expected or not expected:
         fail(f"warning marks on frames {warned}, the listing warns on {expected}")
-    listed = timed_warnings(out)
+    listed = listed_warnings(listing)
     strip = root.findall(f".//{SVG}g[@class='warning-time']")
     times = [(int(g.get("data-number")), float(g.get("data-time"))) for g in strip]
     texts = [legend_text(root, n) for n, _ in times]
     if [n for n, _ in times] != list(range(1, len(listed) + 1)) or \
-            any(t is not None and t != drawn for (_, drawn), (_, t, _) in zip(times, listed)):
-        fail(f"warnings in the strip {times}, listed at {[t for _, t, _ in listed]}")
-    for text, (listed_text, _, _) in zip(texts, listed):
-        if not text.endswith(listed_text):
-            fail(f"warning legend {text!r}, listed {listed_text!r}")
+            any(w["time"] is not None and w["time"] != drawn for (_, drawn), w in zip(times, listed)):
+        fail(f"warnings in the strip {times}, listed at {[w['time'] for w in listed]}")
+    for text, w in zip(texts, listed):
+        # A finding's or a gesture check's line ends its legend; an expectation not met is named in it.
+        if not (text.endswith(w["text"]) if w["rule"] else w["text"] in text):
+            fail(f"warning legend {text!r}, listed {w['text']!r}")
     # A path: its waypoints joined, one line per contact, and a ring at each pause with its length.
-    listed_paths = re.findall(r"^line \d+: Morvana(?:Pair)?Path\(count=\d+: ([^)]*)\) begins", out, re.M)
+    listed_paths = [g["points"] for g in listing_formats.gestures(listing) if g["name"] in ("MorvanaPath", "MorvanaPairPath")]
     drawn_paths = root.findall(f"{SVG}g[@class='path']")
     if len(drawn_paths) != len(listed_paths):
         fail(f"{len(drawn_paths)} paths drawn, {len(listed_paths)} listed")
     for listed_path, group in zip(listed_paths, drawn_paths):
-        waypoints = [tuple(int(v) for v in re.split("[,@]", w)) for w in listed_path.split()]
+        waypoints = [tuple(w) for w in listed_path]
         contacts = (len(waypoints[0]) - 1) // 2
         lines = [[tuple(map(int, p.split())) for p in re.split(r"[ML]", line.get("d"))[1:]]
                  for line in group.findall(f"{SVG}path[@class='waypoints']")]
@@ -629,7 +641,7 @@ def check_svg(script):
         if pauses != [p for p in listed_pauses for _ in range(contacts)]:
             fail(f"path {listed_path}: pauses drawn {pauses}, the waypoints pause {listed_pauses}")
     # A mistake made on purpose (expect KEYWORD) is drawn and told as expected.
-    expected = [e for _, _, e in listed]
+    expected = [w["expected"] for w in listed]
     drawn_expected = [g.get("data-expected") == "true" for g in strip]
     if drawn_expected != expected or any(e != t.startswith("expected (line ") for e, t in zip(expected, texts)):
         fail(f"expected warnings drawn {drawn_expected}, listed {expected}")
@@ -653,8 +665,8 @@ def check_svg_long():
     drawn_run = draw(script_text=long_run_script())
     if drawn_run is None:
         return
-    out, root, data = drawn_run
-    frames = parse_listing(out)
+    listing, root, data = drawn_run
+    frames = frames_of(listing)
     strokes = strokes_of(frames)
     summary = root.find(f"{SVG}desc[@class='summary']")
     if root.get("data-summarised") != "true" or summary is None:
@@ -752,7 +764,7 @@ def check_page(script, output_dir):
     time and its call's listing entry. Keeps a screenshot in OUTPUT_DIR.
     Then a listing whose entries share times (check_shared_times)."""
     page = os.path.join(output_dir, "page-demo.html")
-    code, out, err = run(script_path=script, args=["--html", page])
+    code, out, err, listing = run_listed(script_path=script, args=["--html", page])
     if code != 0:
         fail(f"exit {code}: {err}")
         return
@@ -763,7 +775,7 @@ def check_page(script, output_dir):
     outside = re.findall(r"""(?:\b(?:src|href)\s*=|url\(|@import|https?://(?!www\.w3\.org/2000/svg"))[^\s>]*""", html)
     if outside:
         fail(f"the page refers outside itself: {outside[:5]}")
-    frames = parse_listing(out)
+    frames = frames_of(listing)
     times = sorted((f["time"], i) for i, f in frames.items())
     gap = max(zip(times, times[1:]), key=lambda pair: pair[1][0] - pair[0][0])
     refused = min(i for i, f in frames.items() if f["refused"])
@@ -813,12 +825,11 @@ def check_page_long():
             lines += ["OneFingerInjection 0 0 down free", "OneFingerInjection 0 0 up free"]
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         page = os.path.join(scratch, "page.html")
-        code, out, err = run("\n".join(lines) + "\n", args=["--html", page])
+        code, out, err, listing = run_listed("\n".join(lines) + "\n", args=["--html", page])
         with open(page, encoding="utf-8") as f:
             html = f.read()
-    listed = re.findall(r"^line \d+: \w+\(.*\) -> (TRUE|FALSE)", out, re.M)
-    warned_calls = {n + 1 for n, entry in enumerate(re.split(r"^line \d+: \w+\(", out, flags=re.M)[1:])
-                    if "    warning: " in entry}
+    listed = listing_formats.calls(listing)
+    warned_calls = {c["call"] for c in listed if any(f.startswith("warning: ") for f in listing_formats.findings(c))}
     sampled = re.search(r'<p id="sampled">This page replays (\d+) of (\d+) calls: one in (\d+)', html)
     data = json.loads(re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)[1])
     kept = [c["number"] for c in data["calls"]]
@@ -845,31 +856,40 @@ def legend_text(root, number):
 
 def check_demo(script):
     """The demonstration makes its one mistake on purpose and says so: --strict passes."""
-    code, out, err = run(script_path=script, args=["--strict"])
-    found = [text for text, _, _ in warnings_of(out)]
-    if code != 0 or len(found) != 1 or not found[0].startswith("up-location (documented):") \
-            or "expected: up-location (line " not in out or "1 warning (1 expected)" not in out:
-        fail(f"the demonstration: exit {code}, warnings {found}; stderr {err.strip()!r}")
+    code, out, err, listing = run_listed(script_path=script, args=["--strict"])
+    found = listed_warnings(listing)
+    met = [c["expected"] for c in listing_formats.calls(listing) if c.get("expected")]
+    end = listing_formats.end(listing)
+    if code != 0 or len(found) != 1 or (found[0]["rule"], found[0]["finding"]["evidence"]) != ("up-location", "documented") \
+            or [(e["rule"], e["met"]) for e in met] != [("up-location", True)] \
+            or (end["warningCount"], end["expectedCount"]) != (1, 1):
+        fail(f"the demonstration: exit {code}, warnings {[w['text'] for w in found]}, expectations {met}, "
+             f"{end['warningCount']} warnings ({end['expectedCount']} expected); stderr {err.strip()!r}")
 
 
-def check_json(script):
-    """The JSON Lines listing of SCRIPT says what its text listing says: every
-    call, result, initialisation, frame, contact, warning and note, the
-    expectations and the totals; each line is one flat object of a known type."""
-    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        path = os.path.join(scratch, "listing.jsonl")
-        code, out, err = run(script_path=script, args=["--json", path])
-        with open(path, encoding="utf-8") as f:
-            listing = f.read()
+# What differs between two runs of one script: the process id and the script's path.
+RUN_FIELDS = ("process", "program")
+
+
+def check_json(script, expected_path):
+    """The JSON Lines listing of SCRIPT equals the golden EXPECTED (but for RUN_FIELDS): every call,
+    result, initialisation, frame, contact, warning and note, the expectations and the totals (the
+    text listing of the same script is golden.txt's, demo.txt's); each line is one flat object of a
+    known type. With MORVANA_WRITE_GOLDEN=1 the listing is written to EXPECTED instead."""
+    code, out, err, listing = run_listed(script_path=script)
     if code != 0:
         fail(f"exit {code}: {err}")
-    for problem in listing_formats.differences(out, listing):
-        fail(problem)
-    _, _, objects = listing_formats.from_json(listing)
-    types = [o["type"] for o in objects]
+    found = listing_formats.without(listing, *RUN_FIELDS)
+    if os.environ.get("MORVANA_WRITE_GOLDEN") == "1":
+        with open(expected_path, "w", encoding="utf-8") as f:
+            f.write("".join(json.dumps(o, separators=(",", ":")) + "\n" for o in found))
+        print("wrote " + expected_path)
+    for problem in listing_formats.object_differences(listing_formats.read(expected_path), found):
+        fail(f"{expected_path}: {problem}")
+    types = [o["type"] for o in listing]
     if types[0] != "process" or types[-1] != "end" or not set(types) <= {"process", "setting", "call", "gesture", "end"}:
         fail(f"object types {sorted(set(types))}, first {types[0]}, last {types[-1]}")
-    process = objects[0]
+    process = listing[0]
     if process["primaryScreen"] != [1920, 1080] or "window" not in process:
         fail(f"the process object's layout: {process}")
 
@@ -910,31 +930,28 @@ TwoFingerInjectionAbsolute 905 0 0 0 move horizontal
 TwoFingerInjectionAbsolute 0 0 0 0 up horizontal
 """, {0: (30, "right"), 1: (30, "right"), 2: (40, "left"), 3: (45, "left"), 4: (45, "left")}),
 ]
-NOTE = re.compile(r"^    note: (shifted .*)$")
-
-
 def check_clamp():
     for name, script, expected in CLAMPS:
-        code, out, err = run(script)
-        notes, frame = {}, None
-        for line in out.splitlines():
-            if m := FRAME.match(line):
-                frame = int(m[1])
-            elif (m := NOTE.match(line)) and frame is not None:
-                notes[frame] = m[1]
+        code, out, err, listing = run_listed(script)
+        frames = listing_formats.all_frames(listing)
+        notes = {f["frame"]: n["text"] for f in frames for n in listing_formats.notes(f)
+                 if n["rule"] is None and n["text"].startswith("shifted ")}
+        shifts = {f["frame"]: f["clampShiftX"] for f in frames if f.get("clampShiftX")}
         want = {f: CLAMP_NOTE.format(px, way) for f, (px, way) in expected.items() if px}
-        if code != 0 or notes != want:
-            fail(f"{name}: exit {code}, clamp notes {notes}, expected {want}; stderr {err.strip()!r}")
+        if code != 0 or notes != want or shifts != {f: px if way == "right" else -px
+                                                    for f, (px, way) in expected.items() if px}:
+            fail(f"{name}: exit {code}, clamp notes {notes}, shifts {shifts}, expected {want}; stderr {err.strip()!r}")
 
 
-# Each case: a script, whether --strict passes, the expectation lines it must list.
+# Each case: a script, whether --strict passes, its expectations: (the object that holds it (a call,
+# or the end of the run), its rule, its line, met). Their lines' wording: the golden expect.txt.
 EXPECTS = [
     ("met: the call's refusal is deliberate", """
 cursor 500 500
 OneFingerInjection 0 0 down free
 expect up-location
 OneFingerInjection 20 0 up free
-""", 0, ["expected: up-location (line 4): this call breaks this rule on purpose"]),
+""", 0, [("call", "up-location", 4, True)]),
     ("the same mistake not declared", """
 cursor 500 500
 OneFingerInjection 0 0 down free
@@ -946,35 +963,37 @@ expect up-location
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 OneFingerInjection 0 0 up free
-""", 1, ["warning: expected up-location (line 3), but this call drew no up-location warning"]),
+""", 1, [("call", "up-location", 3, False)]),
     ("declared for another rule than the one broken", """
 cursor 500 500
 OneFingerInjection 0 0 down free
 expect expiry
 OneFingerInjection 20 0 up free
-""", 1, ["warning: expected expiry (line 4), but this call drew no expiry warning"]),
+""", 1, [("call", "expiry", 4, False)]),
     ("as the last line: the end of the run", """
 cursor 500 500
 OneFingerInjection 0 0 down free
 OneFingerInjection 0 0 move free
 expect state-transition
-""", 0, ["expected: state-transition (line 5): the end of the run breaks this rule on purpose"]),
+""", 0, [("end", "state-transition", 5, True)]),
     # The clamp moved the down, not the up: it lifts off the screen and away from the down.
     ("a frame breaking two rows meets the second too", """
 screen 1280 720
 TwoFingerInjectionAbsolute 1200 100 1300 100 down free
 expect up-location
 TwoFingerInjectionAbsolute 0 0 0 0 up free
-""", 0, ["expected: up-location (line 4): this call breaks this rule on purpose"]),
+""", 0, [("call", "up-location", 4, True)]),
 ]
 
 
 def check_expect():
-    for name, script, status, lines in EXPECTS:
-        code, out, err = run(script, args=["--strict"])
-        listed = [l.strip() for l in out.splitlines() if re.match(r"^  (expected:|warning: expected )", l)]
-        if code != status or listed != lines:
-            fail(f"{name}: exit {code} (expected {status}), lines {listed}, expected {lines}; {err.strip()!r}")
+    for name, script, status, expectations in EXPECTS:
+        code, out, err, listing = run_listed(script, args=["--strict"])
+        listed = [(o["type"], o["expected"]["rule"], o["expected"]["line"], o["expected"]["met"])
+                  for o in listing if o.get("expected")]
+        if code != status or listed != expectations:
+            fail(f"{name}: exit {code} (expected {status}), expectations {listed}, expected {expectations}; "
+                 f"{err.strip()!r}")
     code, out, err = run("expect up-locaton\n")
     if code != 2 or 'got "up-locaton"; did you mean "up-location"?' not in err:
         fail(f"a misspelt rule keyword: exit {code}, stderr {err.strip()!r}")
@@ -1224,9 +1243,10 @@ def check_readme(*pages):
     for page in pages:
         blocks = re.findall(r"^```gesture\n(.*?)^```", open(page).read(), re.M | re.S)
         for block in blocks:
-            code, out, err = run(block, args=["--strict"])
+            code, out, err, listing = run_listed(block, args=["--strict"])
             if code != 0:
-                fail(f"a block of {page} exits {code}: {[t for t, _, _ in warnings_of(out)]} {err.strip()}\n{block}")
+                fail(f"a block of {page} exits {code}: {[w['text'] for w in listed_warnings(listing)]} {err.strip()}\n"
+                     f"{block}")
         played += len(blocks)
     if not played:
         fail("no gesture block in " + ", ".join(pages))
