@@ -470,14 +470,23 @@ void AppendCount(std::string& out, size_t n, const char* singular, const char* p
 void AdviseGestureExpiry(FrameEntry& frame, int intervalMs, int expiryMs) {
   for (touch_model::Finding& f : frame.predicted.warnings) {
     if (f.rule != touch_model::Rule::Expiry || f.note || f.gapMs < 0 || intervalMs <= 0) continue;
-    const std::string interval = std::to_string(intervalMs) + " ms";
-    if (f.gapMs > 2.0 * intervalMs)
-      f.advice = "a gap of " + touch_model::Milliseconds(f.gapMs) + ", more than twice the gesture's interval of " +
-                 interval + ", is a late step: a loaded machine kept the gesture library from its pace (run it on a "
-                 "machine with time to spare, or allow for it with a longer expiry limit)";
-    else
-      f.advice = "the gesture plays at an interval of " + interval + ": lower it (MorvanaSetGestureInterval) so that "
-                 "its frames stay under the expiry limit of " + std::to_string(expiryMs) + " ms";
+    // Written over the model's advice, in its room.
+    std::string& advice = f.advice;
+    advice.clear();
+    if (f.gapMs > 2.0 * intervalMs) {
+      advice += "a gap of ";
+      touch_model::AppendMilliseconds(advice, f.gapMs);
+      advice += ", more than twice the gesture's interval of ";
+      touch_model::AppendNumber(advice, intervalMs);
+      advice += " ms, is a late step: a loaded machine kept the gesture library from its pace (run it on a machine "
+                "with time to spare, or allow for it with a longer expiry limit)";
+    } else {
+      advice += "the gesture plays at an interval of ";
+      touch_model::AppendNumber(advice, intervalMs);
+      advice += " ms: lower it (MorvanaSetGestureInterval) so that its frames stay under the expiry limit of ";
+      touch_model::AppendNumber(advice, expiryMs);
+      advice += " ms";
+    }
   }
 }
 

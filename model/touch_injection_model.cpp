@@ -49,11 +49,11 @@ void AppendPrintf(std::string& out, const char* format, ...) {
   va_end(again);
 }
 
-template <typename... Arguments>
-std::string Printf(const char* format, Arguments... arguments) {
-  std::string text;
-  AppendPrintf(text, format, arguments...);
-  return text;
+// The decimal digits of `n` (AppendNumber's, for the 64-bit timestamps).
+void AppendUnsigned(std::string& out, UINT64 n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, size_t(end - digits));
 }
 
 bool CanceledWithoutUpOrUpdate(UINT32 flags) {
@@ -106,26 +106,38 @@ const char* Verb(const std::vector<UINT32>& ids, const char* one, const char* ma
   return ids.size() == 1 ? one : many;
 }
 
-std::string ContactList(const std::vector<UINT32>& ids) {
-  std::string text = ids.size() == 1 ? "contact " : "contacts ";
+// "contact 3", "contacts 1 and 2", "contacts 0, 1 and 2".
+void AppendContactList(std::string& out, const std::vector<UINT32>& ids) {
+  out += ids.size() == 1 ? "contact " : "contacts ";
   for (size_t i = 0; i < ids.size(); ++i) {
-    if (i) text += i + 1 == ids.size() ? " and " : ", ";
-    text += std::to_string(ids[i]);
+    if (i) out += i + 1 == ids.size() ? " and " : ", ";
+    AppendNumber(out, ids[i]);
   }
-  return text;
 }
 
-std::string ContactName(UINT32 id) { return "contact " + std::to_string(id); }
+void AppendContactName(std::string& out, UINT32 id) {
+  out += "contact ";
+  AppendNumber(out, id);
+}
 
 bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
-// Clauses of one rule about several records become one finding.
+// Clauses of one rule about several records become one finding. The text
+// is taken from the store at the first clause, and given back if no
+// finding took it.
 struct Clauses {
+  FindingStore& store;
   int record = -1;
-  std::string text;
-  void Add(int index, const std::string& clause) {
+  std::string text{};
+  ~Clauses() { store.Keep(text); }
+  // The text to write a clause about record `index` (-1: the frame) into.
+  std::string& Next(int index) {
     if (record < 0) record = index;
-    text += (text.empty() ? "" : "; ") + clause;
+    if (text.empty())
+      text = store.Text();
+    else
+      text += "; ";
+    return text;
   }
 };
 
@@ -138,35 +150,38 @@ struct FrameCheck {
   using Check = void (*)(FrameCheck&);
 
   const Model& model;
+  FindingStore& store;  // the model's: where the findings' texts are written
   const POINTER_TOUCH_INFO* records;
   UINT32 count;
   double timeMs;
-  std::string frameName;           // "frame 12"
+  int index;                         // the frame's number in the run ("frame 12")
+  // Lent by the model (Model::Inject): an export call allocates nothing once they have grown.
   std::vector<UINT32> activeIds{};   // active before the frame (after expiry)
   std::vector<UINT32> frameIds{};    // the records' pointer ids, sorted
+  std::vector<UINT32> ids{};         // a check's own list of contacts
+  std::vector<RECT> seen{};          // the monitors as the caller sees them
   bool sinceAccepted = false;      // a frame was accepted before: `gapMs` is the time since
   double gapMs = 0;
   bool gapWhileActive = false;     // contacts were active until this frame came
   DWORD dwTime = 0;                // the first record's custom timestamps
   UINT64 performanceCount = 0;
 
-  struct Found {
-    Finding finding;
-    DWORD code;  // what this finding refuses with; 0: nothing
-  };
-  std::vector<Found> found{};
+  std::vector<Model::Found> found{};
   std::vector<ContactState> next{};  // each record's state once the frame is accepted
   // What applies even to a refused frame.
-  std::string cancelAllBy{};  // not empty: every active contact is cancelled
+  bool cancelAll = false;  // every active contact is cancelled (by this frame's up-location finding)
   bool invalidate = false;
   bool expiryWarned = false;
 
-  void Add(Rule rule, const Clauses& clauses, DWORD code, bool note = false) {
-    if (!clauses.text.empty()) found.push_back({{rule, clauses.record, clauses.text, 0, note}, code});
+  Clauses NewClauses() { return Clauses{store}; }
+  void Add(Rule rule, Clauses& clauses, DWORD code, bool note = false) {
+    if (!clauses.text.empty()) Add(rule, clauses.record, std::move(clauses.text), code, note);
   }
-  void Add(Rule rule, int record, const std::string& text, DWORD code, bool note = false) {
-    found.push_back({{rule, record, text, 0, note}, code});
+  // `text`: from the store (Text()).
+  void Add(Rule rule, int record, std::string&& text, DWORD code, bool note = false) {
+    found.push_back({{rule, record, std::move(text), 0, note}, code});
   }
+  std::string Text() { return store.Text(); }
   const Model::Contact* Known(UINT32 id) const {
     return model.Find(id);
   }
@@ -379,49 +394,63 @@ bool ParseMilliseconds(std::string_view text, int lowest, int highest, int* valu
   return true;
 }
 
-// The checks of a frame, one per rule.
+// The checks of a frame, one per rule. Each writes its texts with the
+// Append forms into the store's room (FrameCheck::Text, Clauses), so that a
+// frame's findings allocate nothing once that room has grown.
 
 void FrameCheck::InitializedFirst(FrameCheck& f) {
   // An invalidated injection is the cancel-invalidates rule's to say.
-  if (f.model.initialized_ || !f.model.invalidatedBy_.empty()) return;
-  f.Add(Rule::InitializedFirst, -1, "InjectTouchInput before any InitializeTouchInjection", kErrorAccessDenied);
+  if (f.model.initialized_ || f.model.invalidatedByFrame_ >= 0) return;
+  std::string text = f.Text();
+  text += "InjectTouchInput before any InitializeTouchInjection";
+  f.Add(Rule::InitializedFirst, -1, std::move(text), kErrorAccessDenied);
 }
 
 void FrameCheck::CountWithinMaximum(FrameCheck& f) {
   if (!f.model.initialized_ || f.count <= f.model.maxCount_) return;
-  f.Add(Rule::CountWithinMaximum, -1,
-        std::to_string(f.count) + " contact" + (f.count == 1 ? "" : "s") +
-            ", but the last InitializeTouchInjection allowed " + std::to_string(f.model.maxCount_),
-        kErrorInvalidParameter);
+  std::string text = f.Text();
+  AppendNumber(text, f.count);
+  text += f.count == 1 ? " contact" : " contacts";
+  text += ", but the last InitializeTouchInjection allowed ";
+  AppendNumber(text, f.model.maxCount_);
+  f.Add(Rule::CountWithinMaximum, -1, std::move(text), kErrorInvalidParameter);
 }
 
 void FrameCheck::LocationOnDesktop(FrameCheck& f) {
   const RECT& d = f.model.desktop_;
-  Clauses clauses;
+  Clauses clauses = f.NewClauses();
   for (UINT32 i = 0; i < f.count; ++i) {
     const POINT at = f.Pointer(i).ptPixelLocation;
-    if (at.x < d.left || at.x >= d.right || at.y < d.top || at.y >= d.bottom)
-      clauses.Add(int(i), ContactName(f.Pointer(i).pointerId) + " at " + PointText(at) + " lies outside the desktop " +
-                              RectText(d));
+    if (at.x >= d.left && at.x < d.right && at.y >= d.top && at.y < d.bottom) continue;
+    std::string& clause = clauses.Next(int(i));
+    AppendContactName(clause, f.Pointer(i).pointerId);
+    clause += " at ";
+    AppendPoint(clause, at);
+    clause += " lies outside the desktop ";
+    AppendRect(clause, d);
   }
   f.Add(Rule::LocationOnDesktop, clauses, kErrorInvalidParameter);
 }
 
 void FrameCheck::DocumentedFlags(FrameCheck& f) {
-  Clauses clauses;
+  Clauses clauses = f.NewClauses();
   for (UINT32 i = 0; i < f.count; ++i) {
     const UINT32 flags = f.Pointer(i).pointerFlags;
     if (Documented(flags) || CanceledWithoutUpOrUpdate(flags)) continue;  // the latter: row 8's
-    clauses.Add(int(i), ContactName(f.Pointer(i).pointerId) + " has " + FlagNames(flags) +
-                            ", none of the documented combinations");
+    std::string& clause = clauses.Next(int(i));
+    AppendContactName(clause, f.Pointer(i).pointerId);
+    clause += " has ";
+    AppendFlagNames(clause, flags);
+    clause += ", none of the documented combinations";
   }
   f.Add(Rule::DocumentedFlags, clauses, kErrorInvalidParameter);
 }
 
 void FrameCheck::StateTransition(FrameCheck& f) {
-  Clauses clauses;
-  std::vector<UINT32> cancelledIds;
-  std::string cancelledBy;
+  Clauses clauses = f.NewClauses();
+  std::vector<UINT32>& cancelledIds = f.ids;
+  cancelledIds.clear();
+  Model::Contact cancelled;  // the last of them: what cancelled it
   for (UINT32 i = 0; i < f.count; ++i) {
     const POINTER_INFO& pointer = f.Pointer(i);
     if (!Documented(pointer.pointerFlags)) continue;
@@ -437,31 +466,60 @@ void FrameCheck::StateTransition(FrameCheck& f) {
     }
     if (contact.ending == Model::Ending::Cancelled) {
       cancelledIds.push_back(pointer.pointerId);
-      cancelledBy = contact.cancelledBy;
+      cancelled = contact;
       continue;
     }
-    clauses.Add(int(i), ContactName(pointer.pointerId) + " is " + StateName(contact.state) + ", so it cannot " +
-                            ActionName(pointer.pointerFlags) + " (" + FlagNames(pointer.pointerFlags) + ")");
+    std::string& clause = clauses.Next(int(i));
+    AppendContactName(clause, pointer.pointerId);
+    clause += " is ";
+    clause += StateName(contact.state);
+    clause += ", so it cannot ";
+    clause += ActionName(pointer.pointerFlags);
+    clause += " (";
+    AppendFlagNames(clause, pointer.pointerFlags);
+    clause += ")";
   }
   f.Add(Rule::StateTransition, clauses, kErrorInvalidParameter);
-  if (!cancelledIds.empty())
-    f.Add(Rule::StateTransition, -1,
-          ContactList(cancelledIds) + Verb(cancelledIds, " was", " were") + " cancelled by " + cancelledBy + "; " +
-              Verb(cancelledIds, "its", "their") + " frames are refused until a new down",
-          kErrorInvalidParameter, true);
+  if (cancelledIds.empty()) return;
+  std::string text = f.Text();
+  AppendContactList(text, cancelledIds);
+  text += Verb(cancelledIds, " was", " were");
+  text += " cancelled by ";
+  if (cancelled.cancelledByFrame >= 0) {
+    text += "frame ";
+    AppendNumber(text, cancelled.cancelledByFrame);
+    text += " (";
+    text += Info(Rule::UpAtPreviousLocation).keyword;
+    text += ")";
+  } else {
+    text += "the display change at t=";
+    AppendMilliseconds(text, cancelled.cancelledAtMs);
+  }
+  text += "; ";
+  text += Verb(cancelledIds, "its", "their");
+  text += " frames are refused until a new down";
+  f.Add(Rule::StateTransition, -1, std::move(text), kErrorInvalidParameter, true);
 }
 
 void FrameCheck::CanceledInvalidates(FrameCheck& f) {
-  if (!f.model.initialized_ && !f.model.invalidatedBy_.empty())
-    f.Add(Rule::CanceledInvalidates, -1,
-          f.model.invalidatedBy_ + " invalidated the injection; every frame is refused until InitializeTouchInjection "
-                                   "comes again",
-          kErrorInvalidParameter, true);
-  Clauses clauses;
+  if (!f.model.initialized_ && f.model.invalidatedByFrame_ >= 0) {
+    std::string text = f.Text();
+    text += "frame ";
+    AppendNumber(text, f.model.invalidatedByFrame_);
+    text += " (";
+    text += Info(Rule::CanceledInvalidates).keyword;
+    text += ") invalidated the injection; every frame is refused until InitializeTouchInjection comes again";
+    f.Add(Rule::CanceledInvalidates, -1, std::move(text), kErrorInvalidParameter, true);
+  }
+  Clauses clauses = f.NewClauses();
   for (UINT32 i = 0; i < f.count; ++i) {
     const UINT32 flags = f.Pointer(i).pointerFlags;
     if (!CanceledWithoutUpOrUpdate(flags)) continue;
-    clauses.Add(int(i), ContactName(f.Pointer(i).pointerId) + " has " + FlagNames(flags) + ", CANCELED without UP or UPDATE");
+    std::string& clause = clauses.Next(int(i));
+    AppendContactName(clause, f.Pointer(i).pointerId);
+    clause += " has ";
+    AppendFlagNames(clause, flags);
+    clause += ", CANCELED without UP or UPDATE";
   }
   if (clauses.text.empty()) return;
   clauses.text += ": the injection is invalid until the next InitializeTouchInjection";
@@ -470,31 +528,39 @@ void FrameCheck::CanceledInvalidates(FrameCheck& f) {
 }
 
 void FrameCheck::UpAtPreviousLocation(FrameCheck& f) {
-  Clauses clauses;
+  Clauses clauses = f.NewClauses();
   for (UINT32 i = 0; i < f.count; ++i) {
     const POINTER_INFO& pointer = f.Pointer(i);
     if (!(pointer.pointerFlags & POINTER_FLAG_UP)) continue;
     const Model::Contact* known = f.Known(pointer.pointerId);
     if (!known || known->state == ContactState::None || Same(known->at, pointer.ptPixelLocation)) continue;
-    clauses.Add(int(i), ContactName(pointer.pointerId) + " lifts at " + PointText(pointer.ptPixelLocation) +
-                            ", but its last frame had it at " + PointText(known->at));
+    std::string& clause = clauses.Next(int(i));
+    AppendContactName(clause, pointer.pointerId);
+    clause += " lifts at ";
+    AppendPoint(clause, pointer.ptPixelLocation);
+    clause += ", but its last frame had it at ";
+    AppendPoint(clause, known->at);
   }
   if (clauses.text.empty()) return;
   clauses.text += "; every active contact is cancelled";
-  f.cancelAllBy = f.frameName + " (" + Info(Rule::UpAtPreviousLocation).keyword + ")";
+  f.cancelAll = true;
   f.Add(Rule::UpAtPreviousLocation, clauses, kErrorInvalidParameter);
 }
 
 void FrameCheck::Expiry(FrameCheck& f) {
   const Model& m = f.model;
-  if (f.gapWhileActive && f.gapMs > kDefaultExpiryMs + kTimeSlackMs && f.gapMs <= m.expiryMs_ + kTimeSlackMs)
-    f.Add(Rule::Expiry, -1,
-          Milliseconds(f.gapMs) + " after the last accepted frame while contacts were active: more than the older "
-                                  "reference's 100 ms, within the expiry limit of " +
-              std::to_string(m.expiryMs_) + " ms (current systems are reported to wait about 1 s)",
-          0, true);
+  if (f.gapWhileActive && f.gapMs > kDefaultExpiryMs + kTimeSlackMs && f.gapMs <= m.expiryMs_ + kTimeSlackMs) {
+    std::string text = f.Text();
+    AppendMilliseconds(text, f.gapMs);
+    text += " after the last accepted frame while contacts were active: more than the older reference's 100 ms, "
+            "within the expiry limit of ";
+    AppendNumber(text, m.expiryMs_);
+    text += " ms (current systems are reported to wait about 1 s)";
+    f.Add(Rule::Expiry, -1, std::move(text), 0, true);
+  }
   // Frames that continue expired contacts (an UPDATE or UP of them).
-  std::vector<UINT32> expired;
+  std::vector<UINT32>& expired = f.ids;
+  expired.clear();
   bool warned = true;
   double expiredAtMs = 0;
   for (UINT32 i = 0; i < f.count; ++i) {
@@ -506,110 +572,152 @@ void FrameCheck::Expiry(FrameCheck& f) {
     expiredAtMs = known->expiredAtMs;
   }
   if (expired.empty()) return;
-  const std::string list = ContactList(expired);
+  std::string text = f.Text();
+  AppendContactList(text, expired);
   if (warned) {
-    f.Add(Rule::Expiry, -1,
-          list + Verb(expired, " has", " have") + " expired (see the expiry warning above): " +
-              Verb(expired, "its", "their") + " frames are refused until a new down",
-          kErrorTimeout, true);
+    text += Verb(expired, " has", " have");
+    text += " expired (see the expiry warning above): ";
+    text += Verb(expired, "its", "their");
+    text += " frames are refused until a new down";
+    f.Add(Rule::Expiry, -1, std::move(text), kErrorTimeout, true);
     return;
   }
   f.expiryWarned = true;
-  f.Add(Rule::Expiry, -1,
-        list + Verb(expired, " was", " were") + " still active, but no frame was accepted within " +
-            std::to_string(m.expiryMs_) + " ms of the last accepted one, so " + Verb(expired, "it", "they") +
-            " expired at t=" + Milliseconds(expiredAtMs) + " and this frame continues " +
-            Verb(expired, "it", "them") + " (the older reference gives 100 ms; current systems are reported to "
-                                          "wait about 1 s; the expiry setting chooses)",
-        kErrorTimeout);
+  text += Verb(expired, " was", " were");
+  text += " still active, but no frame was accepted within ";
+  AppendNumber(text, m.expiryMs_);
+  text += " ms of the last accepted one, so ";
+  text += Verb(expired, "it", "they");
+  text += " expired at t=";
+  AppendMilliseconds(text, expiredAtMs);
+  text += " and this frame continues ";
+  text += Verb(expired, "it", "them");
+  text += " (the older reference gives 100 ms; current systems are reported to wait about 1 s; the expiry setting "
+          "chooses)";
+  f.Add(Rule::Expiry, -1, std::move(text), kErrorTimeout);
   // The advice names the limit in force; a gesture's listing may give its own (listing::AdviseGestureExpiry).
   Finding& warning = f.found.back().finding;
-  warning.advice = "hold a press with moves at the same point less than " + std::to_string(m.expiryMs_) +
-                   " ms apart, then start again with a down";
+  warning.advice = f.Text();
+  warning.advice += "hold a press with moves at the same point less than ";
+  AppendNumber(warning.advice, m.expiryMs_);
+  warning.advice += " ms apart, then start again with a down";
   warning.gapMs = f.gapMs;
 }
 
 void FrameCheck::EveryActiveContactPresent(FrameCheck& f) {
-  std::vector<UINT32> missing;
+  std::vector<UINT32>& missing = f.ids;
+  missing.clear();
   for (UINT32 id : f.activeIds)
     if (!f.InFrame(id)) missing.push_back(id);
   if (missing.empty()) return;
-  f.Add(Rule::EveryActiveContactPresent, -1,
-        ContactList(missing) + Verb(missing, " is", " are") + " active, but this frame leaves " +
-            Verb(missing, "it", "them") +
-            " out (nothing documents a refusal; reported both ways: one record per call works for a test-input "
-            "synthesiser, while a remote-desktop host sends every active contact because pinch and zoom break "
-            "otherwise)",
-        0);
+  std::string text = f.Text();
+  AppendContactList(text, missing);
+  text += Verb(missing, " is", " are");
+  text += " active, but this frame leaves ";
+  text += Verb(missing, "it", "them");
+  text += " out (nothing documents a refusal; reported both ways: one record per call works for a test-input "
+          "synthesiser, while a remote-desktop host sends every active contact because pinch and zoom break "
+          "otherwise)";
+  f.Add(Rule::EveryActiveContactPresent, -1, std::move(text), 0);
 }
 
 void FrameCheck::FramesNotTooClose(FrameCheck& f) {
   if (f.dwTime || f.performanceCount || !f.sinceAccepted || f.gapMs >= kMinimumGapMs - kTimeSlackMs) return;
-  f.Add(Rule::FramesNotTooClose, -1,
-        Milliseconds(f.gapMs, 2) + " after the last accepted frame (at least 0.1 ms apart): the platform may refuse "
-                                   "it, and the injection stays valid",
-        kErrorNotReady);
+  std::string text = f.Text();
+  AppendMilliseconds(text, f.gapMs, 2);
+  text += " after the last accepted frame (at least 0.1 ms apart): the platform may refuse it, and the injection "
+          "stays valid";
+  f.Add(Rule::FramesNotTooClose, -1, std::move(text), kErrorNotReady);
 }
 
 void FrameCheck::TimestampsIncrease(FrameCheck& f) {
   const Model& m = f.model;
   if (f.count == 0) return;
-  const std::string name = ContactName(f.Pointer(0).pointerId);
+  const UINT32 id = f.Pointer(0).pointerId;
   if (f.dwTime && f.performanceCount) {
-    f.Add(Rule::TimestampsIncrease, 0, name + " sets both dwTime and PerformanceCount", kErrorInvalidParameter);
+    std::string text = f.Text();
+    AppendContactName(text, id);
+    text += " sets both dwTime and PerformanceCount";
+    f.Add(Rule::TimestampsIncrease, 0, std::move(text), kErrorInvalidParameter);
     return;
   }
   const bool inUse = (m.dwTimeUsed_ || m.performanceCountUsed_) && !f.activeIds.empty();
   if (inUse && !f.dwTime && !f.performanceCount) {
-    f.Add(Rule::TimestampsIncrease, 0,
-          "this frame has no timestamp, but the gesture's frames had: each needs one until all contacts are up "
-          "(the reference names no code for this)",
-          kErrorInvalidParameter);
+    std::string text = f.Text();
+    text += "this frame has no timestamp, but the gesture's frames had: each needs one until all contacts are up "
+            "(the reference names no code for this)";
+    f.Add(Rule::TimestampsIncrease, 0, std::move(text), kErrorInvalidParameter);
     return;
   }
+  // "contact 0 has dwTime 5, not 1 ms after the last 9".
+  const auto notLater = [&f, id](const char* field, UINT64 value, const char* by, UINT64 last) {
+    std::string text = f.Text();
+    AppendContactName(text, id);
+    text += " has ";
+    text += field;
+    text += ' ';
+    AppendUnsigned(text, value);
+    text += ", not ";
+    text += by;
+    text += " after the last ";
+    AppendUnsigned(text, last);
+    f.Add(Rule::TimestampsIncrease, 0, std::move(text), kErrorNotReady);
+  };
   // Later than the last by the minimum, compared without overflow: an equal or earlier one never passes.
-  if (f.dwTime && m.dwTimeUsed_ && f.dwTime <= m.lastDwTime_)
-    f.Add(Rule::TimestampsIncrease, 0,
-          name + " has dwTime " + std::to_string(f.dwTime) + ", not 1 ms after the last " +
-              std::to_string(m.lastDwTime_),
-          kErrorNotReady);
+  if (f.dwTime && m.dwTimeUsed_ && f.dwTime <= m.lastDwTime_) notLater("dwTime", f.dwTime, "1 ms", m.lastDwTime_);
   const UINT64 minimumTicks = std::max<UINT64>(m.performanceFrequency_ / 10000, 1);
   if (f.performanceCount && m.performanceCountUsed_ &&
       (f.performanceCount <= m.lastPerformanceCount_ ||
        f.performanceCount - m.lastPerformanceCount_ < minimumTicks))
-    f.Add(Rule::TimestampsIncrease, 0,
-          name + " has PerformanceCount " + std::to_string(f.performanceCount) + ", not 0.1 ms after the last " +
-              std::to_string(m.lastPerformanceCount_),
-          kErrorNotReady);
+    notLater("PerformanceCount", f.performanceCount, "0.1 ms", m.lastPerformanceCount_);
 }
 
 void FrameCheck::RecordFields(FrameCheck& f) {
-  Clauses clauses;
-  if (f.count == 0) clauses.Add(-1, "the frame has no record");
+  Clauses clauses = f.NewClauses();
+  if (f.count == 0) clauses.Next(-1) += "the frame has no record";
   for (UINT32 i = 0; i < f.count; ++i) {
     const POINTER_INFO& pointer = f.Pointer(i);
-    if (pointer.pointerType != PT_TOUCH)
-      clauses.Add(int(i), ContactName(pointer.pointerId) + " has pointerType " + std::to_string(pointer.pointerType) +
-                              ", not PT_TOUCH (2)");
-    if (pointer.pointerId >= kIdsBelow) clauses.Add(int(i), ContactName(pointer.pointerId) + " has an id above 255");
+    if (pointer.pointerType != PT_TOUCH) {
+      std::string& clause = clauses.Next(int(i));
+      AppendContactName(clause, pointer.pointerId);
+      clause += " has pointerType ";
+      AppendNumber(clause, pointer.pointerType);
+      clause += ", not PT_TOUCH (2)";
+    }
+    if (pointer.pointerId >= kIdsBelow) {
+      std::string& clause = clauses.Next(int(i));
+      AppendContactName(clause, pointer.pointerId);
+      clause += " has an id above 255";
+    }
   }
   for (size_t i = 1; i < f.frameIds.size(); ++i)
-    if (f.frameIds[i] == f.frameIds[i - 1] && (i == 1 || f.frameIds[i - 2] != f.frameIds[i]))
-      clauses.Add(-1, ContactName(f.frameIds[i]) + " appears more than once");
+    if (f.frameIds[i] == f.frameIds[i - 1] && (i == 1 || f.frameIds[i - 2] != f.frameIds[i])) {
+      std::string& clause = clauses.Next(-1);
+      AppendContactName(clause, f.frameIds[i]);
+      clause += " appears more than once";
+    }
   if (!clauses.text.empty()) clauses.text += " (nothing documents a refusal)";
   f.Add(Rule::RecordFields, clauses, 0);
 }
 
 void FrameCheck::ValueRanges(FrameCheck& f) {
-  Clauses clauses;
+  Clauses clauses = f.NewClauses();
   for (UINT32 i = 0; i < f.count; ++i) {
     const POINTER_TOUCH_INFO& r = f.records[i];
-    if ((r.touchMask & TOUCH_MASK_ORIENTATION) && r.orientation > kLargestOrientation)
-      clauses.Add(int(i), ContactName(r.pointerInfo.pointerId) + " has orientation " + std::to_string(r.orientation) +
-                              ", not 0 to 359");
-    if ((r.touchMask & TOUCH_MASK_PRESSURE) && r.pressure > kLargestPressure && r.pressure != kSamplePressure)
-      clauses.Add(int(i), ContactName(r.pointerInfo.pointerId) + " has pressure " + std::to_string(r.pressure) +
-                              ", not 0 to 1024 (nor the widely copied community sample's 32000)");
+    if ((r.touchMask & TOUCH_MASK_ORIENTATION) && r.orientation > kLargestOrientation) {
+      std::string& clause = clauses.Next(int(i));
+      AppendContactName(clause, r.pointerInfo.pointerId);
+      clause += " has orientation ";
+      AppendNumber(clause, r.orientation);
+      clause += ", not 0 to 359";
+    }
+    if ((r.touchMask & TOUCH_MASK_PRESSURE) && r.pressure > kLargestPressure && r.pressure != kSamplePressure) {
+      std::string& clause = clauses.Next(int(i));
+      AppendContactName(clause, r.pointerInfo.pointerId);
+      clause += " has pressure ";
+      AppendNumber(clause, r.pressure);
+      clause += ", not 0 to 1024 (nor the widely copied community sample's 32000)";
+    }
   }
   if (!clauses.text.empty()) clauses.text += "; nothing documents a refusal";
   f.Add(Rule::ValueRanges, clauses, 0);
@@ -643,7 +751,8 @@ void FrameCheck::DpiUnaware(FrameCheck& f) {
   if (caller.awareness == DpiAwareness::PerMonitor || monitors.empty()) return;
   const bool unaware = caller.awareness == DpiAwareness::Unaware;
   const int callerDpi = unaware ? 96 : caller.systemDpi;
-  std::vector<RECT> seen = caller.seen;
+  std::vector<RECT>& seen = f.seen;
+  seen.assign(caller.seen.begin(), caller.seen.end());
   if (seen.size() != monitors.size()) {
     // Not read: each monitor at the caller's scale instead of its own.
     seen.clear();
@@ -654,36 +763,106 @@ void FrameCheck::DpiUnaware(FrameCheck& f) {
                       LONG((long long)m.rect.bottom * callerDpi / dpi)});
     }
   }
-  Clauses clauses;
+  Clauses clauses = f.NewClauses();
   for (UINT32 i = 0; i < f.count; ++i) {
     const POINT at = f.Pointer(i).ptPixelLocation;
     const MonitorScale* on = nullptr;
     for (const MonitorScale& m : monitors)
       if (gestures::RectHolds(m.rect, at.x, at.y)) on = &m;
     if (!on || on->dpi == callerDpi) continue;
-    std::string clause = ContactName(f.Pointer(i).pointerId) + " at " + PointText(at) + ", on a monitor at " +
-                         std::to_string(ScalePercent(on->dpi)) + " %, lands at physical " + PointText(at);
+    std::string& clause = clauses.Next(int(i));
+    AppendContactName(clause, f.Pointer(i).pointerId);
+    clause += " at ";
+    AppendPoint(clause, at);
+    clause += ", on a monitor at ";
+    AppendNumber(clause, ScalePercent(on->dpi));
+    clause += " %, lands at physical ";
+    AppendPoint(clause, at);
     POINT meant;
-    if (CallerToPhysical(at, monitors, seen, &meant) && !Same(meant, at))
-      clause += ", not at " + PointText(meant) + " where the thread sees " + PointText(at);
-    clauses.Add(int(i), clause);
+    if (CallerToPhysical(at, monitors, seen, &meant) && !Same(meant, at)) {
+      clause += ", not at ";
+      AppendPoint(clause, meant);
+      clause += " where the thread sees ";
+      AppendPoint(clause, at);
+    }
   }
   if (clauses.text.empty()) return;
-  clauses.text = "the frame comes from " +
-                 std::string(unaware ? "a DPI-unaware thread"
-                                     : "a system-DPI-aware thread (the system at " +
-                                           std::to_string(ScalePercent(callerDpi)) + " %)") +
-                 ", whose points the platform most likely takes as physical pixels: " + clauses.text;
+  // The sentence opens with the thread's kind, ahead of the clauses.
+  std::string text = f.Text();
+  text += "the frame comes from ";
+  if (unaware) {
+    text += "a DPI-unaware thread";
+  } else {
+    text += "a system-DPI-aware thread (the system at ";
+    AppendNumber(text, ScalePercent(callerDpi));
+    text += " %)";
+  }
+  text += ", whose points the platform most likely takes as physical pixels: ";
+  text += clauses.text;
+  clauses.text.swap(text);
+  f.store.Keep(text);
   f.Add(Rule::DpiUnaware, clauses, 0);
 }
 
-Model::Model(RECT desktop) : desktop_(desktop) {}
-
-std::vector<UINT32> Model::ActiveIds() const {
-  std::vector<UINT32> ids;
-  FillActiveIds(ids);
-  return ids;
+FindingStore::FindingStore() {
+  texts_.reserve(2 * kTexts);
+  lists_.reserve(2 * kLists);
+  texts_.resize(kTexts);
+  for (std::string& text : texts_) text.reserve(kTextBytes);
+  lists_.resize(kLists);
+  for (std::vector<Finding>& list : lists_) list.reserve(kFindings);
 }
+
+std::string FindingStore::Text() {
+  if (texts_.empty()) return {};
+  std::string text = std::move(texts_.back());
+  texts_.pop_back();
+  text.clear();
+  return text;
+}
+
+std::vector<Finding> FindingStore::List() {
+  if (lists_.empty()) return {};
+  std::vector<Finding> list = std::move(lists_.back());
+  lists_.pop_back();
+  return list;
+}
+
+void FindingStore::Keep(std::string& text) {
+  // A text without room of its own (short, or moved from) is not worth keeping; a full store drops it.
+  if (text.capacity() > std::string().capacity() && texts_.size() < texts_.capacity())
+    texts_.push_back(std::move(text));
+  text.clear();
+}
+
+void FindingStore::Keep(std::vector<Finding>& findings) {
+  for (Finding& f : findings) {
+    Keep(f.text);
+    Keep(f.advice);
+  }
+  findings.clear();
+  if (findings.capacity() && lists_.size() < lists_.capacity()) lists_.push_back(std::move(findings));
+}
+
+namespace {
+
+// Adds `finding` to `list`, which takes a list of the store's at its first finding.
+void Push(FindingStore& store, std::vector<Finding>& list, Finding&& finding) {
+  if (!list.capacity()) list = store.List();
+  list.push_back(std::move(finding));
+}
+
+}  // namespace
+
+void Model::GiveBack(std::vector<Finding>& findings) { store_.Keep(findings); }
+
+void Model::GiveBack(Answer& answer) {
+  store_.Keep(answer.warnings);
+  store_.Keep(answer.notes);
+}
+
+// A frame draws at most two findings a rule.
+Model::Model(RECT desktop) : desktop_(desktop) { lentFound_.reserve(2 * kRuleCount); }
 
 void Model::FillActiveIds(std::vector<UINT32>& ids) const {
   ids.clear();
@@ -751,32 +930,48 @@ void Model::Expire(double timeMs) {
 // frame drew it; contacts still active draw one warning. Nothing is kept.
 std::vector<Finding> Model::CloseGesture(bool initializing) {
   std::vector<Finding> findings;
-  const std::vector<UINT32> active = ActiveIds();
-  if (!active.empty() && !initializing)
-    findings.push_back({Rule::StateTransition, -1,
-                        ContactList(active) + Verb(active, " is", " are") +
-                            " still active at the end: every contact's sequence ends with UP or UPDATE"});
-  std::vector<UINT32> expired;
+  std::vector<UINT32>& active = lentActiveIds_;
+  FillActiveIds(active);
+  if (!active.empty() && !initializing) {
+    std::string text = store_.Text();
+    AppendContactList(text, active);
+    text += Verb(active, " is", " are");
+    text += " still active at the end: every contact's sequence ends with UP or UPDATE";
+    Push(store_, findings, {Rule::StateTransition, -1, std::move(text)});
+  }
+  std::vector<UINT32>& expired = lentFrameIds_;
+  expired.clear();
   double expiredAtMs = 0;
   for (const auto& [id, contact] : contacts_) {
     if (contact.ending != Ending::Expired || contact.expiryWarned) continue;
     expired.push_back(id);
     expiredAtMs = contact.expiredAtMs;
   }
-  if (!expired.empty())
-    findings.push_back({Rule::ExpiredContactsEnd, -1,
-                        "the previous gesture was never lifted: " + ContactList(expired) + Verb(expired, " was", " were") +
-                            " left active and expired at t=" + Milliseconds(expiredAtMs) + " (" +
-                            std::to_string(expiryMs_) +
-                            " ms after the last accepted frame); the platform is reported to end such contacts "
-                            "itself, so nothing is refused"});
-  if (!active.empty() && initializing)
-    findings.push_back({Rule::InitializeWhileActive, -1,
-                        "the previous gesture was never lifted: " + ContactList(active) +
-                            Verb(active, " is", " are") + " still " +
-                            (Find(active[0])->state == ContactState::Hovering ? "hovering" : "touching") +
-                            "; a new initialisation is taken to end " + Verb(active, "it", "them") +
-                            " (nothing documents this)"});
+  if (!expired.empty()) {
+    std::string text = store_.Text();
+    text += "the previous gesture was never lifted: ";
+    AppendContactList(text, expired);
+    text += Verb(expired, " was", " were");
+    text += " left active and expired at t=";
+    AppendMilliseconds(text, expiredAtMs);
+    text += " (";
+    AppendNumber(text, expiryMs_);
+    text += " ms after the last accepted frame); the platform is reported to end such contacts itself, so nothing "
+            "is refused";
+    Push(store_, findings, {Rule::ExpiredContactsEnd, -1, std::move(text)});
+  }
+  if (!active.empty() && initializing) {
+    std::string text = store_.Text();
+    text += "the previous gesture was never lifted: ";
+    AppendContactList(text, active);
+    text += Verb(active, " is", " are");
+    text += " still ";
+    text += Find(active[0])->state == ContactState::Hovering ? "hovering" : "touching";
+    text += "; a new initialisation is taken to end ";
+    text += Verb(active, "it", "them");
+    text += " (nothing documents this)";
+    Push(store_, findings, {Rule::InitializeWhileActive, -1, std::move(text)});
+  }
   contacts_.clear();
   dwTimeUsed_ = performanceCountUsed_ = false;
   return findings;
@@ -784,18 +979,30 @@ std::vector<Finding> Model::CloseGesture(bool initializing) {
 
 Answer Model::Initialize(UINT32 maxCount, DWORD feedbackMode, double timeMs) {
   Answer answer;
-  std::string wrong;
-  if (!std::isfinite(timeMs))
-    answer.warnings.push_back({Rule::FrameTime, -1, "the call's time " + Printf("%g", timeMs) + " ms is not a number "
-                                                    "of milliseconds: nothing changes",
-                               kErrorInvalidParameter});
-  else if (maxCount == 0 || maxCount > kMaxTouchCount)
-    wrong = "maxCount " + std::to_string(maxCount) + " is not 1 to MAX_TOUCH_COUNT (256)";
-  else if (feedbackMode < TOUCH_FEEDBACK_DEFAULT || feedbackMode > TOUCH_FEEDBACK_NONE)
-    wrong = "feedback mode " + std::to_string(feedbackMode) + " is none of DEFAULT, INDIRECT and NONE (1 to 3)";
-  if (!wrong.empty())
-    answer.warnings.push_back({Rule::InitializeArguments, -1, wrong + "; nothing is initialised", kErrorInvalidParameter});
-  if (!answer.warnings.empty()) {
+  const bool timeWrong = !std::isfinite(timeMs);
+  const bool maxCountWrong = !timeWrong && (maxCount == 0 || maxCount > kMaxTouchCount);
+  const bool modeWrong =
+      !timeWrong && !maxCountWrong && (feedbackMode < TOUCH_FEEDBACK_DEFAULT || feedbackMode > TOUCH_FEEDBACK_NONE);
+  if (timeWrong || maxCountWrong || modeWrong) {
+    std::string text = store_.Text();
+    if (timeWrong) {
+      text += "the call's time ";
+      AppendPrintf(text, "%g", timeMs);
+      text += " ms is not a number of milliseconds: nothing changes";
+    } else {
+      if (maxCountWrong) {
+        text += "maxCount ";
+        AppendNumber(text, maxCount);
+        text += " is not 1 to MAX_TOUCH_COUNT (256)";
+      } else {
+        text += "feedback mode ";
+        AppendNumber(text, feedbackMode);
+        text += " is none of DEFAULT, INDIRECT and NONE (1 to 3)";
+      }
+      text += "; nothing is initialised";
+    }
+    Push(store_, answer.warnings,
+         {timeWrong ? Rule::FrameTime : Rule::InitializeArguments, -1, std::move(text), kErrorInvalidParameter});
     answer.result = FALSE;
     answer.error = kErrorInvalidParameter;
     return answer;
@@ -804,7 +1011,7 @@ Answer Model::Initialize(UINT32 maxCount, DWORD feedbackMode, double timeMs) {
   answer.warnings = CloseGesture(true);
   initialized_ = true;
   maxCount_ = maxCount;
-  invalidatedBy_.clear();
+  invalidatedByFrame_ = -1;
   return answer;
 }
 
@@ -814,26 +1021,30 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
   if (!std::isfinite(timeMs)) {
     answer.result = FALSE;
     answer.error = kErrorInvalidParameter;
-    answer.warnings.push_back({Rule::FrameTime, -1,
-                               "the frame's time " + Printf("%g", timeMs) +
-                                   " ms is not a number of milliseconds: the frame changes nothing",
-                               kErrorInvalidParameter});
+    std::string text = store_.Text();
+    text += "the frame's time ";
+    AppendPrintf(text, "%g", timeMs);
+    text += " ms is not a number of milliseconds: the frame changes nothing";
+    Push(store_, answer.warnings, {Rule::FrameTime, -1, std::move(text), kErrorInvalidParameter});
     return answer;
   }
-  FrameCheck f{*this, records, count, timeMs, "frame " + std::to_string(index)};
+  FrameCheck f{*this, store_, records, count, timeMs, index};
   // The check's lists are the model's buffers, given back however it ends.
   struct Lent {
     Model& model;
     FrameCheck& f;
-    ~Lent() {
+    void Swap() {
       model.lentActiveIds_.swap(f.activeIds);
       model.lentFrameIds_.swap(f.frameIds);
+      model.lentIds_.swap(f.ids);
+      model.lentSeen_.swap(f.seen);
       model.lentNext_.swap(f.next);
+      model.lentFound_.swap(f.found);
     }
+    ~Lent() { Swap(); }
   } lent{*this, f};
-  f.activeIds.swap(lentActiveIds_);
-  f.frameIds.swap(lentFrameIds_);
-  f.next.swap(lentNext_);
+  lent.Swap();
+  f.found.clear();
   f.sinceAccepted = anyAccepted_;
   f.gapMs = timeMs - lastAcceptedMs_;
   f.gapWhileActive = anyAccepted_ && AnyActive();
@@ -852,12 +1063,12 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
     if (rule.check) rule.check(f);
 
   // The first refusing finding in the rules' order decides; only it carries the code.
-  for (FrameCheck::Found& found : f.found) {
+  for (Found& found : f.found) {
     if (found.code && answer.result) {
       answer.result = FALSE;
       answer.error = found.finding.error = found.code;
     }
-    (found.finding.note ? answer.notes : answer.warnings).push_back(std::move(found.finding));
+    Push(store_, found.finding.note ? answer.notes : answer.warnings, std::move(found.finding));
   }
 
   if (f.expiryWarned)
@@ -865,10 +1076,10 @@ Answer Model::Inject(const POINTER_TOUCH_INFO* records, UINT32 count, double tim
       if (contact.ending == Ending::Expired) contact.expiryWarned = true;
   if (!answer.result) {
     // A refused frame moves nothing; only the documented cancellations act.
-    if (!f.cancelAllBy.empty()) EndActive({.ending = Ending::Cancelled, .cancelledBy = f.cancelAllBy});
+    if (f.cancelAll) EndActive({.ending = Ending::Cancelled, .cancelledByFrame = index});
     if (f.invalidate) {
       initialized_ = false;
-      invalidatedBy_ = f.frameName + " (" + Info(Rule::CanceledInvalidates).keyword + ")";
+      invalidatedByFrame_ = index;
     }
     return answer;
   }
@@ -899,12 +1110,20 @@ std::vector<Finding> Model::ChangeDisplay(RECT desktop, double timeMs) {
   if (SameRect(desktop, desktop_)) return {};
   desktop_ = desktop;
   Expire(timeMs);
-  const std::vector<UINT32> active = ActiveIds();
+  std::vector<UINT32>& active = lentActiveIds_;
+  FillActiveIds(active);
   if (active.empty()) return {};
-  EndActive({.ending = Ending::Cancelled, .cancelledBy = "the display change at t=" + Milliseconds(timeMs)});
-  return {{Rule::DisplayUnchanged, -1,
-           "the desktop became " + RectText(desktop) + " while " + ContactList(active) + Verb(active, " was", " were") +
-               " active: the platform cancels every active contact"}};
+  EndActive({.ending = Ending::Cancelled, .cancelledAtMs = timeMs});
+  std::string text = store_.Text();
+  text += "the desktop became ";
+  AppendRect(text, desktop);
+  text += " while ";
+  AppendContactList(text, active);
+  text += Verb(active, " was", " were");
+  text += " active: the platform cancels every active contact";
+  std::vector<Finding> findings;
+  Push(store_, findings, {Rule::DisplayUnchanged, -1, std::move(text)});
+  return findings;
 }
 
 Answer Model::Refuse(const POINTER_TOUCH_INFO*, UINT32, double timeMs, DWORD error) {
@@ -919,7 +1138,9 @@ Answer Model::Refuse(const POINTER_TOUCH_INFO*, UINT32, double timeMs, DWORD err
       rule = e.info.rule;
       break;
     }
-  answer.notes.push_back({rule, -1, "the answer was chosen for this frame", error, true});
+  std::string text = store_.Text();
+  text += "the answer was chosen for this frame";
+  Push(store_, answer.notes, {rule, -1, std::move(text), error, true});
   // A chosen timeout ends what is active as an expiry does, already said by this answer.
   if (error == kErrorTimeout) EndActive({.ending = Ending::Expired, .expiredAtMs = timeMs, .expiryWarned = true});
   return answer;

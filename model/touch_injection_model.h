@@ -139,6 +139,26 @@ bool CallerToPhysical(POINT point, const std::vector<MonitorScale>& monitors, co
 // Whole milliseconds from `lowest` to `highest`, digits only; false otherwise.
 bool ParseMilliseconds(std::string_view text, int lowest, int highest, int* value);
 
+// Room for findings' texts and lists, kept from answer to answer (each
+// model has one): it starts with kTexts texts of kTextBytes and kLists
+// lists of kFindings findings, and takes back what Model::GiveBack returns
+// (up to twice as many).
+class FindingStore {
+ public:
+  static constexpr size_t kTexts = 16, kTextBytes = 512, kLists = 8, kFindings = 8;
+  FindingStore();
+  // An empty text or list, with room when the store has one.
+  std::string Text();
+  std::vector<Finding> List();
+  // Keeps the room of `findings` (emptied) or `text` for later findings.
+  void Keep(std::vector<Finding>& findings);
+  void Keep(std::string& text);
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<std::vector<Finding>> lists_;
+};
+
 class Model {
  public:
   // `desktop`: the virtual desktop (right and bottom exclusive).
@@ -187,6 +207,13 @@ class Model {
   // Ticks per second of PerformanceCount timestamps (QueryPerformanceFrequency).
   void SetPerformanceFrequency(UINT64 ticksPerSecond) { performanceFrequency_ = ticksPerSecond; }
 
+  // Findings the caller is done with (an answer written out): their texts
+  // and lists go back to the model, which writes later findings into them.
+  // The model starts with room for a few findings (FindingStore); a caller
+  // that gives back each answer once it has used it gets its warnings
+  // without allocating. The answer or list is left empty.
+  void GiveBack(Answer& answer);
+  void GiveBack(std::vector<Finding>& findings);
 
  private:
   // The rules' checks of one frame, one function per rule (in the .cpp).
@@ -200,15 +227,22 @@ class Model {
     Ending ending = Ending::None;
     double expiredAtMs = 0;     // Expired: when
     bool expiryWarned = false;  // Expired: a frame or the gesture's close drew the warning
-    std::string cancelledBy{};  // Cancelled: what did it
+    // Cancelled: by this frame's up-location finding; -1: by the display change at `cancelledAtMs`.
+    int cancelledByFrame = -1;
+    double cancelledAtMs = 0;
+  };
+
+  // A finding a frame's check made, and the code it refuses with (0: nothing).
+  struct Found {
+    Finding finding;
+    DWORD code;
   };
 
   void Expire(double timeMs);
   std::vector<Finding> CloseGesture(bool initializing);
   // Every active contact ends as `ended` says, keeping where it was.
   void EndActive(const Contact& ended);
-  std::vector<UINT32> ActiveIds() const;
-  // The same into `ids` (emptied first); whether any is active.
+  // The active contacts' ids into `ids` (emptied first).
   void FillActiveIds(std::vector<UINT32>& ids) const;
   // The contact of that id, null when it is not remembered; Remember adds it.
   const Contact* Find(UINT32 id) const;
@@ -218,13 +252,19 @@ class Model {
   RECT desktop_;
   bool initialized_ = false;
   UINT32 maxCount_ = 0;
-  std::string invalidatedBy_;  // not empty: an injection invalidated by a frame
+  int invalidatedByFrame_ = -1;  // not negative: the frame that invalidated the injection
   // Sorted by pointer id: a few entries, kept in one buffer so that a long
   // run's contacts come and go without allocating.
   std::vector<std::pair<UINT32, Contact>> contacts_;
-  // Buffers a frame's check borrows and gives back (active ids, the frame's ids, each record's next state).
-  std::vector<UINT32> lentActiveIds_, lentFrameIds_;
+  // Buffers a frame's check borrows and gives back (active ids, the frame's
+  // ids, a check's own list of ids, each record's next state, the monitors
+  // as the caller sees them, the findings); the end of a gesture and a
+  // display change use the first two.
+  std::vector<UINT32> lentActiveIds_, lentFrameIds_, lentIds_;
   std::vector<ContactState> lentNext_;
+  std::vector<RECT> lentSeen_;
+  std::vector<Found> lentFound_;
+  FindingStore store_;
   bool anyAccepted_ = false;
   double lastAcceptedMs_ = 0;
   int expiryMs_ = kDefaultExpiryMs;

@@ -21,16 +21,19 @@ long long Handle(HWND hwnd) { return static_cast<long long>(reinterpret_cast<ULO
 
 BOOL WINAPI RecordInitializeTouchInjection(UINT32 maxCount, DWORD mode) {
   Record(Api::InitializeTouchInjection, maxCount, mode);
-  touch_model::Answer predicted;
+  BOOL predicted = TRUE;
+  DWORD predictedError = 0;
   if (currentOptions.model) {
     const double now = NowMs();
-    predicted = currentOptions.model->Initialize(maxCount, mode, now);
-    recordedInitializations.push_back({maxCount, mode, now, predicted});
+    touch_model::Answer answer = currentOptions.model->Initialize(maxCount, mode, now);
+    predicted = answer.result;
+    predictedError = answer.error;
+    recordedInitializations.push_back({maxCount, mode, now, std::move(answer)});
   }
   if (currentOptions.passInitializeTo) return currentOptions.passInitializeTo(maxCount, mode);
   if (currentOptions.model) {
-    if (!predicted.result) SetLastError(predicted.error);
-    return predicted.result;
+    if (!predicted) SetLastError(predictedError);
+    return predicted;
   }
   return currentOptions.initializeResult;
 }

@@ -6,7 +6,8 @@
 # dry-run module's call against a host's own GetCursorPos. The
 # instruction counts are the gate: every move and up step has a budget of
 # instructions above its floor, and the script exits 1 (after every table)
-# when a step is over it. Extra arguments go to the native Google Benchmark run.
+# when a step is over it; so does morvana-trace allocating in the long-run
+# script's steady state. Extra arguments go to the native Google Benchmark run.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$root/scripts/setup.sh"
@@ -48,10 +49,20 @@ say "morvana-trace on long runs: the script piped as it is generated, the listin
 /usr/bin/python3 bench/long_run.py build/win32/bin/morvana-trace.exe 1000000
 /usr/bin/python3 bench/long_run.py build/win32/bin/morvana-trace.exe 10000000
 say "morvana-trace's allocations in steady state: operator new counted over calls 10 001 to 20 000 of the long-run script"
-/usr/bin/python3 bench/long_script.py 20000 | wine build/win32/bin/morvana_trace_allocations.exe - >/dev/null
+# The count comes on standard error; a played call keeps it at 0.
+allocations=$(/usr/bin/python3 bench/long_script.py 20000 |
+  wine build/win32/bin/morvana_trace_allocations.exe - 2>&1 >/dev/null) || true
 wineserver -w
+printf '%s\n' "$allocations"
+case "$allocations" in
+  *"20 000: 0, "*) steady_allocations=0 ;;
+  *) steady_allocations=1 ;;
+esac
 
 if [ "$over_budget" -ne 0 ]; then
   say "a move or up step is over its instruction budget (see the instruction table above)"
-  exit 1
 fi
+if [ "$steady_allocations" -ne 0 ]; then
+  say "morvana-trace allocated over calls 10 001 to 20 000 (the count above), where a played call allocates nothing"
+fi
+[ "$over_budget" -eq 0 ] && [ "$steady_allocations" -eq 0 ]

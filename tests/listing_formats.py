@@ -7,6 +7,7 @@ not parsed here with patterns of its own: it is compared with golden files
 after normalise_text(), and read back by the tool itself (`morvana-trace
 --from LISTING --json OUT`) where a round trip shows it whole."""
 import json
+import os
 import re
 
 
@@ -123,95 +124,76 @@ def normalise_text(text):
     return STARTED.sub(", started STAMP", text)
 
 
+# --- dry-run checkers' additions below ---
 
-CALL = re.compile(r"^(?:line \d+|call \d+ \(process \d+\)): (\w+\(.*\)) -> (TRUE|FALSE)(?:, last error (\d+))?")
-INIT = re.compile(r"^  InitializeTouchInjection\(maxCount=(\d+), feedback=(\w+)\)")
-FRAME = re.compile(r"^  frame (\d+) at t=(-?[\d.]+) ms: \d+ contacts?, (accepted|refused)")
-CONTACT = re.compile(r"^    contact (\d+)  (\S+)\s+at \((-?\d+), (-?\d+)\)")
-FINDING = re.compile(r"^ +(warning|note): (.*)$")
-EXPECTED = re.compile(r"^  (expected: .*|warning: expected .*)$")
-SUMMARY = re.compile(r"^ *(\d+) frames?, (\d+) refused, (\d+) warnings?")
-
-
-def from_text(listing):
-    """(calls, totals) of a text listing; totals: (frames, refused, warnings)."""
-    calls, totals, current, made = [], None, None, None
-    for line in listing.splitlines():
-        if m := CALL.match(line):
-            current = {"call": m[1], "result": m[2] == "TRUE", "lastError": int(m[3]) if m[3] else None,
-                       "made": [], "expected": None}
-            calls.append(current)
-            made = None
-        elif current is None:
-            if m := SUMMARY.match(line):
-                totals = tuple(int(g) for g in m.groups())
-        elif m := INIT.match(line):
-            made = {"init": int(m[1]), "findings": []}
-            current["made"].append(made)
-        elif m := FRAME.match(line):
-            made = {"frame": int(m[1]), "time": round(float(m[2]), 1), "refused": m[3] == "refused",
-                    "contacts": [], "findings": []}
-            current["made"].append(made)
-        elif (m := CONTACT.match(line)) and made is not None:
-            made["contacts"].append((int(m[1]), m[2], int(m[3]), int(m[4])))
-        elif m := EXPECTED.match(line):
-            current["expected"] = m[1]
-        elif (m := FINDING.match(line)) and made is not None and line.startswith("    "):
-            made["findings"].append(f"{m[1]}: {m[2]}")
-        elif m := SUMMARY.match(line):
-            totals = tuple(int(g) for g in m.groups())
-            current = None
-        elif not line.startswith("  "):
-            current = None  # a setting, a gesture line, the end: what follows is not this call's
-    return calls, totals
+def made(call):
+    """What a call made, in order: [("init", initialisation) or ("frame", frame)]."""
+    inits, frames_ = iter(call["initializations"]), iter(call["frames"])
+    return [("init", next(inits)) if p["function"] == "InitializeTouchInjection" else ("frame", next(frames_))
+            for p in call["platformCalls"] if p["function"] in ("InitializeTouchInjection", "InjectTouchInput")]
 
 
-def from_json(listing):
-    """(calls, totals, objects) of a JSON Lines listing, in the shape of from_text."""
-    calls, totals, objects = [], None, [json.loads(line) for line in listing.splitlines() if line.strip()]
-    for o in objects:
-        if o["type"] == "call":
-            call = {"call": o["described"], "result": o["result"],
-                    "lastError": o["lastError"] if not o["result"] and o["submitted"] else None,
-                    "made": [], "expected": None}
-            inits, frames = iter(o["initializations"]), iter(o["frames"])
-            for p in o["platformCalls"]:
-                if p["function"] == "InitializeTouchInjection":
-                    i = next(inits)
-                    call["made"].append({"init": i["maxCount"], "findings": [w["message"] for w in i["warnings"]]
-                                         + [n["message"] for n in i["notes"]]})
-                elif p["function"] == "InjectTouchInput":
-                    f = next(frames)
-                    call["made"].append({
-                        "frame": f["frame"], "time": round(f["timeMs"], 1), "refused": not f["result"],
-                        "contacts": [(c["id"], c["flags"], c["x"], c["y"]) for c in f["contacts"]],
-                        "findings": [w["message"] for w in f["warnings"]] + [n["message"] for n in f["notes"]]})
-            if "expected" in o:
-                e = o["expected"]
-                call["expected"] = e
-            calls.append(call)
-        elif o["type"] == "end":
-            totals = (o["frames"], o["refused"], o["warningCount"])
-    return calls, totals, objects
-
-
-def differences(text_listing, json_listing):
-    """What the JSON listing says otherwise than the text listing of the same run."""
-    text_calls, text_totals = from_text(text_listing)
-    json_calls, json_totals, _ = from_json(json_listing)
+def warning_rules(objs):
+    """Every warning of a listing, as its rule keyword, in order: the initialisations' and frames',
+    a gesture's check that refused it, a call made during another thread's gesture (gesture-overlap),
+    a setting's (a display change), the end's."""
     found = []
-    if len(text_calls) != len(json_calls):
-        found.append(f"{len(text_calls)} calls in the text, {len(json_calls)} in the JSON")
-    for t, j in zip(text_calls, json_calls):
-        expected_text, expected_json = t.pop("expected"), j.pop("expected")
-        if t != j:
-            found.append(f"text {t}\n     JSON {j}")
-        if bool(expected_text) != bool(expected_json) or (
-                expected_json and expected_text.startswith("expected") != expected_json["met"]):
-            found.append(f"{t['call']}: expectation {expected_text!r} listed, {expected_json} in the JSON")
-    if text_totals != json_totals:
-        found.append(f"totals {text_totals} in the text, {json_totals} in the JSON")
+    for o in objs:
+        if o["type"] == "call":
+            found += ["gesture-overlap"] * (o["overlappedGesture"] is not None)
+            found += [w["rule"] for m in o["initializations"] + o["frames"] for w in m["warnings"]]
+        elif o["type"] == "gesture":
+            found += [o["problemRule"]] if o["problemRule"] else []
+        else:
+            found += [w["rule"] for w in o.get("warnings", [])]
     return found
 
 
-# --- dry-run checkers' additions below ---
+def read_back(emulator, trace, listing, *options):
+    """morvana-trace --from LISTING --json OUT [options]: (the finished run, the objects of OUT, [] when
+    it wrote none): how a checker reads a text listing."""
+    from checking import run_windows
+    out = listing + ".read.jsonl"
+    if os.path.exists(out):
+        os.remove(out)
+    done = run_windows([emulator, trace, "--from", listing, "--json", out, *options], timeout=120)
+    if not os.path.exists(out):
+        return done, []
+    with open(out, encoding="utf-8") as f:
+        return done, objects(f.read())
+
+
+CONTACT_FIELDS_NOT_IN_TEXT = ("touchMask", "orientation", "pressure")
+
+
+def as_text_carries(obj):
+    """An object of a run's own JSON Lines less what its text listing does not carry: the process's
+    id, tool, program and clock (--from names itself and the listing read), the last error unless a
+    submitted call failed, the time of a call that made nothing, the contacts' touch mask,
+    orientation and pressure, and the end's active contacts."""
+    o = {k: v for k, v in obj.items() if k != "process"}
+    if o["type"] == "process":
+        for key in ("tool", "program", "clock"):
+            o.pop(key, None)
+    elif o["type"] == "call":
+        if o["result"] or not o["submitted"]:
+            o.pop("lastError")
+        if not o["frames"] and not o["initializations"]:
+            o.pop("timeMs")
+        o["frames"] = [dict(f, contacts=[{k: v for k, v in c.items() if k not in CONTACT_FIELDS_NOT_IN_TEXT}
+                                         for c in contacts(f)]) for f in frames(o)]
+    elif o["type"] == "end":
+        o.pop("active")
+    return o
+
+
+def round_trip_differences(read_back_objs, own_objs):
+    """What the text listing read back by --from says otherwise than the run's own JSON Lines."""
+    found = []
+    if len(read_back_objs) != len(own_objs):
+        found.append(f"{len(read_back_objs)} objects read back from the text, {len(own_objs)} in the JSON")
+    for back, own in zip(read_back_objs, own_objs):
+        back, own = as_text_carries(back), as_text_carries(own)
+        if back != own:
+            found.append(f"read back {json.dumps(back)}\n     JSON {json.dumps(own)}")
+    return found

@@ -1,28 +1,36 @@
 #!/usr/bin/python3
 """Plays gesture scripts through the dry-run Morvana.dll with a host that
 calls its exports directly (the player), and checks the module's listing and
-answers.
+answers. Listings are read as JSON Lines (listing_formats.py): a text listing
+is read back by morvana-trace --from, and its wording held to golden files
+beside the scripts (tap.listing.txt, settings.first-lines.txt).
 
 usage: check_dry_run.py EMULATOR PLAYER DRY_RUN_DLL CHECK [ARGS...]
+  (morvana-trace, which reads the text listings back, is taken from beside PLAYER)
   same-frames TRACE SCRIPT  morvana-trace (real module) and the dry run list the same calls and frames
-  listing SCRIPT            default path, standard error, appending, timeline, unloading
+  listing SCRIPT            default path, standard error, appending, timeline, unloading: the golden listing
   from TRACE SCRIPT         morvana-trace --from the dry run's listing (text, JSON) draws what the script draws,
                             and its --json names the listing it read
   processes TRACE SCRIPT    --process N picks the N-th process of a listing of two
-  json SCRIPT               a .jsonl listing says what the text listing of the same run says
+  json SCRIPT               the text listing read back by --from is the JSON Lines listing of the same run,
+                            less what the text does not carry
   unwritable SCRIPT         a listing that cannot be written: every call answered, said once
-  concurrent SCRIPT         two processes of four threads each, one listing: every entry whole, written as
-                            it comes and with MORVANA_DRY_RUN_FLUSH=exit
+  concurrent SCRIPT         two processes of four threads each, one listing (text, JSON Lines): every entry
+                            whole, written as it comes and with MORVANA_DRY_RUN_FLUSH=exit
   scaled SCRIPT DPI         in a prefix whose display runs at DPI: the monitors' scale on the first line,
                             the dpi-unaware warning for an unaware thread's frames and not for an aware one's,
                             no display change when a thread switches
-  settings SCRIPT           MORVANA_DRY_RUN_PACE and MORVANA_DRY_RUN_EXPIRY: good, bad and empty values
+  settings SCRIPT           MORVANA_DRY_RUN_PACE, MORVANA_DRY_RUN_EXPIRY and MORVANA_DRY_RUN_FLUSH: good, bad and
+                            empty values, each start line golden
   gestures TRACE LIBRARY SCRIPT
                             a host's gestures through MorvanaGestures.dll beside the dry run, on the
                             real clock: listed beneath each gesture call, accepted, no warning
   overlap TRACE LIBRARY SCRIPT
                             a host thread's export calls during another thread's gesture: listed on
                             their own with gesture-overlap, in both formats and by --from
+  refusals TRACE LIBRARY HOST
+                            a host's refused and cancelled gestures: the text it reads, the listing's checks
+                            (both formats) and --from's counts
 """
 import difflib
 import json
@@ -64,38 +72,61 @@ def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None, ex
     return done.returncode, normal(done.stdout), normal(done.stderr)
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def golden_listing(script, variant=""):
+    """The paced text listing of a script, normalised, is kept beside it: tap.gesture, tap.listing.txt
+    (a variant's, tap.VARIANT.listing.txt)."""
+    return os.path.splitext(script)[0] + (f".{variant}" if variant else "") + ".listing.txt"
+
+
 def read(path):
     with open(path, newline="") as f:
         return f.read()
 
-CALL = re.compile(r"^(?:line \d+|call \d+ \(process (\d+)\)): (\w+\(.*\)) -> (.*)$")
-TIME = re.compile(r" at t=[\d.]+ ms")
-# The totals; the largest gap that follows depends on the clock.
-SUMMARY = re.compile(r"^ *(\d+ frames?, \d+ refused, \d+ warnings?)(; largest gap while contacts were active [\d.]+ ms)?$")
+def listed(path, *options):
+    """The objects of a listing file: a JSON Lines one as written, a text one read back by
+    morvana-trace --from (--json), which must read all of it (options: --process N)."""
+    if path.endswith(".jsonl"):
+        return listing_formats.objects(read(path))
+    done, objects = listing_formats.read_back(EMULATOR, TRACE, path, *options)
+    if done.returncode != 0 or done.stderr.strip():
+        fail(f"--from {os.path.basename(path)}: exit {done.returncode}, {done.stderr.strip()}")
+    return objects
 
 
-def calls_and_frames(listing):
-    """The calls of a listing with what each made, its times and numbering left out:
+def ends_of(objects):
+    """The end objects of a listing: one per process, none when the listing stopped early."""
+    return listing_formats.of_type(objects, "end")
+
+
+def answered(call):
+    """A listed call's answer as the host reads it: TRUE, FALSE with its last error, or FALSE with no frame."""
+    if call["result"]:
+        return "TRUE"
+    return f"FALSE, last error {call['lastError']}" if call["submitted"] else "FALSE, no frame submitted"
+
+
+def calls_and_frames(objects):
+    """What each call of a listing made, its times and numbering left out, and the totals:
     morvana-trace's and the dry run's listings of one script come out equal."""
-    out, inside = [], False
-    for line in listing.splitlines():
-        if m := CALL.match(line):
-            out.append(f"call {m[2]} -> {m[3]}")
-            inside = True
-        elif m := SUMMARY.match(line):
-            out.append(m[1])
-        elif re.match(r"^end of (script|process \d+):$", line):
-            inside = True
-        elif line.startswith("  ") and inside:
-            out.append(TIME.sub("", line))
-        else:
-            inside = False
+    out = []
+    for call in listing_formats.calls(objects):
+        out.append(f"call {call['described']} -> {answered(call)}")
+        for kind, made in listing_formats.made(call):
+            if kind == "init":
+                out.append(f"  InitializeTouchInjection(maxCount={made['maxCount']}, feedback={made['feedback']})"
+                           f" -> {made['result']}, {made['error']}")
+            else:
+                out.append(f"  frame {made['frame']}: {made['result']}, {made['error']}")
+                out += [f"    contact {c['id']} {c['flags']} at ({c['x']}, {c['y']}) rect {c['rect']}"
+                        for c in listing_formats.contacts(made)]
+            out += ["    " + m for m in listing_formats.findings(made)]
+    for end in ends_of(objects):
+        out += ["  " + m for m in listing_formats.findings(end)]
+        out.append(f"{end['frames']} frames, {end['refused']} refused, {end['warningCount']} warnings")
     return out
-
-
-def answers(listing):
-    """(call, result) of each call line: the result as the host gets it."""
-    return [(m[2], m[3]) for line in listing.splitlines() if (m := CALL.match(line))]
 
 PLAYED = re.compile(r"^call \d+: (\w+\(.*\)) -> (TRUE|FALSE), last error (\d+)$", re.M)
 
@@ -107,46 +138,46 @@ def host_answers(played):
             for call, result, error in PLAYED.findall(played)]
 
 
-def check_answers(played, listing):
+def check_answers(played, objects):
     """What the host read after each call is what the listing says it got."""
     host = PLAYED.findall(played)
-    listed = answers(listing)
-    if len(host) != len(listed):
-        fail(f"the player made {len(host)} calls, the listing has {len(listed)}")
-    for (call, result, error), (listed_call, listed_result) in zip(host, listed):
+    listed_calls = listing_formats.calls(objects)
+    if len(host) != len(listed_calls):
+        fail(f"the player made {len(host)} calls, the listing has {len(listed_calls)}")
+    for (call, result, error), listed_call in zip(host, listed_calls):
         error = int(error)
-        if call != listed_call:
-            fail(f"played {call}, listed {listed_call}")
-        elif result == "TRUE" or "no frame submitted" in listed_result:
+        listed_result = answered(listed_call)
+        if call != listed_call["described"]:
+            fail(f"played {call}, listed {listed_call['described']}")
+        elif result == "TRUE" or not listed_call["submitted"]:
             # Accepted, or nothing submitted: the dry run's own file writes leave the
             # host's last error alone. (Under Wine the cursor and window queries of
             # the other exports may leave an error of their own.)
             untouched = error == HOST_ERROR or not call.startswith(NO_DESKTOP_QUERIES)
             if not listed_result.startswith(result) or not untouched:
                 fail(f"{call}: host got {result} with last error {error}, listing says {listed_result}")
-        elif not listed_result.startswith(f"FALSE, last error {error} "):
+        elif listed_result != f"FALSE, last error {error}":
             fail(f"{call}: host got FALSE with last error {error}, listing says {listed_result}")
 
 
 def check_same_frames(trace, script):
-    done = run_windows([EMULATOR, trace, script], timeout=120)
-    traced = done.stdout.replace("\r\n", "\n")
-    if done.returncode != 0:
-        fail(f"morvana-trace exited {done.returncode}: {done.stderr}")
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        path = os.path.join(scratch, "listing.txt")
+        traced_path, path = os.path.join(scratch, "traced.jsonl"), os.path.join(scratch, "listing.jsonl")
+        done = run_windows([EMULATOR, trace, "--json", traced_path, script], timeout=120)
+        if done.returncode != 0:
+            fail(f"morvana-trace exited {done.returncode}: {done.stderr}")
         code, played, err = play(script, listing=wine_path(path))
         if code != 0:
             fail(f"player exited {code}: {played}{err}")
-        listing = read(path)
-    expected, got = calls_and_frames(traced), calls_and_frames(listing)
+        traced, listing = listing_formats.objects(read(traced_path)), read(path)
+    objects = listing_formats.objects(listing)
+    expected, got = calls_and_frames(traced), calls_and_frames(objects)
     if expected != got:
-        import difflib
         fail("the dry run's calls and frames differ from morvana-trace's:\n" +
              "\n".join(difflib.unified_diff(expected, got, "morvana-trace", "dry run", lineterm="")))
-    if not any("refused" in line for line in got) or not any("warning" in line for line in got):
+    if not any(not f["result"] for f in listing_formats.all_frames(objects)) or not listing_formats.warning_rules(objects):
         fail("the script drew no refusal or warning: the comparison would not show the model's answers")
-    check_answers(played, listing)
+    check_answers(played, objects)
     print(listing, end="")
 
 
@@ -164,14 +195,19 @@ def marks(svg_path):
     return drawn
 
 
+def totals(objects):
+    return [(e["frames"], e["refused"], e["warningCount"]) for e in ends_of(objects)]
+
+
 def check_from(trace, script):
     """morvana-trace --from a dry-run listing, text or JSON, draws the strokes
     and markers that the script of the same calls draws, with the same totals
     and --strict status."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        traced_svg = os.path.join(scratch, "script.svg")
-        done = run_windows([EMULATOR, trace, "--strict", "--svg", traced_svg, script], timeout=120)
-        totals = [m[1] for m in map(SUMMARY.match, done.stdout.replace("\r", "").splitlines()) if m]
+        traced_svg, traced_json = os.path.join(scratch, "script.svg"), os.path.join(scratch, "script.jsonl")
+        done = run_windows([EMULATOR, trace, "--strict", "--svg", traced_svg, "--json", traced_json, script],
+                           timeout=120)
+        expected_totals = totals(listing_formats.objects(read(traced_json)))
         expected = marks(traced_svg)
         for name in ("listing.txt", "listing.jsonl"):
             listing, svg = os.path.join(scratch, name), os.path.join(scratch, name + ".svg")
@@ -179,20 +215,17 @@ def check_from(trace, script):
             json_out = os.path.join(scratch, name + ".out.jsonl")
             drawn = run_windows([EMULATOR, trace, "--strict", "--from", listing, "--svg", svg, "--json", json_out],
                                 timeout=120)
-            start = {}
-            if os.path.exists(json_out):
-                with open(json_out, encoding="utf-8") as f:
-                    start = json.loads(f.readline())
+            read_back = listing_formats.objects(read(json_out)) if os.path.exists(json_out) else []
+            start = read_back[0] if read_back else {}
             if start.get("program") != listing or "listing" not in start.get("clock", ""):
                 fail(f"--from {name} --json: its process object names {start.get('program')!r}, clock "
                      f"{start.get('clock')!r}: not the listing read")
-            got = [m[1] for m in map(SUMMARY.match, drawn.stdout.replace("\r", "").splitlines()) if m]
-            if drawn.returncode != done.returncode or got != totals:
+            got = totals(read_back)
+            if drawn.returncode != done.returncode or got != expected_totals:
                 fail(f"--from {name}: exit {drawn.returncode}, totals {got}; the script: exit {done.returncode}, "
-                     f"totals {totals}; {drawn.stderr.strip()}")
+                     f"totals {expected_totals}; {drawn.stderr.strip()}")
                 continue
             if marks(svg) != expected:
-                import difflib
                 fail(f"--from {name} draws otherwise than the script:\n" + "\n".join(difflib.unified_diff(
                     [str(m) for m in expected], [str(m) for m in marks(svg)], "script", name, lineterm="")))
     if not expected:
@@ -212,35 +245,34 @@ def check_processes(trace, script):
         with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
             listing = os.path.join(scratch, name)
             play(script, listing=wine_path(listing), pace=None, expiry="1000")
-            play(script, listing=wine_path(listing))
+            _, played, _ = play(script, listing=wine_path(listing))
+            per_run = len(PLAYED.findall(played))
             text = read(listing)
-            ids = re.findall(r"^Morvana dry run \(injects nothing\) in process (\d+)|^\{\"type\":\"process\",\"process\":(\d+)",
-                             text, re.M)
-            ids = [a or b for a, b in ids]
+            if name.endswith(".txt"):
+                ids = [listed(listing, "--process", str(n))[:1] for n in (1, 2)]
+                ids = [o[0]["process"] for o in ids if o]
+            else:
+                ids = [o["process"] for o in listing_formats.processes(listing_formats.objects(text))]
             if len(ids) != 2:
                 fail(f"{name}: {len(ids)} starts in the listing")
                 continue
-            # The second run under the first one's id.
+            # The second run under the first one's id (the start line or object begins the second run).
             first_end = text.index("Morvana dry run", 1) if name.endswith(".txt") else text.index('{"type":"process"', 1)
-            second = re.sub(r"(process[ \"]:?)" + ids[1] + r"\b", r"\g<1>" + ids[0], text[first_end:]) \
+            second = re.sub(r"(process[ \"]:?)" + str(ids[1]) + r"\b", r"\g<1>" + str(ids[0]), text[first_end:]) \
                 if ids[0] != ids[1] else text[first_end:]
             with open(listing, "w", newline="") as f:
                 f.write(text[:first_end] + second)
-            if name.endswith(".txt"):
-                starts = re.findall(r"^Morvana dry run .*$", text, re.M)
-                started = [re.search(r", started (\S+)$", line) for line in starts]
-                if not (started[0] and STARTED.match(started[0][1])) or started[1]:
-                    fail(f"the start lines do not end with the real clock's start time only:\n" + "\n".join(starts))
-            per_run = len(answers(text)) // 2 if name.endswith(".txt") else None
             for n in (1, 2):
                 out = os.path.join(scratch, f"drawn{n}.jsonl")
                 drawn = run_windows([EMULATOR, trace, "--from", listing, "--process", str(n), "--json", out],
                                     timeout=120)
-                calls = len(re.findall(r"^call \d+: ", drawn.stdout.replace("\r", ""), re.M))
-                if drawn.returncode != 0 or (per_run is not None and calls != per_run) or not calls:
+                drawn_objects = listing_formats.objects(read(out)) if os.path.exists(out) else []
+                calls = len(listing_formats.calls(drawn_objects))
+                if drawn.returncode != 0 or calls != per_run or not calls:
                     fail(f"{name} --process {n}: exit {drawn.returncode}, {calls} calls; {drawn.stderr.strip()}")
                     continue
-                start = json.loads(read(out).splitlines()[0])
+                # The real clock's run alone gives its start time (the text's start line ends with it).
+                start = drawn_objects[0]
                 if (n == 1) != bool(STARTED.match(start.get("startedAt", ""))):
                     fail(f"{name} --process {n} drew the wrong run: its process object {start}")
                 if drawn.stderr.strip():
@@ -253,11 +285,30 @@ def check_processes(trace, script):
                 fail(f"{name} without --process: exit {drawn.returncode}, stderr {drawn.stderr.strip()!r}")
 
 
-def frame_times(listing):
-    return [float(t) for t in re.findall(r"^  frame \d+ at t=([\d.]+) ms", listing, re.M)]
+def frame_times(objects):
+    return [f["timeMs"] for f in listing_formats.all_frames(objects)]
+
+
+def check_golden(listing, golden, what):
+    """The text listing, normalised, is the golden file's."""
+    check_text(listing_formats.normalise_text(listing), golden, what)
+
+
+def check_text(got, golden, what):
+    """`got` is the golden file's text; MORVANA_WRITE_GOLDEN=1 writes it there instead."""
+    if os.environ.get("MORVANA_WRITE_GOLDEN") == "1":
+        with open(golden, "w", newline="") as f:
+            f.write(got)
+        return
+    expected = read(golden)
+    if got != expected:
+        fail(f"{what} differs from {os.path.basename(golden)}:\n" + "\n".join(difflib.unified_diff(
+            expected.splitlines(), got.splitlines(), golden, what, lineterm="")))
 
 
 def check_listing(script):
+    """The paced listing of SCRIPT in the default path: its golden file (normalised), and in JSON."""
+    golden = golden_listing(script)
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         # By default in the current directory, created at the first call, each entry there on return.
         default = os.path.join(scratch, "morvana-dry-run.txt")
@@ -267,54 +318,56 @@ def check_listing(script):
             fail(f"default listing: exit {code}, file {'there' if os.path.exists(default) else 'missing'}: {played}{err}")
             return
         listing = read(default)
-        check_answers(played, listing)
+        # The text, with its start line and its end of process's totals.
+        check_golden(listing, golden, "the default listing")
+        objects = listed(default)
+        check_answers(played, objects)
         # The paced clock: call k starts at (k - 1) x 10 ms, and its frame goes out then.
-        calls = len(answers(listing))
-        if frame_times(listing) != [10.0 * k for k in range(calls)]:
-            fail(f"frame times {frame_times(listing)}, expected 0, 10, ... ms")
-        if not re.search(r"^end of process \d+:\n  \d+ frames, 0 refused, 0 warnings; largest gap while contacts "
-                         r"were active 10.0 ms\n\Z", listing, re.M):
-            fail("the listing does not end with the process's totals:\n" + listing)
+        calls = len(listing_formats.calls(objects))
+        if frame_times(objects) != [10.0 * k for k in range(calls)]:
+            fail(f"frame times {frame_times(objects)}, expected 0, 10, ... ms")
+        if [(e["refused"], e["warningCount"], e["largestGapMs"]) for e in ends_of(objects)] != [(0, 0, 10.0)]:
+            fail(f"the listing does not end with the process's totals: {ends_of(objects)}")
 
         # A second process appends to the same file; unloading writes the end as exiting does.
         code, played, err = play(script, cwd=scratch, args=["--free"])
         again = read(default)
-        check_answers(played, again[len(listing):])
-        if code != 0 or not again.startswith(listing) or again.count("Morvana dry run (injects nothing)") != 2 \
-                or again.count("\nend of process") != 2:
+        check_answers(played, listed(default, "--process", "2"))
+        if code != 0 or not again.startswith(listing):
             fail(f"second run: exit {code}, the listing was not appended whole: {err}")
+        check_golden(again[len(listing):], golden, "the second run's listing")
 
         # "-": standard error, and no file.
         os.remove(default)
         code, _, err = play(script, listing="-", cwd=scratch)
-        if code != 0 or os.path.exists(default) or calls_and_frames(err) != calls_and_frames(listing):
+        if code != 0 or os.path.exists(default):
             fail(f"MORVANA_DRY_RUN_LISTING=-: exit {code}, file {os.path.exists(default)}, stderr:\n{err}")
+        check_golden(err, golden, "the listing on standard error")
 
         # The real clock: frames measured from the first call, the down frame after its settle delay.
         code, _, err = play(script, listing=wine_path(default), pace=None, expiry=GENEROUS_EXPIRY)
-        times = frame_times(read(default))
+        times = frame_times(listed(default))
         if code != 0 or not times or times[0] < 20 or times != sorted(times):
             fail(f"real clock: frame times {times}")
 
 
 def check_json(script):
-    """A listing path ending in .jsonl: JSON Lines that say what the text listing of the same run says."""
+    """A listing path ending in .jsonl: JSON Lines that say what the text listing of the same run says
+    (the text read back by --from)."""
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         text_path, json_path = os.path.join(scratch, "run.txt"), os.path.join(scratch, "run.jsonl")
         code, played, err = play(script, listing=wine_path(text_path))
         code2, played2, err2 = play(script, listing=wine_path(json_path))
-        text, jsonl = read(text_path), read(json_path)
+        read_back, objects = listed(text_path), listed(json_path)
     if code != 0 or code2 != 0 or host_answers(played) != host_answers(played2):
         fail(f"exit {code} and {code2}, or the host's answers differ: {err}{err2}")
-    for problem in listing_formats.differences(text, jsonl):
+    for problem in listing_formats.round_trip_differences(read_back, objects):
         fail(problem)
-    _, _, objects = listing_formats.from_json(jsonl)
     first, last = objects[0], objects[-1]
     if first["type"] != "process" or first["tool"] != "dry run" or first["primaryScreen"] != [1920, 1080] \
             or not first["monitors"] or last["type"] != "end" or not last["active"]:
         fail(f"process object {first}, end object {last}")
-    if not any(n["text"].startswith("shifted ") for o in objects if o["type"] == "call"
-               for f in o["frames"] for n in f["notes"]):
+    if not any(n["text"].startswith("shifted ") for f in listing_formats.all_frames(objects) for n in f["notes"]):
         fail("no frame of the script notes the edge clamp's shift")
 
 
@@ -342,41 +395,39 @@ def check_unwritable(script):
 
 
 def first_line(listing):
-    """The start line without its start time, which only the real clock has (checked by check_processes)."""
-    return re.sub(r", started \S+$", "", listing.split("\n", 1)[0])
+    """The start line, normalised (its process id, and its start time, which only the real clock has)."""
+    return listing_formats.normalise_text(listing.split("\n", 1)[0])
 
 
 def check_settings(script):
-    real = "clock: the real one, from the first call"
-    paced = "clock: 10 ms per call (MORVANA_DRY_RUN_PACE)"
-    bad = lambda name, value: f" ({name}={value} is not 1 to 60000 whole milliseconds)"
-    # (name, pace, expiry, listing in the current directory, what the first line ends with)
+    """Each case's start line is its line in settings.first-lines.txt: the clock and the expiry limit
+    it names, and the value it rejected."""
+    # (name, pace, expiry, listing in the current directory, a value rejected)
     cases = [
-        ("both unset", None, GENEROUS_EXPIRY, False, f"{real}, expiry 60000 ms"),
-        ("a paced clock", PACE, None, False, f"{paced}, expiry 100 ms"),
-        ("a longer expiry", PACE, "1000", False, f"{paced}, expiry 1000 ms"),
+        ("both unset", None, GENEROUS_EXPIRY, False, False),
+        ("a paced clock", PACE, None, False, False),
+        ("a longer expiry", PACE, "1000", False, False),
         # Empty counts as unset, whether or not the listing's path was looked up first.
-        ("an empty pace", "", GENEROUS_EXPIRY, False, f"{real}, expiry 60000 ms"),
-        ("an empty pace, listing named", "", GENEROUS_EXPIRY, True, f"{real}, expiry 60000 ms"),
-        ("an empty expiry", PACE, "", False, f"{paced}, expiry 100 ms"),
-        ("an empty expiry, listing named", PACE, "", True, f"{paced}, expiry 100 ms"),
-    ] + [(f"pace {v!r}", v, GENEROUS_EXPIRY, True, f"{real}{bad('MORVANA_DRY_RUN_PACE', v)}, expiry 60000 ms")
-         for v in ["abc", "-5", "10ms", "0", "60001"]
-    ] + [(f"expiry {v!r}", PACE, v, True, f"{paced}, expiry 100 ms{bad('MORVANA_DRY_RUN_EXPIRY', v)}")
-         for v in ["abc", "0", "60001", "1.5"]]
+        ("an empty pace", "", GENEROUS_EXPIRY, False, False),
+        ("an empty pace, listing named", "", GENEROUS_EXPIRY, True, False),
+        ("an empty expiry", PACE, "", False, False),
+        ("an empty expiry, listing named", PACE, "", True, False),
+    ] + [(f"pace {v!r}", v, GENEROUS_EXPIRY, True, True) for v in ["abc", "-5", "10ms", "0", "60001"]
+    ] + [(f"expiry {v!r}", PACE, v, True, True) for v in ["abc", "0", "60001", "1.5"]]
+    first_lines = []
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         default = os.path.join(scratch, "morvana-dry-run.txt")
-        for name, pace, expiry, named, ending in cases:
+        for name, pace, expiry, named, rejected in cases:
             if os.path.exists(default):
                 os.remove(default)
             code, played, err = play(script, listing=wine_path(default) if named else None, pace=pace, expiry=expiry,
                                      cwd=scratch, wine_debug="-all,+debugstr")
             listing = read(default) if os.path.exists(default) else ""
+            first_lines.append(f"{name}: {first_line(listing)}")
             messages = [line for line in err.splitlines() if line.startswith("Morvana dry run: ")]
             debugger = [line for line in err.splitlines() if 'OutputDebugStringA "Morvana dry run: ' in line]
-            rejected = "is not 1 to" in ending
-            if code != 0 or not first_line(listing).endswith(ending):
-                fail(f"{name}: exit {code}, first line {first_line(listing)!r}, expected it to end {ending!r}")
+            if code != 0:
+                fail(f"{name}: exit {code}, first line {first_line(listing)!r}")
             elif len(messages) != rejected or len(debugger) != rejected:
                 fail(f"{name}: {len(messages)} messages on standard error, {len(debugger)} to the debugger:\n{err}")
             elif rejected and "the default is used" not in messages[0]:
@@ -385,55 +436,64 @@ def check_settings(script):
                 print(f"{name}: {first_line(listing)[first_line(listing).index('clock:'):]}" +
                       (f"; said: {messages[0]}" if messages else ""))
         # The flush setting: "exit" is said on the first line; another value is said once and ignored.
-        for flush, ending, said in [("exit", ", listing written at gesture ends and at exit (MORVANA_DRY_RUN_FLUSH=exit)",
-                                     False),
-                                    ("soon", " (MORVANA_DRY_RUN_FLUSH=soon is not exit)", True)]:
+        # Either way the rest of the listing is the paced run's, whole.
+        rest = read(golden_listing(script)).split("\n", 1)[1]
+        for flush, said in [("exit", False), ("soon", True)]:
             if os.path.exists(default):
                 os.remove(default)
             code, played, err = play(script, listing=wine_path(default), flush=flush, wine_debug="-all,+debugstr")
             listing = read(default)
             os.remove(default)
+            first_lines.append(f"flush {flush}: {first_line(listing)}")
             messages = [line for line in err.splitlines() if line.startswith("Morvana dry run: ")]
-            if code != 0 or not first_line(listing).endswith(ending) or len(messages) != said \
-                    or not listing.rstrip().endswith("0 warnings; largest gap while contacts were active 10.0 ms"):
-                fail(f"MORVANA_DRY_RUN_FLUSH={flush}: exit {code}, first line {first_line(listing)!r}, "
-                     f"messages {messages}:\n{listing}")
+            if code != 0 or len(messages) != said or listing_formats.normalise_text(listing).split("\n", 1)[1] != rest:
+                fail(f"MORVANA_DRY_RUN_FLUSH={flush}: exit {code}, messages {messages}:\n{listing}")
             else:
                 print(f"flush {flush}: {first_line(listing)[first_line(listing).index('expiry'):]}" +
                       (f"; said: {messages[0]}" if messages else ""))
+        check_text("".join(line + "\n" for line in first_lines), os.path.join(HERE, "settings.first-lines.txt"),
+                   "the list of start lines")
         # The limit at work on a paced clock: 150 ms per call expires the tap's move at
         # the default, and is accepted with a note under a limit of 1000 ms.
-        for expiry, first_code, notes in [(None, "1460", False), ("1000", None, True)]:
+        # The listings are golden files: the expiry's warning and note as worded.
+        for expiry, first_code, notes, variant in [(None, "1460", False, "pace150"),
+                                                   ("1000", None, True, "pace150-expiry1000")]:
             code, played, _ = play(script, listing=wine_path(default), pace="150", expiry=expiry)
-            listing = read(default)
+            check_golden(read(default), golden_listing(script, variant), f"pace 150, expiry {expiry}")
+            objects = listed(default)
             os.remove(default)
             refused = [error for _, result, error in host_answers(played) if result == "FALSE"]
-            found = len(re.findall(r"^    note: expiry \(older reference\): .* more than the older reference's 100 ms",
-                                   listing, re.M))
+            found = sum(1 for f in listing_formats.all_frames(objects) for n in f["notes"]
+                        if n["rule"] == "expiry" and n["evidence"] == "older reference"
+                        and "more than the older reference's 100 ms" in n["text"])
             if code != 0 or refused[:1] != ([first_code] if first_code else []) or bool(found) != notes:
-                fail(f"pace 150, expiry {expiry}: refused {refused}, {found} expiry notes:\n{listing}")
-
-ENTRY_LINES = [re.compile(p) for p in [
-    r"^Morvana dry run \(injects nothing\) in process \d+ \(.*\): virtual desktop .*, clock: .*$",
-    r"^call \d+ \(process \d+\): \w+\(.*\) -> (TRUE|FALSE, .*)$",
-    r"^  InitializeTouchInjection\(maxCount=\d, feedback=NONE\)( -> FALSE, .*)?$",
-    r"^  frame \d+ at t=[\d.]+ ms: [12] contacts?, (accepted|refused: \w+ \(\d+\))$",
-    r"^    contact [01]  [A-Z|]+ +at \(-?\d+, -?\d+\) +(rect \(.*\)-\(.*\)|no contact area)$",
-    r"^ {2,4}(warning|note): .*[^ ]$",
-    r"^end of process \d+:$",
-    r"^  \d+ frames?, \d+ refused, \d+ warnings?(; largest gap while contacts were active [\d.]+ ms)?$",
-]]
+                fail(f"pace 150, expiry {expiry}: refused {refused}, {found} expiry notes:\n{objects}")
 
 
 def check_concurrent(script):
-    for flush in (None, "exit"):
-        check_concurrent_writers(script, flush)
+    for name in ("shared.txt", "shared.jsonl"):
+        for flush in (None, "exit"):
+            check_concurrent_writers(script, name, flush)
 
 
-def check_concurrent_writers(script, flush):
+def json_lines(text):
+    """The objects of a JSON Lines listing, each line whole: a line that is not one object fails."""
+    found = []
+    for number, line in enumerate(text.splitlines(), 1):
+        try:
+            found.append(json.loads(line))
+        except ValueError:
+            fail(f"line {number} is garbled: {line!r}")
+    return found
+
+
+def check_concurrent_writers(script, name, flush):
+    """Every entry whole, in a listing that two processes of four threads each write: in JSON Lines each
+    line one object; in text each process read back by --from, every line of it (a frame short of a
+    contact line stops it), to its end."""
     threads, processes = 4, 2
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-        path = os.path.join(scratch, "shared.txt")
+        path = os.path.join(scratch, name)
         _, alone, _ = play(script, listing=wine_path(os.path.join(scratch, "alone.txt")))
         per_thread = len(PLAYED.findall(alone))
         env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_PACE=PACE)
@@ -445,43 +505,41 @@ def check_concurrent_writers(script, flush):
         codes = [p.wait(timeout=120) for p in running]
         if codes != [0] * processes:
             fail(f"players exited {codes}")
-        listing = read(path)
-    lines = listing.splitlines()
-    for number, line in enumerate(lines, 1):
-        if not any(p.match(line) for p in ENTRY_LINES):
-            fail(f"line {number} is garbled: {line!r}")
+        text = read(path)
+        if name.endswith(".jsonl"):
+            everything = json_lines(text)
+            runs = [[o for o in everything if o["process"] == p["process"]]
+                    for p in listing_formats.processes(everything)]
+        else:
+            runs = [listed(path, "--process", str(n)) for n in range(1, processes + 1)]
+            beyond = run_windows([EMULATOR, TRACE, "--from", path, "--process", str(processes + 1)], timeout=120)
+            if f"has {processes} processes, not {processes + 1}" not in beyond.stderr:
+                fail(f"--process {processes + 1}: {beyond.stderr.strip()!r}")
     calls = {}
-    for m in re.finditer(r"^call (\d+) \(process (\d+)\)", listing, re.M):
-        calls.setdefault(m[2], []).append(int(m[1]))
+    for objects in runs:
+        for call in listing_formats.calls(objects):
+            calls.setdefault(call["process"], []).append(call["call"])
+        injected = [p["count"] for c in listing_formats.calls(objects) for p in c["platformCalls"]
+                    if p["function"] == "InjectTouchInput"]
+        if [len(f["contacts"]) for f in listing_formats.all_frames(objects)] != injected:
+            fail(f"{name}: a frame lost contacts")
     expected = list(range(1, threads * per_thread + 1))
     if len(calls) != processes or any(sorted(numbers) != expected for numbers in calls.values()):
-        fail(f"calls per process {({p: len(n) for p, n in calls.items()})}, expected {len(expected)} each")
-    # Each entry whole: a call line, then its frames with every contact line they announce.
-    for entry in re.split(r"^(?=call |end of )", listing, flags=re.M)[1:]:
-        for frame in re.finditer(r"^  frame \d+ .*: (\d) contacts?, .*\n((?:    contact .*\n)*)", entry, re.M):
-            if frame[2].count("\n") != int(frame[1]):
-                fail(f"a frame lost contact lines:\n{entry}")
-    ends = re.findall(r"^end of process \d+:$", listing, re.M)
-    if len(ends) != processes:
-        fail(f"{len(ends)} end-of-process entries, expected {processes}")
-    print(f"{processes} processes x {threads} threads, flush {flush or 'as it comes'}: {len(lines)} lines, "
-          f"{sum(len(n) for n in calls.values())} calls")
-
-GESTURE_LINE = re.compile(r"^(?:line \d+|gesture \d+ \(process \d+\)): (Morvana\w+\(.*\)) (begins, .*|-> .*)$")
+        fail(f"{name}: calls per process {({p: len(n) for p, n in calls.items()})}, expected {len(expected)} each")
+    ends = sum(len(ends_of(objects)) for objects in runs)
+    if ends != processes:
+        fail(f"{name}: {ends} end-of-process entries, expected {processes}")
+    print(f"{name}: {processes} processes x {threads} threads, flush {flush or 'as it comes'}: "
+          f"{len(text.splitlines())} lines, {sum(len(n) for n in calls.values())} calls")
 
 
-def gesture_calls(listing):
-    """[(gesture call, its end, [export call with its result])] of a listing, in order."""
-    gestures = []
-    for line in listing.splitlines():
-        if m := GESTURE_LINE.match(line):
-            if m[2].startswith("begins"):
-                gestures.append([m[1], None, []])
-            elif gestures and gestures[-1][0] == m[1]:
-                gestures[-1][1] = m[2]
-        elif (m := CALL.match(line)) and gestures and gestures[-1][1] is None:
-            gestures[-1][2].append(f"{m[2]} -> {m[3]}")
-    return gestures
+def gesture_calls(objects):
+    """[(gesture call, its end, [export call with its answer])] of a listing, in order."""
+    calls = listing_formats.calls(objects)
+    return [((g["name"], g["arguments"], g.get("points")),
+             (g["result"], None if g["result"] else g["lastError"], g["cancelled"], g["problemRule"]),
+             [f"{c['described']} -> {answered(c)}" for c in calls if c["gesture"] == g["gesture"]])
+            for g in listing_formats.gestures(objects)]
 
 
 def is_subsequence(part, whole):
@@ -494,15 +552,17 @@ def check_gestures(trace, library, script):
     latest move: so the dry run's calls of each gesture are morvana-trace's
     (whose timeline is exact) or a part of them, with the same down, last
     move and up."""
-    done = run_windows([EMULATOR, trace, "--strict", script], timeout=120)
-    if done.returncode != 0:
-        fail(f"morvana-trace --strict exited {done.returncode}: {done.stdout}{done.stderr}")
-    expected = gesture_calls(done.stdout.replace("\r\n", "\n"))
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        traced = os.path.join(scratch, "traced.jsonl")
+        done = run_windows([EMULATOR, trace, "--strict", "--json", traced, script], timeout=120)
+        if done.returncode != 0:
+            fail(f"morvana-trace --strict exited {done.returncode}: {done.stdout}{done.stderr}")
+        expected = gesture_calls(listing_formats.objects(read(traced)))
         # As a host has them: both DLLs beside each other.
         shutil.copy(DRY_RUN, os.path.join(scratch, "Morvana.dll"))
         shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
-        path = os.path.join(scratch, "listing.txt")
+        # JSON Lines: the calls' gesture numbers say which gesture made them.
+        path = os.path.join(scratch, "listing.jsonl")
         env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
         env.pop("MORVANA_DRY_RUN_PACE", None)
         played = run_windows([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
@@ -511,7 +571,8 @@ def check_gestures(trace, library, script):
         if played.returncode != 0:
             fail(f"player exited {played.returncode}: {played.stdout}{played.stderr}")
         listing = read(path)
-    got = gesture_calls(listing)
+        objects = listed(path)
+    got = gesture_calls(objects)
     if len(got) != len(expected) or not expected:
         fail(f"{len(got)} gesture calls listed, morvana-trace has {len(expected)}:\n{listing}")
     for (call, end, calls), (want_call, want_end, want_calls) in zip(got, expected):
@@ -523,13 +584,15 @@ def check_gestures(trace, library, script):
         elif not want_calls and calls:
             fail(f"{call}: refused before any call, yet {len(calls)} calls are listed")
     # The one warning is the script's deliberate refusal before any call.
-    warnings = re.findall(r"^ *warning: .*$", listing, re.M)
-    if [w.split(" (")[0] for w in warnings] != ["  warning: gesture-clamp-range"] \
-            or not re.search(r"^  13 gestures, 1 failed \(1 before any frame\); \d+ frames, 0 refused, 1 warning;", listing, re.M):
+    ends = ends_of(objects)
+    if listing_formats.warning_rules(objects) != ["gesture-clamp-range"] or [
+            (e["gestures"], e["failedGestures"], e["failedBeforeAnyFrame"], e["refused"], e["warningCount"])
+            for e in ends] != [(13, 1, 1, 0, 1)]:
         fail("the dry run warned or refused otherwise than the script declares:\n" + listing)
     # The script's interval line: a setting call, listed with the value it returned.
-    for setting in (r"MorvanaSetRestTime\(ms=50\) -> 100", r"MorvanaSetGestureInterval\(intervalMs=20\) -> 10"):
-        if not re.search(r"^setting \(process \d+\): " + setting + "$", listing, re.M):
+    listed_settings = [o["text"] for o in listing_formats.settings(objects)]
+    for setting in ("MorvanaSetRestTime(ms=50) -> 100", "MorvanaSetGestureInterval(intervalMs=20) -> 10"):
+        if setting not in listed_settings:
             fail(f"the setting {setting} is not listed:\n" + listing)
     print(listing, end="")
 
@@ -539,12 +602,13 @@ def check_scaled(script, dpi):
     starts every program so), an unaware one, and one that turns unaware after
     its first call."""
     percent = (int(dpi) * 100 + 48) // 96
-    warning = re.compile(r"^    warning: dpi-unaware \(reported\): the frame comes from a DPI-unaware thread, .*"
+    # What the warning says of the frame's contact: where it lands and where the thread meant it.
+    warning = re.compile(r"^warning: dpi-unaware \(reported\): the frame comes from a DPI-unaware thread, .*"
                          r"contact 0 at \((\d+), (\d+)\), on a monitor at (\d+) %, lands at physical \(\1, \2\), "
-                         r"not at \((\d+), (\d+)\) where the thread sees \(\1, \2\)[;.]", re.M)
+                         r"not at \((\d+), (\d+)\) where the thread sees \(\1, \2\)[;.]")
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
         path = os.path.join(scratch, "listing.txt")
-        runs = {}
+        runs, texts = {}, {}
         for name, args in [("aware", []), ("unaware", ["--awareness", "unaware"]),
                            ("switching", ["--switch-after", "1", "unaware"])]:
             if os.path.exists(path):
@@ -552,28 +616,32 @@ def check_scaled(script, dpi):
             code, played, err = play(script, listing=wine_path(path), args=args)
             if code != 0:
                 fail(f"{name}: player exited {code}: {played}{err}")
-            runs[name] = read(path)
+            texts[name], runs[name] = read(path), listed(path)
         code, _, err = play(script, listing=wine_path(os.path.join(scratch, "listing.jsonl")))
-        _, _, objects = listing_formats.from_json(read(os.path.join(scratch, "listing.jsonl")))
-    frames = lambda listing: len(frame_times(listing))
-    for name, listing in runs.items():
-        if f"monitors (0, 0)-(1920, 1080), scale {percent} %, clock:" not in first_line(listing):
-            fail(f"{name}: the first line does not give the monitor's scale {percent} %: {first_line(listing)}")
-        if "display change" in listing or not re.search(r"^  \d+ frames, 0 refused, ", listing, re.M):
-            fail(f"{name}: a display change or a refusal:\n{listing}")
-    if "dpi-unaware" in runs["aware"]:
-        fail("a per-monitor-aware thread's frames drew the dpi-unaware warning:\n" + runs["aware"])
-    found = warning.findall(runs["unaware"])
+        objects = listed(os.path.join(scratch, "listing.jsonl"))
+    frames = lambda run: len(listing_formats.all_frames(run))
+    dpi_unaware = lambda run: [w["message"] for f in listing_formats.all_frames(run) for w in f["warnings"]
+                               if w["rule"] == "dpi-unaware"]
+    for name, run in runs.items():
+        start = run[0] if run else {}
+        if start.get("monitors") != [[0, 0, 1920, 1080]] or start.get("monitorScales") != [percent]:
+            fail(f"{name}: the start does not give the monitor's scale {percent} %: {start}")
+        if [s for s in listing_formats.settings(run) if s["text"] == "display change"] \
+                or [e["refused"] for e in ends_of(run)] != [0]:
+            fail(f"{name}: a display change or a refusal:\n{texts[name]}")
+    if dpi_unaware(runs["aware"]):
+        fail("a per-monitor-aware thread's frames drew the dpi-unaware warning:\n" + texts["aware"])
+    found = [m.groups() for m in map(warning.match, dpi_unaware(runs["unaware"])) if m]
     if len(found) != frames(runs["unaware"]) or any(
             int(meant) != (int(x) * percent * 2 + 100) // 200 or int(scale) != percent for x, _, scale, meant, _ in found):
         fail(f"unaware: {len(found)} dpi-unaware warnings for {frames(runs['unaware'])} frames, "
-             f"landing {found}:\n{runs['unaware']}")
+             f"landing {found}:\n{texts['unaware']}")
     # The switching thread: its first call's frame is aware, the rest unaware; nothing reads as a display change.
-    if len(warning.findall(runs["switching"])) != frames(runs["switching"]) - 1:
-        fail("switching: the frames after the switch do not all draw the warning:\n" + runs["switching"])
+    if len(dpi_unaware(runs["switching"])) != frames(runs["switching"]) - 1:
+        fail("switching: the frames after the switch do not all draw the warning:\n" + texts["switching"])
     if objects[0].get("monitorScales") != [percent]:
         fail(f"JSON Lines: the process object's monitorScales is {objects[0].get('monitorScales')}")
-    print(runs["unaware"], end="")
+    print(texts["unaware"], end="")
 
 
 # What the refusing host's calls answer, and the text MorvanaGetGestureProblem then gives.
@@ -591,7 +659,10 @@ REFUSALS = [
     ("MorvanaHold", "0, last error 1223", None, ""),
     ("MorvanaTap", "1, last error 0", None, ""),
 ]
-GESTURE_TOTALS = "5 gestures, 4 failed (3 before any frame, 1 cancelled)"
+# The gestures among them, as listed: (name, last error (0: accepted), the check that refused it, its text).
+GESTURES_LISTED = [(call, int(answer.rsplit(" ", 1)[1]), rule, text) for call, answer, rule, text in REFUSALS
+                   if not call.startswith("MorvanaSet")]
+CANCELLED_HOLD = {"x": 960, "y": 540, "durationMs": 3000}
 
 
 def check_refusals(trace, library, host):
@@ -613,45 +684,37 @@ def check_refusals(trace, library, host):
             want = [f"{call} -> {answer}: {text}" for call, answer, _, text in REFUSALS]
             if ran.returncode != 0 or got != want:
                 fail(f"the host exited {ran.returncode} and printed:\n" + "\n".join(difflib.unified_diff(want, got, lineterm="")))
-            listing = read(path)
-            if name.endswith(".txt"):
-                for call, _, rule, text in REFUSALS:
-                    if rule and f"\n  warning: {rule} (checked before any call): {text}\n" not in listing:
-                        fail(f"the listing has no {rule} warning under {call}:\n{listing}")
-                if not re.search(r"^gesture 4 \(process \d+\): MorvanaHold\(x=960, y=540, durationMs=3000\) -> FALSE, "
-                                 r"last error 1223 \(ERROR_CANCELLED\), cancelled$", listing, re.M):
-                    fail(f"the cancelled hold is not listed as cancelled:\n{listing}")
-                if not re.search(r"^setting \(process \d+\): MorvanaSetGestureInterval\(intervalMs=200\) -> 0", listing, re.M):
-                    fail(f"the rejected interval is not listed:\n{listing}")
-                if f"  {GESTURE_TOTALS}; " not in listing:
-                    fail(f"the end of process does not count the gestures:\n{listing}")
-            else:
-                objects = [json.loads(line) for line in listing.splitlines()]
-                rules = [(o["name"], o["problemRule"], o["cancelled"]) for o in objects if o["type"] == "gesture"]
-                if rules != [("MorvanaDrag", "gesture-off-desktop", False), ("MorvanaPinch", "gesture-clamp-range", False),
-                             ("MorvanaHold", "gesture-duration", False), ("MorvanaHold", None, True),
-                             ("MorvanaTap", None, False)]:
-                    fail(f"the gesture objects: {rules}")
-                settings = [o for o in objects if o["type"] == "setting"]
-                if [s.get("problemRule") for s in settings] != ["gesture-interval"]:
-                    fail(f"the setting objects: {settings}")
+            objects = listed(path)
+            gesture_ends = [(g["name"], g["problemRule"], g["problemText"], g["cancelled"], g["result"],
+                             None if g["result"] else g["lastError"]) for g in listing_formats.gestures(objects)]
+            want_ends = [(call, rule, text or None, code == 1223, code == 0, code or None)
+                         for call, code, rule, text in GESTURES_LISTED]
+            if gesture_ends != want_ends:
+                fail(f"{name}: the gestures listed\n  {gesture_ends}\nnot\n  {want_ends}")
+            if [g["arguments"] for g in listing_formats.gestures(objects) if g["cancelled"]] != [CANCELLED_HOLD]:
+                fail(f"{name}: the cancelled hold is not listed as cancelled")
+            if [(s["text"].startswith("MorvanaSetGestureInterval(intervalMs=200) -> 0, "), s.get("problemRule"))
+                    for s in listing_formats.settings(objects)] != [(True, "gesture-interval")]:
+                fail(f"{name}: the rejected interval is not listed: {listing_formats.settings(objects)}")
+            check_gesture_totals(f"{name}", objects)
             out = os.path.join(scratch, "drawn.jsonl")
             drawn = run_windows([EMULATOR, trace, "--strict", "--from", path, "--json", out], timeout=120)
-            totals = drawn.stdout.replace("\r\n", "\n").strip().splitlines()[-1:]
-            if drawn.returncode != 1 or not totals or not totals[0].startswith(GESTURE_TOTALS + "; ") \
-                    or ", 3 warnings;" not in totals[0]:
-                fail(f"--strict --from {name}: exit {drawn.returncode}, totals {totals}; {drawn.stderr.strip()}")
-            end = json.loads(read(out).splitlines()[-1])
-            counts = {k: end.get(k) for k in ("gestures", "failedGestures", "failedBeforeAnyFrame", "cancelledGestures")}
-            if counts != {"gestures": 5, "failedGestures": 4, "failedBeforeAnyFrame": 3, "cancelledGestures": 1}:
-                fail(f"--from {name} --json: the end object counts {counts}")
+            drawn_objects = listing_formats.objects(read(out)) if os.path.exists(out) else []
+            if drawn.returncode != 1:
+                fail(f"--strict --from {name}: exit {drawn.returncode}; {drawn.stderr.strip()}")
+            check_gesture_totals(f"--from {name} --json", drawn_objects)
+            drawn_problems = [(g["problemRule"], g["problemText"]) for g in listing_formats.gestures(drawn_objects)]
             for call, _, rule, text in REFUSALS[:3]:
-                if f"  warning: {rule} (checked before any call): {text}\n" not in drawn.stdout.replace("\r\n", "\n"):
+                if (rule, text) not in drawn_problems:
                     fail(f"--from {name} lists no {rule} warning")
 
 
-def json_objects(text):
-    return [json.loads(line) for line in text.splitlines() if line.strip()]
+def check_gesture_totals(where, objects):
+    counts = [{k: e.get(k) for k in ("gestures", "failedGestures", "failedBeforeAnyFrame", "cancelledGestures",
+                                     "warningCount")} for e in ends_of(objects)]
+    if counts != [{"gestures": 5, "failedGestures": 4, "failedBeforeAnyFrame": 3, "cancelledGestures": 1,
+                   "warningCount": 3}]:
+        fail(f"{where}: the end object counts {counts}")
 
 
 def check_overlap(trace, library, script):
@@ -676,27 +739,19 @@ def check_overlap(trace, library, script):
                 continue
             listing = read(path)
             shown = shown or listing
-            if name.endswith(".jsonl"):
-                objects = json_objects(listing)
-                calls = [o for o in objects if o["type"] == "call"]
-                gesture = next(o for o in objects if o["type"] == "gesture")
-                overlapping = [c for c in calls if c["overlappedGesture"] == gesture["gesture"]]
-                if len(overlapping) != own_calls or any(c["gesture"] is not None for c in overlapping):
-                    fail(f"{name}: {len(overlapping)} calls overlap the gesture, expected {own_calls}, "
-                         f"none of them its own:\n{listing}")
-                ours = sum(1 for c in calls if c["gesture"] == gesture["gesture"])
-                if gesture["exportCalls"] != ours or ours < 3:
-                    fail(f"{name}: the gesture's exportCalls is {gesture['exportCalls']}, its own thread made {ours}")
-                if objects[-1]["warningCount"] < own_calls:
-                    fail(f"{name}: the end counts {objects[-1]['warningCount']} warnings, fewer than the overlaps")
-            else:
-                warnings = re.findall(r"^  warning: gesture-overlap: another thread made this call while gesture 1 "
-                                      r"was playing", listing, re.M)
-                begins = listing.find(" begins, interval ")
-                end = re.search(r"^gesture 1 \(process \d+\): MorvanaHold\(.*\) -> ", listing, re.M)
-                if len(warnings) != own_calls or not end or not 0 <= begins < listing.find("gesture-overlap") < end.start():
-                    fail(f"{name}: {len(warnings)} gesture-overlap warnings, expected {own_calls} "
-                         f"within the gesture:\n{listing}")
+            objects = listed(path)
+            calls = listing_formats.calls(objects)
+            gesture = listing_formats.gestures(objects)[0] if listing_formats.gestures(objects) else {"gesture": 1}
+            overlapping = [c for c in calls if c["overlappedGesture"] == gesture["gesture"]]
+            if len(overlapping) != own_calls or any(c["gesture"] is not None for c in overlapping):
+                fail(f"{name}: {len(overlapping)} calls overlap the gesture, expected {own_calls}, "
+                     f"none of them its own:\n{listing}")
+            # The calls' gesture numbers are the JSON Lines listing's own (the text read back has none).
+            ours = sum(1 for c in calls if c["gesture"] == gesture["gesture"])
+            if name.endswith(".jsonl") and (gesture.get("exportCalls") != ours or ours < 3):
+                fail(f"{name}: the gesture's exportCalls is {gesture.get('exportCalls')}, its own thread made {ours}")
+            if [e["warningCount"] >= own_calls for e in ends_of(objects)] != [True]:
+                fail(f"{name}: the end counts {ends_of(objects)} warnings, fewer than the overlaps")
             out, svg = os.path.join(scratch, name + ".out.jsonl"), os.path.join(scratch, name + ".svg")
             strict = run_windows([EMULATOR, trace, "--strict", "--from", path, "--json", out, "--svg", svg],
                                  timeout=120)
@@ -704,11 +759,11 @@ def check_overlap(trace, library, script):
                                             read(svg))) if os.path.exists(svg) else 0
             if drawn_warnings != own_calls:
                 fail(f"--from {name} --svg: {drawn_warnings} gesture-overlap warnings drawn, expected {own_calls}")
-            if strict.returncode != 1 or strict.stdout.count("warning: gesture-overlap:") != own_calls:
+            drawn = listing_formats.objects(read(out)) if os.path.exists(out) else []
+            if strict.returncode != 1 or listing_formats.warning_rules(drawn).count("gesture-overlap") != own_calls:
                 fail(f"--strict --from {name}: exit {strict.returncode}, expected 1 with {own_calls} "
                      f"gesture-overlap warnings:\n{strict.stdout}{strict.stderr}")
-            drawn = json_objects(read(out)) if os.path.exists(out) else []
-            if sum(1 for o in drawn if o["type"] == "call" and o.get("overlappedGesture")) != own_calls:
+            if sum(1 for c in listing_formats.calls(drawn) if c.get("overlappedGesture")) != own_calls:
                 fail(f"--from {name} --json: the overlapping calls are not marked:\n{read(out) if drawn else ''}")
             plain = run_windows([EMULATOR, trace, "--from", path], timeout=120)
             if plain.returncode != 0:
@@ -718,6 +773,8 @@ def check_overlap(trace, library, script):
 
 if __name__ == "__main__":
     EMULATOR, PLAYER, DRY_RUN, check, *rest = sys.argv[1:]
+    # morvana-trace reads the text listings back: built beside the player, which depends on it.
+    TRACE = os.path.join(os.path.dirname(PLAYER), "morvana-trace.exe")
     {"same-frames": check_same_frames, "listing": check_listing, "json": check_json, "from": check_from,
      "processes": check_processes, "unwritable": check_unwritable,
      "concurrent": check_concurrent, "settings": check_settings, "gestures": check_gestures,
@@ -759,7 +816,7 @@ def check_setting_read_back(emulator, dry_run, trace, library, host):
             totals = listed.strip().splitlines()[-1:]
             if drawn.returncode != 1 or not totals or ", 0 refused, 3 warnings;" not in totals[0]:
                 fail(f"--strict --from {name}: exit {drawn.returncode}, totals {totals}: the setting counted?")
-            objects = json_objects(read(out)) if os.path.exists(out) else []
+            objects = listing_formats.objects(read(out)) if os.path.exists(out) else []
             settings = [(o["text"], o.get("problemRule"), o.get("problemText")) for o in objects if o["type"] == "setting"]
             if settings != [(called, rule, text)]:
                 fail(f"--from {name} --json: the setting objects are {settings}")

@@ -8,12 +8,12 @@ usage: check_quickstart.py HOST_BUILD_DIR KIT_DIR ARCH
 """
 import filecmp
 import os
-import re
 import sys
 
 import pefile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import listing_formats  # noqa: E402
 from checking import check, failures  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "artifact"))
 from check_manifest import check_per_monitor_aware  # noqa: E402
@@ -49,17 +49,21 @@ def check_gesture_frames(frames, x, y):
     check([flags for flags, _ in pinch] == [DOWN] + [MOVE] * (len(pinch) - 2) + [UP], f"pinch frames {pinch}")
 
 
-def listed_frames(listing):
+def listed_frames(objects):
+    """[(the contacts' flags, [(x, y)])] of each frame; every frame accepted, its contacts' flags alike."""
     frames = []
-    for line in listing.splitlines():
-        if line.startswith("  frame "):
-            check(line.endswith("accepted"), "refused: " + line)
-            frames.append((None, []))
-        elif m := re.match(r"^    contact (\d+)  (\S+)\s+at \((-?\d+), (-?\d+)\)", line):
-            flags = frames[-1][0] or m[2]
-            check(flags == m[2], "contacts of one frame with different flags: " + line)
-            frames[-1] = (flags, frames[-1][1] + [(int(m[3]), int(m[4]))])
+    for frame in listing_formats.all_frames(objects):
+        check(frame["result"], f"refused: frame {frame['frame']}")
+        flags = {c["flags"] for c in listing_formats.contacts(frame)}
+        check(len(flags) == 1, f"contacts of frame {frame['frame']} with different flags: {flags}")
+        frames.append((min(flags, default=None), [(c["x"], c["y"]) for c in listing_formats.contacts(frame)]))
     return frames
+
+
+# A loaded machine may hold the real clock back past 100 ms: the run's generous limit allows it, with a note.
+def allowed_gap(note):
+    return note["rule"] == "expiry" and note["evidence"] == "older reference" \
+        and "more than the older reference's 100 ms" in note["text"]
 
 
 def main(build, kit, arch):
@@ -83,25 +87,29 @@ def main(build, kit, arch):
             description = info.StringTable[0].entries.get(b"FileDescription", b"").decode()
     check(description.endswith(DRY_RUN_SUFFIX), f"the module beside the host says {description!r}")
 
-    with open(os.path.join(build, "morvana-dry-run.txt")) as f:
-        listing = f.read()
-    for line in listing.splitlines():
-        # A loaded machine may hold the real clock back past 100 ms: the run's generous limit allows it, with a note.
-        allowed_gap = re.match(r"^ *note: expiry \(older reference\): .* more than the older reference's 100 ms", line)
-        check(not re.match(r"^ *(warning|note): ", line) or allowed_gap, "the listing says " + line.strip())
-        check(not re.match(r"^call .* -> FALSE", line), "refused: " + line)
-    desktop = re.search(r"virtual desktop \((-?\d+), (-?\d+)\)-\((-?\d+), (-?\d+)\)", listing)
-    left, top, right, bottom = map(int, desktop.groups())
+    # The text listing the quick start prints, read back by the kit's morvana-trace.
+    done, objects = listing_formats.read_back("wine", os.path.join(kit, "bin", arch, "morvana-trace.exe"),
+                                              os.path.join(build, "morvana-dry-run.txt"))
+    check(done.returncode == 0 and not done.stderr.strip() and objects,
+          f"morvana-trace --from the listing: exit {done.returncode}, {done.stderr.strip()}")
+    if not objects:
+        return 1
+    check(not listing_formats.warning_rules(objects), f"the listing warns: {listing_formats.warning_rules(objects)}")
+    for made in [m for c in listing_formats.calls(objects) for m in c["initializations"] + c["frames"]]:
+        for note in made["notes"]:
+            check(allowed_gap(note), "the listing says " + note["message"])
+    for call in listing_formats.calls(objects):
+        check(call["result"], f"refused: {call['described']}")
+    left, top, right, bottom = listing_formats.processes(objects)[0]["desktop"]
     x, y = (left + right) // 2, (top + bottom) // 2
-    got = listed_frames(listing)
+    got = listed_frames(objects)
     check_gesture_frames(got, x, y)
-    gestures = re.findall(r"^gesture \d+ \(process \d+\): (Morvana\w+)\(.*\) (begins|-> .*?)(?:, interval 10 ms, rest \d+ ms)?$",
-                          listing, re.M)
-    check(gestures == [("MorvanaHold", "begins"), ("MorvanaHold", "-> TRUE"), ("MorvanaPinch", "begins"),
-                       ("MorvanaPinch", "-> TRUE")], f"gesture calls listed: {gestures}")
-    check(re.search(rf"^  2 gestures, 0 failed; {len(got)} frames, 0 refused, 0 warnings; largest gap while contacts were active "
-                    r"[\d.]+ ms\n\Z", listing, re.M) is not None,
-          "the listing does not end with the totals of a clean run")
+    gestures = [(g["name"], g["result"], g["intervalMs"]) for g in listing_formats.gestures(objects)]
+    check(gestures == [("MorvanaHold", True, 10), ("MorvanaPinch", True, 10)], f"gesture calls listed: {gestures}")
+    ends = listing_formats.of_type(objects, "end")
+    totals = [(e["gestures"], e["failedGestures"], e["frames"], e["refused"], e["warningCount"]) for e in ends]
+    check(totals == [(2, 0, len(got), 0, 0)] and objects[-1] in ends,
+          f"the listing does not end with the totals of a clean run: {totals}")
     print(f"{build}: {'ok' if not failures else f'{len(failures)} problems'}")
     return 1 if failures else 0
 

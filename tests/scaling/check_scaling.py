@@ -17,11 +17,11 @@ The window-centred export (TwoFingerInjectionTovi) is not among these: under
 Wine a window's rectangle read across contexts is not scaled as on Windows.
 """
 import os
-import re
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import listing_formats  # noqa: E402
 from checking import exit_status, fail, run_windows  # noqa: E402
 
 
@@ -30,8 +30,8 @@ def wine_path(path):
 
 
 def run(mode, folder):
-    """Runs the host in `mode`; returns its output and its listing's lines."""
-    listing = os.path.join(folder, mode + ".txt")
+    """Runs the host in `mode`; returns its output and its listing's objects (JSON Lines)."""
+    listing = os.path.join(folder, mode + ".jsonl")
     env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(listing), MORVANA_DRY_RUN_PACE="10",
                MORVANA_DRY_RUN_EXPIRY="60000")
     done = run_windows([EMULATOR, HOST, wine_path(DRY_RUN), wine_path(GESTURES), DPI, mode], timeout=100, env=env)
@@ -40,30 +40,30 @@ def run(mode, folder):
     if not os.path.exists(listing):
         fail(f"{mode}: no listing")
         return done.stdout, []
-    with open(listing) as f:
-        return done.stdout, f.read().splitlines()
+    with open(listing, encoding="utf-8") as f:
+        return done.stdout, listing_formats.objects(f.read())
 
 
-# A frame's line and its contacts' lines, without the frame's number and time:
-# what the platform would receive, whatever came before it.
-FRAME = re.compile(r"^  frame \d+ at t=[0-9.]+ ms: (.*)$")
+def frames(objects):
+    """Each frame's answer, contacts and warnings, without its number and time:
+    what the platform would receive, whatever came before it."""
+    return [[(f["result"], f["error"])] + [(c["id"], c["flags"], c["x"], c["y"], c["rect"])
+                                           for c in listing_formats.contacts(f)]
+            + [w["message"] for w in f["warnings"]] for f in listing_formats.all_frames(objects)]
 
 
-def frames(lines):
-    out = []
-    for line in lines:
-        m = FRAME.match(line)
-        if m:
-            out.append([m.group(1)])
-        elif out and (line.startswith("    contact ") or line.startswith("    warning")):
-            out[-1].append(line.strip())
-    return out
-
-
-def sees_scaling(lines):
+def sees_scaling(objects):
     """True when the dry run names each monitor's scale: that dry run reads the
     desktop in one context whatever the thread's, and warns of unaware threads."""
-    return bool(lines) and re.search(r", scale \d+ %", lines[0]) is not None
+    return bool(objects) and bool(objects[0].get("monitorScales"))
+
+
+def display_changes(objects):
+    return [s for s in listing_formats.settings(objects) if s["text"] == "display change"]
+
+
+def frame_warnings(calls):
+    return [w["message"] for c in calls for f in listing_formats.frames(c) for w in f["warnings"]]
 
 
 def check_frames(folder):
@@ -75,17 +75,15 @@ def check_frames(folder):
         got = frames(listed[mode])
         for index, (a, b) in enumerate(zip(expected, got)):
             if a != b:
-                fail(f"{mode}: frame {index} differs from the aware thread's:\n  " + "\n  ".join(b) +
-                     "\nexpected\n  " + "\n  ".join(a))
+                fail(f"{mode}: frame {index} differs from the aware thread's:\n  {b}\nexpected\n  {a}")
                 break
         if len(got) != len(expected):
             fail(f"{mode}: {len(got)} frames, the aware thread {len(expected)}")
-    for mode, lines in listed.items():
-        for line in lines:
-            if line.startswith("display change") and sees_scaling(lines):
-                fail(f"{mode}: the dry run logged {line!r}")
-            if line.startswith("    warning"):
-                fail(f"{mode}: {line.strip()}")
+    for mode, objects in listed.items():
+        if display_changes(objects) and sees_scaling(objects):
+            fail(f"{mode}: the dry run logged a display change: {display_changes(objects)}")
+        for warning in frame_warnings(listing_formats.calls(objects)):
+            fail(f"{mode}: {warning}")
 
 
 def check_contexts(folder):
@@ -94,21 +92,23 @@ def check_contexts(folder):
 
 
 def check_exports(folder):
-    out, lines = run("exports", folder)
+    out, objects = run("exports", folder)
     print(out, end="")
-    if not sees_scaling(lines):
+    if not sees_scaling(objects):
         print("the dry run does not see the display's scale: its warning is not checked")
         return
-    gesture = next((i for i, line in enumerate(lines) if " MorvanaTap(" in line), len(lines))
-    exports, tapped = lines[:gesture], lines[gesture:]
-    if not any("dpi-unaware" in line for line in exports):
-        fail("no dpi-unaware warning for the unaware thread's export calls:\n" + "\n".join(exports))
-    for line in tapped:
-        if line.startswith("    warning"):
-            fail(f"MorvanaTap from the same thread: {line.strip()}")
-    for line in lines:
-        if line.startswith("display change"):
-            fail(f"the dry run logged {line!r} when the thread switched")
+    calls = listing_formats.calls(objects)
+    # The exports' calls, then those of the gesture.
+    exports, tapped = [c for c in calls if c["gesture"] is None], [c for c in calls if c["gesture"] is not None]
+    if not any("dpi-unaware" in w for w in frame_warnings(exports)):
+        fail("no dpi-unaware warning for the unaware thread's export calls:\n" +
+             "\n".join(c["described"] for c in exports))
+    if [g["name"] for g in listing_formats.gestures(objects)] != ["MorvanaTap"]:
+        fail(f"the gestures listed: {listing_formats.gestures(objects)}")
+    for warning in frame_warnings(tapped):
+        fail(f"MorvanaTap from the same thread: {warning}")
+    if display_changes(objects):
+        fail(f"the dry run logged a display change when the thread switched: {display_changes(objects)}")
 
 
 CHECKS = {"frames": check_frames, "contexts": check_contexts, "exports": check_exports}

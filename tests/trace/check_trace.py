@@ -79,28 +79,6 @@ def frames_of(listing):
     return found
 
 
-# The text listing's frames, for tests/kit/hostlanguages/check_pinch.py until it reads the JSON
-# Lines listing (listing30dryrun's change); this checker reads frames_of().
-FRAME = re.compile(r"^  frame (\d+) at t=([\d.]+) ms: .*, (accepted|refused)")
-WARNING = re.compile(r"^    warning: (.*)$")
-
-
-def parse_listing(listing):
-    """Frames of a text listing: index -> {"time", "refused", "contacts": [(id, flags, x, y)], "warnings": [text]}."""
-    frames, current = {}, None
-    for line in listing.splitlines():
-        if m := FRAME.match(line):
-            current = frames.setdefault(int(m[1]), {"time": float(m[2]), "refused": m[3] == "refused",
-                                                    "contacts": [], "warnings": []})
-        elif (m := listing_formats.CONTACT.match(line)) and current is not None:
-            current["contacts"].append((int(m[1]), set(m[2].split("|")), int(m[3]), int(m[4])))
-        elif (m := WARNING.match(line)) and current is not None:
-            current["warnings"].append(m[1])
-        elif line.startswith("  InitializeTouchInjection("):
-            current = None  # its warnings are the call's, not a frame's
-    return frames
-
-
 def listed_warnings(listing):
     """Every warning of a listing's objects in listing order: [{"text" (its line without "warning: "),
     "rule", "finding" (its object; None for a gesture's check or an expectation not met), "result" and

@@ -334,6 +334,22 @@ TEST_P(TouchInjectionModelRuleTest, AnswersTheLastStepAsTheTableSays) {
 INSTANTIATE_TEST_SUITE_P(Crafted, TouchInjectionModelRuleTest, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
+// A model writes later findings into the room of the answers given back to
+// it: every row played one after another answers in the same words as on a
+// model that keeps nothing, however its texts and lists were used before.
+TEST(TouchInjectionModelTest, AnswersGivenBackLeaveNothingInLaterOnes) {
+  touch_model::Model keeping({0, 0, 1920, 1080}), givenBack({0, 0, 1920, 1080});
+  for (const Row& row : kRows)
+    for (const Step& step : row.steps) {
+      const touch_model::Answer kept = Play(keeping, step);
+      touch_model::Answer reused = Play(givenBack, step);
+      ASSERT_EQ(Texts(reused), Texts(kept)) << row.name;
+      ASSERT_EQ(reused.error, kept.error) << row.name;
+      givenBack.GiveBack(reused);
+      EXPECT_TRUE(reused.warnings.empty() && reused.notes.empty());
+    }
+}
+
 TEST(TouchInjectionModelTest, ARefusedFrameMovesNothing) {
   touch_model::Model model;
   model.Initialize(1, TOUCH_FEEDBACK_NONE, 0);

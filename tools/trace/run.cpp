@@ -225,6 +225,7 @@ class Player : public GestureHost {
     setting.layout = &layout_;
     for (Writer* w : writers_) w->Setting(setting);
     settingText_.swap(setting.text);
+    model_.GiveBack(setting.warnings);
   }
 
   void Finish(EndEvent& end) {
@@ -400,8 +401,9 @@ class Player : public GestureHost {
     return at;
   }
 
-  // The call to fill, as a fresh entry, with the buffers of the one before:
-  // an export call allocates nothing once they have grown.
+  // The call to fill, as a fresh entry, with the buffers of the one before
+  // (its findings' back to the model): an export call allocates nothing
+  // once they have grown.
   CallEvent& NextCall() {
     CallEvent& call = call_;
     for (listing::FrameEntry& frame : call.frames) {
@@ -409,7 +411,9 @@ class Player : public GestureHost {
       for (std::string& note : frame.explanations) spare_.notes.push_back(std::move(note));
       frame.explanations.clear();
       spare_.noteLists.push_back(std::move(frame.explanations));
+      model_.GiveBack(frame.predicted);
     }
+    for (InitializationEvent& init : call.initializations) model_.GiveBack(init.answer);
     std::string described = std::move(call.described);
     std::vector<platform_calls::Call> platformCalls = std::move(call.platformCalls);
     std::vector<InitializationEvent> initializations = std::move(call.initializations);

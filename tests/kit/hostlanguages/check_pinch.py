@@ -10,18 +10,17 @@ pair around the cursor; elsewhere it is refused with 87 before any call.
 usage: check_pinch.py EMULATOR TOOL PINCH
 """
 import os
-import re
 import runpy
 import sys
+import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
-sys.path.insert(0, os.path.join(here, "..", "..", "trace"))
-import check_trace  # noqa: E402  (runs the tool and reads its listing)
 from fake_windows import FakeWindows  # noqa: E402
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from checking import fail, failures  # noqa: E402
+sys.path.insert(0, os.path.join(here, "..", ".."))
+import listing_formats  # noqa: E402
+from checking import fail, failures, normal, run_windows  # noqa: E402
 
 WIDTH, HEIGHT = 1920, 1080
 RIGHT_LIMIT = WIDTH - WIDTH // 20
@@ -49,6 +48,17 @@ def pinch_call(pinch, cursor):
     return "pinch " + " ".join(map(str, calls[0][1]))
 
 
+def trace(script_text):
+    """morvana-trace --strict --json on the script: (exit code, stdout, stderr, the listing's objects)."""
+    with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
+        script, listing = os.path.join(scratch, "pinch.gesture"), os.path.join(scratch, "listing.jsonl")
+        with open(script, "w") as f:
+            f.write(script_text)
+        done = run_windows([EMULATOR, TOOL, "--strict", "--json", listing, script])
+        objects = listing_formats.read(listing) if os.path.exists(listing) else []
+    return done.returncode, normal(done.stdout), normal(done.stderr), objects
+
+
 def check_cursor(pinch, cursor):
     where = f"cursor {cursor}"
     line = pinch_call(pinch, cursor)
@@ -56,26 +66,26 @@ def check_cursor(pinch, cursor):
         return
     x, y, start, end = (int(word) for word in line.split()[1:5])
     exact = 0 <= x - start // 2 and x + start // 2 <= RIGHT_LIMIT
-    code, out, err = check_trace.run(f"screen {WIDTH} {HEIGHT}\n{line}\n", args=["--strict"])
-    result = re.findall(r"^line \d+: MorvanaPinch\(.*\) -> (.*)$", out, re.M)
-    frames = [frame for _, frame in sorted(check_trace.parse_listing(out).items())]
+    code, out, err, objects = trace(f"screen {WIDTH} {HEIGHT}\n{line}\n")
+    result = [(g["name"], g["result"], g["lastError"], g["exportCalls"]) for g in listing_formats.gestures(objects)]
+    frames = [[(c["x"], c["y"]) for c in listing_formats.contacts(f)] for f in listing_formats.all_frames(objects)]
     if not exact:
-        if result != ["FALSE, last error 87 (ERROR_INVALID_PARAMETER), no call made"] or frames:
+        # Refused with ERROR_INVALID_PARAMETER before any call.
+        if result != [("MorvanaPinch", False, 87, 0)] or frames:
             fail(f"{where}: the down is not exact there, yet the pinch answers {result} with {len(frames)} frames")
         return
-    if code != 0 or result != ["TRUE"]:
+    if code != 0 or [r[:2] for r in result] != [("MorvanaPinch", True)]:
         fail(f"{where}: morvana-trace --strict exits {code}, the pinch answers {result}:\n{out}{err}")
         return
-    separations = [f["contacts"][1][2] - f["contacts"][0][2] for f in frames]
+    separations = [f[1][0] - f[0][0] for f in frames]
     if separations[0] != start or separations[-1] != end or separations != sorted(separations):
         fail(f"{where}: the pair goes from {separations[0]} to {separations[-1]} apart, not spreading {start} to {end}")
-    if any(c[3] != y or abs((f["contacts"][0][2] + f["contacts"][1][2]) - 2 * x) > 1
-           for f in frames for c in f["contacts"]):
+    if any(c[1] != y or abs((f[0][0] + f[1][0]) - 2 * x) > 1 for f in frames for c in f):
         fail(f"{where}: a frame is not centred on the cursor")
 
 
 if __name__ == "__main__":
-    check_trace.EMULATOR, check_trace.TOOL, pinch = sys.argv[1:]
+    EMULATOR, TOOL, pinch = sys.argv[1:]
     for cursor in CURSORS:
         check_cursor(pinch, cursor)
     print(f"pinch at {len(CURSORS)} cursor positions: {'FAILED' if failures else 'passed'}")
