@@ -120,7 +120,10 @@ class ListingReader {
   std::vector<std::string> displayLines_;  // text: a display change before the next call
   // JSON: the calls of the gesture call being played, until its object.
   std::vector<CallEntry> gestureCalls_;
-  int callsAtGestureBegin_ = 0;  // text: the calls counted when the gesture call began
+  // text: the gesture call whose begin line was read and not yet its answer (0: none), and the
+  // export calls of its own read since (not those another thread made meanwhile).
+  int openGesture_ = 0;
+  int openGestureCalls_ = 0;
   EndEntry totals_;
   double latestMs_ = 0;  // the latest time an entry gave: a call's, or in JSON a gesture's end
   std::deque<ListedEvent> ready_;

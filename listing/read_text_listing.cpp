@@ -545,11 +545,13 @@ void ListingReader::TextGesture(const std::vector<std::string>& lines, int first
     ReadNumber(head, interval, e.gesture.intervalMs, 0, INT32_MAX);
     if (size_t rest = After(head, phrase::kRest); rest != std::string::npos)
       ReadNumber(head, rest, e.gesture.restMs, 0, INT32_MAX);
-    callsAtGestureBegin_ = totals_.calls;
+    openGesture_ = e.gesture.number;
+    openGestureCalls_ = 0;
   } else {
     e.kind = ListedEvent::Kind::GestureEnd;
     if (!ReadResult(head, e.gesture.result, e.gesture.lastError)) return Incomplete(first, "not a gesture line");
-    e.gesture.exportCalls = totals_.calls - callsAtGestureBegin_;
+    e.gesture.exportCalls = openGesture_ == e.gesture.number ? openGestureCalls_ : 0;
+    openGesture_ = 0;
     e.gesture.problemRule = std::move(problemRule);
     e.gesture.problemText = std::move(problemText);
     CountGesture(e.gesture);
@@ -613,6 +615,11 @@ void ListingReader::TextCallEntry(const std::vector<std::string>& lines, int fir
     Emit(std::move(setting));
   }
   call.submitted = !call.frames.empty();
+  // Between a gesture's begin and its answer, a call without the overlap warning is the gesture's own.
+  if (openGesture_ && !call.overlappedGesture) {
+    call.gesture = openGesture_;
+    ++openGestureCalls_;
+  }
   Count(call);
   Emit(std::move(e));
 }

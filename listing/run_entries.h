@@ -130,8 +130,9 @@ struct EndEntry {
 };
 
 // Whether `call` is one of the export calls of gesture `gesture`, the one
-// playing when the call came (0: none). A call read back from a text listing
-// carries no gesture number; one from another thread carries overlappedGesture.
+// playing when the call came (0: none). A call without a gesture number
+// counts as the playing gesture's; one from another thread carries
+// overlappedGesture.
 inline bool OfGesture(const CallEntry& call, int gesture) {
   return gesture && !call.overlappedGesture && (call.gesture == gesture || !call.gesture);
 }

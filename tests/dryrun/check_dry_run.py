@@ -561,8 +561,7 @@ def check_gestures(trace, library, script):
         # As a host has them: both DLLs beside each other.
         shutil.copy(DRY_RUN, os.path.join(scratch, "Morvana.dll"))
         shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
-        # JSON Lines: the calls' gesture numbers say which gesture made them.
-        path = os.path.join(scratch, "listing.jsonl")
+        path = os.path.join(scratch, "listing.txt")
         env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
         env.pop("MORVANA_DRY_RUN_PACE", None)
         played = run_windows([EMULATOR, PLAYER, wine_path(os.path.join(scratch, "Morvana.dll")), script,
@@ -746,9 +745,8 @@ def check_overlap(trace, library, script):
             if len(overlapping) != own_calls or any(c["gesture"] is not None for c in overlapping):
                 fail(f"{name}: {len(overlapping)} calls overlap the gesture, expected {own_calls}, "
                      f"none of them its own:\n{listing}")
-            # The calls' gesture numbers are the JSON Lines listing's own (the text read back has none).
             ours = sum(1 for c in calls if c["gesture"] == gesture["gesture"])
-            if name.endswith(".jsonl") and (gesture.get("exportCalls") != ours or ours < 3):
+            if gesture.get("exportCalls") != ours or ours < 3:
                 fail(f"{name}: the gesture's exportCalls is {gesture.get('exportCalls')}, its own thread made {ours}")
             if [e["warningCount"] >= own_calls for e in ends_of(objects)] != [True]:
                 fail(f"{name}: the end counts {ends_of(objects)} warnings, fewer than the overlaps")

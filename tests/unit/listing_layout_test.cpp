@@ -27,7 +27,7 @@ std::vector<std::string> Rects(const listing::Layout& layout) {
   return rects;
 }
 
-TEST(ListingLayout, MonitorScalesWhereTheListingGivesThem) {
+TEST(ListingLayoutTest, MonitorScalesWhereTheListingGivesThem) {
   const std::string head = "Morvana dry run (injects nothing) in process 7 (host.exe): virtual desktop (0, 0)-(3200, 1080), "
                            "primary screen 1920 x 1080, monitors ";
   const std::string tail = ", clock: 10 ms per call (MORVANA_DRY_RUN_PACE), expiry 100 ms\n";

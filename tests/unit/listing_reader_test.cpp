@@ -228,8 +228,15 @@ TEST_P(ListingReaderRealListingTest, ReadsEveryCallFrameAndTheEnd) {
     EXPECT_EQ(calls[4]->frames[0].contacts.at(1).pointerInfo.ptPixelLocation.x, 973);
     // The tap's calls between its begin and end; the pan refused before any call.
     int gestures = 0;
-    for (const auto& e : read.events) gestures += e.kind == listing::ListedEvent::Kind::GestureEnd;
+    for (const auto& e : read.events) {
+      gestures += e.kind == listing::ListedEvent::Kind::GestureEnd;
+      if (e.kind == listing::ListedEvent::Kind::GestureEnd) {
+        EXPECT_EQ(e.gesture.exportCalls, e.gesture.number == 1 ? 3 : 0);
+      }
+    }
     EXPECT_EQ(gestures, 2);
+    // Calls 11 to 13 are the tap's, in the text as in the JSON Lines; the others no gesture's.
+    for (const auto* call : calls) EXPECT_EQ(call->gesture, call->number >= 11 && call->number <= 13 ? 1 : 0) << call->number;
     const listing::EndEntry& end = End(read);
     EXPECT_TRUE(read.events.back().endListed);
     EXPECT_EQ(end.frames, 14);

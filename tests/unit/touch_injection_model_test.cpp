@@ -491,7 +491,7 @@ TEST(TouchInjectionModelTest, MillisecondSettings) {
 // Row 19: the points of a thread that is not per-monitor aware, on a
 // monitor at another scale than the thread reads, land elsewhere than meant.
 // Two monitors: the primary at 150 %, a second one right of it at 100 %.
-TEST(Model, PointsOfAThreadThatReadsAnotherScale) {
+TEST(TouchInjectionModelTest, PointsOfAThreadThatReadsAnotherScale) {
   using touch_model::DpiAwareness;
   const std::vector<touch_model::MonitorScale> monitors = {{{0, 0, 1920, 1080}, 144}, {{1920, 0, 3200, 1024}, 96}};
   const struct {
@@ -540,7 +540,7 @@ TEST(Model, PointsOfAThreadThatReadsAnotherScale) {
 
 // A point of the caller's coordinates to physical pixels: the same fraction
 // of the monitor whose caller-side rectangle holds it, rounded half away from zero.
-TEST(Model, CallerPointsToPhysicalPixels) {
+TEST(TouchInjectionModelTest, CallerPointsToPhysicalPixels) {
   // The primary at 125 % (seen 1536 x 864), a monitor left of it at 200 % (seen 1280 x 720).
   const std::vector<touch_model::MonitorScale> monitors = {{{0, 0, 1920, 1080}, 120}, {{-2560, 0, 0, 1440}, 192}};
   const std::vector<RECT> seen = {{0, 0, 1536, 864}, {-1280, 0, 0, 720}};
@@ -568,7 +568,7 @@ TEST(Model, CallerPointsToPhysicalPixels) {
 
 // When the dry run looks at the display: each initialisation and start of a
 // contact, and while contacts are active the first frame 100 ms after the last look.
-TEST(Model, DisplayLooks) {
+TEST(TouchInjectionModelTest, DisplayLooks) {
   const struct {
     double timeMs;
     bool starts, active, looks;
@@ -585,7 +585,7 @@ TEST(Model, DisplayLooks) {
 // A display change between two frames of a drag, noticed at the next look:
 // the frames before it are accepted, the look cancels the contact, and the
 // next move is refused.
-TEST(Model, ADisplayChangeIsNoticedAtTheNextLook) {
+TEST(TouchInjectionModelTest, ADisplayChangeIsNoticedAtTheNextLook) {
   touch_model::Model model;
   touch_model::DisplayChecks checks;
   const RECT before{0, 0, 1920, 1080}, after{0, 0, 1280, 720};
