@@ -11,7 +11,8 @@ usage: check_trace.py EMULATOR TOOL CHECK [ARGS...]
   expiry                   the expiry limit set by option and by script line
   svg SCRIPT               the picture of SCRIPT matches its listing
   svg_long                 a run past the picture's caps is summarised, and counted
-  page SCRIPT DIR          the page of SCRIPT replays it in headless Chromium (screenshot in DIR)
+  page SCRIPT DIR          the page of SCRIPT replays it in headless Chromium (screenshot in DIR), and
+                           a listing whose entries share times shows each of them
   page_long                a run past the page's sample replays one call in N and those that warned
   demo SCRIPT              the demonstration draws exactly its one deliberate warning, expected
   json SCRIPT EXPECTED     the JSON Lines listing of SCRIPT equals the file EXPECTED (but for the run's own fields)
@@ -34,6 +35,7 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+from html import unescape
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import listing_formats  # noqa: E402
@@ -704,10 +706,41 @@ def check_frame_label(dom, frames, index, where):
         fail(f"{where}: {label and label[1]!r}, expected {expected!r}")
 
 
+def check_shared_times(scratch):
+    """SHARED_TIMES_LISTING read back from text and from its JSON Lines: at
+    each case's time the listing panel shows every entry at that time, in
+    listing order, so that no entry is hidden by another at its time."""
+    text, jsonl = os.path.join(scratch, "shared.txt"), os.path.join(scratch, "shared.jsonl")
+    with open(text, "w") as f:
+        f.write(SHARED_TIMES_LISTING)
+    for listing, also in [(text, ["--json", jsonl]), (jsonl, [])]:
+        page = listing + ".html"
+        done = run_windows([EMULATOR, TOOL, "--from", listing, "--html", page, *also])
+        if done.returncode != 0 or not os.path.exists(page):
+            fail(f"--from {os.path.basename(listing)}: exit {done.returncode}: {done.stderr.strip()}")
+            continue
+        with open(page, encoding="utf-8") as f:
+            run_of = json.loads(re.search(r'<script type="application/json" id="run">(.*?)</script>', f.read(), re.S)[1])
+        texts = {e["text"].split("(", 1)[0]: e["text"] for e in run_of["calls"]}
+        shown_ever = set()
+        for t, frame, names in SHARED_TIMES_CASES:
+            dom, console = browse(f"file://{os.path.abspath(page)}#t={t}", scratch, "--dump-dom")
+            entry = re.search(r'<pre id="entry"[^>]*>(.*?)</pre>', dom, re.S)
+            panel = unescape(entry[1]) if entry else None
+            shown, _ = contacts_in(dom)
+            if console or shown != frame or panel != "".join(texts.get(n, n + "?\n") for n in names):
+                fail(f"--from {os.path.basename(listing)} #t={t}: frame {shown} (expected {frame}), the panel shows\n"
+                     f"{panel}\nexpected the entries {names}; console {console}")
+            shown_ever.update(n for n, entry_text in texts.items() if panel and entry_text in panel)
+        if set(texts) != shown_ever:
+            fail(f"--from {os.path.basename(listing)}: the entries {sorted(set(texts) - shown_ever)} never shown")
+
+
 def check_page(script, output_dir):
     """The page of SCRIPT in a real browser: no console line, self-contained,
     and at each `#t=` (and after playing) the contacts of the frame at that
-    time and its call's listing entry. Keeps a screenshot in OUTPUT_DIR."""
+    time and its call's listing entry. Keeps a screenshot in OUTPUT_DIR.
+    Then a listing whose entries share times (check_shared_times)."""
     page = os.path.join(output_dir, "page-demo.html")
     code, out, err, listing = run_listed(script_path=script, args=["--html", page])
     if code != 0:
@@ -755,6 +788,7 @@ def check_page(script, output_dir):
         browse(f"{url}#t={frames[refused]['time']}", scratch, "--window-size=1300,1300", "--screenshot=" + screenshot)
         if not os.path.getsize(screenshot):
             fail("no screenshot of the page")
+        check_shared_times(scratch)
     print(f"page: {len(html.encode())} bytes; screenshot {screenshot}")
 
 
@@ -998,6 +1032,52 @@ def interleaved():
 
 def processes_one_after_the_other():
     return TEXT_LISTING + TEXT_LISTING.replace("process 7", "process 8")
+
+
+# A dry-run listing whose entries share times: gesture and setting calls
+# refused before any frame, read back with the time of the entry before them
+# (0 ms before any), and two frames at one time (the text's tenths); its
+# header and first call are those of TEXT_LISTING's.
+SHARED_TIMES_LISTING = lines(1) + """\
+gesture 1 (process 7): MorvanaHold(x=500, y=500, durationMs=-5) begins, interval 10 ms, rest 0 ms
+gesture 1 (process 7): MorvanaHold(x=500, y=500, durationMs=-5) -> FALSE, last error 87 (ERROR_INVALID_PARAMETER), \
+no call made
+  warning: gesture-duration (checked before any call): durationMs -5 is negative; a gesture takes 0 ms or more
+setting (process 7): MorvanaSetGestureInterval(intervalMs=200) -> 0, last error ERROR_INVALID_PARAMETER (87)
+  warning: gesture-interval (checked before any call): intervalMs 200 is outside 1 to 50 ms, the intervals that keep \
+a gesture's frames under the platform's 100 ms expiry; the interval stays as it was
+""" + lines(2, 3, 4, 5).replace("t=0.0 ms", "t=5.0 ms") + """\
+call 2 (process 7): OneFingerInjection(dx=0, dy=0, phase=move, mode=free) -> TRUE
+  frame 1 at t=15.0 ms: 1 contact, accepted
+    contact 0  UPDATE|INRANGE|INCONTACT at (400, 300)     rect (398, 298)-(402, 302)
+call 3 (process 7): OneFingerInjection(dx=0, dy=0, phase=move, mode=free) -> TRUE
+  frame 2 at t=15.0 ms: 1 contact, accepted
+    contact 0  UPDATE|INRANGE|INCONTACT at (400, 300)     rect (398, 298)-(402, 302)
+gesture 2 (process 7): MorvanaDrag(x0=100, y0=100, x1=900, y1=100, durationMs=40) begins, interval 10 ms, rest 100 ms
+gesture 2 (process 7): MorvanaDrag(x0=100, y0=100, x1=900, y1=100, durationMs=40) -> FALSE, last error 87 \
+(ERROR_INVALID_PARAMETER), no call made
+  warning: gesture-off-desktop (checked before any call): move 4 of 4 would put contact 0 at (900, 100), right of the \
+virtual desktop's last column x = 799 (desktop (0, 0)-(800, 600))
+setting (process 7): MorvanaSetRestTime(ms=2000) -> -1, last error ERROR_INVALID_PARAMETER (87)
+  warning: gesture-rest (checked before any call): ms 2000 is outside 0 to 1000 ms, the rest before a drag, pinch, \
+rotate or pan lifts; the rest stays as it was
+call 4 (process 7): OneFingerInjection(dx=0, dy=0, phase=up, mode=free) -> TRUE
+  frame 3 at t=25.0 ms: 1 contact, accepted
+    contact 0  UP                       at (400, 300)     rect (398, 298)-(402, 302)
+end of process 7:
+  2 gestures, 2 failed (2 before any frame); 4 frames, 0 refused, 2 warnings; largest gap while contacts were active 10.0 ms
+"""
+# Each case: a time in the page's address, the frame shown then (None: no frame yet), and the entries the
+# listing panel shows, in listing order, by their text up to the first "(".
+SHARED_TIMES_CASES = [
+    (0, None, ["gesture 1: MorvanaHold", "setting: MorvanaSetGestureInterval"]),
+    (5, 0, ["call 1: OneFingerInjection"]),
+    (15, 2, ["call 2: OneFingerInjection", "call 3: OneFingerInjection", "gesture 2: MorvanaDrag",
+             "setting: MorvanaSetRestTime"]),
+    (24.9, 2, ["call 2: OneFingerInjection", "call 3: OneFingerInjection", "gesture 2: MorvanaDrag",
+               "setting: MorvanaSetRestTime"]),
+    (25, 3, ["call 4: OneFingerInjection"]),
+]
 
 
 # Bytes as the file holds them (written as latin-1): U+FFFE is EF BF BE.

@@ -15,6 +15,15 @@
   const frames = [];
   run.calls.forEach((call, c) => call.frames.forEach((f) => frames.push(Object.assign({call: c}, f))));
   frames.sort((a, b) => a.t - b.t || a.index - b.index);
+  // The entries that show at each time, in listing order: a call at its frames' times, an entry of no
+  // frames (a gesture call refused before any frame, a setting call) at its own. Entries share a time
+  // when read back with the time of the entry before them, or played at pace 0: all show at it.
+  const entriesAt = new Map();
+  for (const call of run.calls)
+    for (const t of new Set(call.frames.length ? call.frames.map((f) => f.t) : [call.t])) {
+      if (!entriesAt.has(t)) entriesAt.set(t, []);
+      entriesAt.get(t).push(call);
+    }
 
   const live = document.createElementNS(NS, "g");
   live.setAttribute("id", "live");
@@ -60,14 +69,16 @@
     live.replaceChildren();
     rows.replaceChildren();
     const i = frameAt(t);
+    // The entries at the latest time up to `t`: the frame's, or that of a later entry with no frames.
+    let at = i < 0 ? -1 : frames[i].t;
+    for (const c of run.calls) if (c.frames.length === 0 && c.t <= t && c.t > at) at = c.t;
+    const shown = entriesAt.get(at) || [];
+    entry.textContent = shown.map((c) => c.text).join("");
     if (i < 0) {
       frameLabel.textContent = "no frame yet";
-      const refused = run.calls.filter((c) => c.frames.length === 0 && c.t <= t);
-      entry.textContent = refused.length ? refused[refused.length - 1].text : "";
       return;
     }
     const f = frames[i];
-    const call = run.calls[f.call];
     frameLabel.textContent = "frame " + f.index + " at " + f.t.toFixed(1) + " ms, " +
         (f.accepted ? "accepted" : "refused") + (f.contacts.some(lifts) ? " (lifting)" : "");
     for (const c of f.contacts) {
@@ -97,12 +108,7 @@
       }
       rows.appendChild(row);
     }
-    // A gesture call refused before any frame has no frame: its entry shows from its time on.
-    let shown = call;
-    for (const c of run.calls)
-      if (c.frames.length === 0 && c.t <= t && c.t >= f.t && (shown === call || c.t >= shown.t)) shown = c;
-    entry.textContent = shown.text;
-    entry.dataset.call = String(shown.number);
+    entry.dataset.call = String(shown[shown.length - 1].number);
   }
 
   function fromAddress() {
