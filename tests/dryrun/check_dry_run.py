@@ -664,21 +664,28 @@ GESTURES_LISTED = [(call, int(answer.rsplit(" ", 1)[1]), rule, text) for call, a
 CANCELLED_HOLD = {"x": 960, "y": 540, "durationMs": 3000}
 
 
+def run_refusing_host(dry_run, library, host, emulator, scratch, name):
+    """The refusing host run in SCRATCH beside the dry-run Morvana.dll and the
+    gesture library, as a host ships (the folder of the program is searched
+    first), on the real clock; its listing is SCRATCH/NAME. (run, listing path)"""
+    shutil.copy(dry_run, os.path.join(scratch, "Morvana.dll"))
+    shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
+    host_copy = shutil.copy(host, os.path.join(scratch, "host.exe"))
+    path = os.path.join(scratch, name)
+    env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
+    env.pop("MORVANA_DRY_RUN_PACE", None)
+    ran = run_windows([emulator, host_copy, wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
+                      timeout=120, env=env)
+    return ran, path
+
+
 def check_refusals(trace, library, host):
     """A host's refused gestures through the dry-run module: the text the
     host reads, the listing's warnings (text and JSON), and --from's totals,
     --strict and JSON counts."""
     for name in ("refusals.txt", "refusals.jsonl"):
         with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-            shutil.copy(DRY_RUN, os.path.join(scratch, "Morvana.dll"))
-            shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
-            # Beside the DLLs, as a host ships: the folder of the program is searched first.
-            host_copy = shutil.copy(host, os.path.join(scratch, "host.exe"))
-            path = os.path.join(scratch, name)
-            env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
-            env.pop("MORVANA_DRY_RUN_PACE", None)
-            ran = run_windows([EMULATOR, host_copy, wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
-                              timeout=120, env=env)
+            ran, path = run_refusing_host(DRY_RUN, library, host, EMULATOR, scratch, name)
             got = ran.stdout.replace("\r\n", "\n").splitlines()
             want = [f"{call} -> {answer}: {text}" for call, answer, _, text in REFUSALS]
             if ran.returncode != 0 or got != want:
@@ -794,14 +801,7 @@ def check_setting_read_back(emulator, dry_run, trace, library, host):
     checked = f"  warning: {rule} (checked before any call): {text}\n"
     for name in ("settings.txt", "settings.jsonl"):
         with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
-            shutil.copy(dry_run, os.path.join(scratch, "Morvana.dll"))
-            shutil.copy(library, os.path.join(scratch, "MorvanaGestures.dll"))
-            host_copy = shutil.copy(host, os.path.join(scratch, "host.exe"))
-            path = os.path.join(scratch, name)
-            env = dict(os.environ, MORVANA_DRY_RUN_LISTING=wine_path(path), MORVANA_DRY_RUN_EXPIRY="1000")
-            env.pop("MORVANA_DRY_RUN_PACE", None)
-            ran = run_windows([emulator, host_copy, wine_path(os.path.join(scratch, "MorvanaGestures.dll"))],
-                              timeout=120, env=env)
+            ran, path = run_refusing_host(dry_run, library, host, emulator, scratch, name)
             if ran.returncode != 0 or not os.path.exists(path):
                 fail(f"{name}: the host exited {ran.returncode}: {ran.stdout}{ran.stderr}")
                 continue
