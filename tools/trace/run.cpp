@@ -100,7 +100,6 @@ class Player : public GestureHost {
   void PlayDesktopSetting(const Command& command, SettingEvent& setting) {
     recorder::Options& options = recorder::options();
     std::string& text = setting.text;
-    const auto number = [&text](long long n, const char* after) { AppendNumberThen(text, n, after); };
     const INT32* a = command.arguments;
     switch (command.kind) {
       case CommandKind::Screen:
@@ -110,8 +109,8 @@ class Player : public GestureHost {
         if (windowFollowsScreen_) scripted_.windowRect = {0, 0, scripted_.width, scripted_.height};
         options.desktop = &scripted_;
         text += "screen ";
-        number(a[0], " x ");
-        number(a[1], "");
+        AppendNumberThen(text, a[0], " x ");
+        AppendNumberThen(text, a[1], "");
         UpdateLayout();
         // A new resolution is a display change: it cancels what is active.
         setting.warnings = model_.ChangeDisplay(layout_.desktop, recorder::NowMs());
@@ -159,13 +158,12 @@ class Player : public GestureHost {
     setting.text.swap(settingText_);
     setting.text.clear();
     std::string& text = setting.text;
-    const auto number = [&text](long long n, const char* after) { AppendNumberThen(text, n, after); };
     const INT32* a = command.arguments;
     switch (command.kind) {
       case CommandKind::Cursor:
         text += "cursor (";
-        number(a[0], ", ");
-        number(a[1], ")");
+        AppendNumberThen(text, a[0], ", ");
+        AppendNumberThen(text, a[1], ")");
         if (layout_.scriptedDesktop)
           scripted_.cursor = {a[0], a[1]};
         else
@@ -173,18 +171,18 @@ class Player : public GestureHost {
         break;
       case CommandKind::Pause:
         text += "pause ";
-        number(a[0], " ms");
+        AppendNumberThen(text, a[0], " ms");
         if (inject_) Sleep(DWORD(a[0]));
         clockMs_ += a[0];
         break;
       case CommandKind::Pace:
         text += "pace ";
-        number(a[0], " ms");
+        AppendNumberThen(text, a[0], " ms");
         paceMs_ = a[0];
         break;
       case CommandKind::Expiry:
         text += "expiry ";
-        number(a[0], " ms");
+        AppendNumberThen(text, a[0], " ms");
         model_.SetExpiryMs(a[0]);  // for the gaps measured from here on
         break;
       case CommandKind::Screen:
@@ -196,13 +194,14 @@ class Player : public GestureHost {
       case CommandKind::Interval:
         RequireGestures(command);
         text += "interval ";
-        number(a[0], " ms");
+        AppendNumberThen(text, a[0], " ms");
         SetGestureInterval(*gestures_, a[0]);
         intervalMs_ = a[0];
         break;
       case CommandKind::Rest:
         RequireGestures(command);
-        setting.text = "rest " + std::to_string(a[0]) + " ms";
+        text += "rest ";
+        AppendNumberThen(text, a[0], " ms");
         SetRestTime(*gestures_, a[0]);
         restMs_ = a[0];
         break;
@@ -212,7 +211,7 @@ class Player : public GestureHost {
         if (!pending_.keyword.empty()) {
           // The expect before it applied to no call: unmet.
           text += " (the expect of line ";
-          number(pending_.line, " applied to no call: not met)");
+          AppendNumberThen(text, pending_.line, " applied to no call: not met)");
           ++warnings_;
         }
         pending_ = {command.keyword, command.line, false};
