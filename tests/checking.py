@@ -6,6 +6,7 @@ A checker puts this folder on its path and imports it:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     from checking import fail, failures, run_windows
 """
+import os
 import subprocess
 
 failures = []
@@ -29,6 +30,11 @@ def check(condition, message):
 def exit_status():
     """0 when nothing failed, else 1: what a checker's main returns."""
     return 1 if failures else 0
+
+
+def wine_path(path):
+    """A Linux path as a Windows program under Wine names it (drive Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def normal(text):

@@ -64,13 +64,19 @@ def all_frames(objs):
     return [f for c in calls(objs) for f in frames(c)]
 
 
+def made(call):
+    """What a call made, in order: [("init", initialisation) or ("frame", frame)]."""
+    inits, frames_ = iter(call["initializations"]), iter(call["frames"])
+    return [("init", next(inits)) if p["function"] == "InitializeTouchInjection" else ("frame", next(frames_))
+            for p in call["platformCalls"] if p["function"] in ("InitializeTouchInjection", "InjectTouchInput")]
+
+
 def findings(obj):
     """The "warning: ..." and "note: ..." lines (each finding's `message`) of a frame, an
     initialisation, a setting or an end object, warnings first; of a call, those of its
     initialisations and frames in the order it made them."""
     if obj.get("type") == "call":
-        made = {"InitializeTouchInjection": iter(obj["initializations"]), "InjectTouchInput": iter(obj["frames"])}
-        return [m for p in obj["platformCalls"] if p["function"] in made for m in findings(next(made[p["function"]]))]
+        return [m for _, o in made(obj) for m in findings(o)]
     return [f["message"] for f in obj.get("warnings", []) + obj.get("notes", [])]
 
 
@@ -124,14 +130,13 @@ def normalise_text(text):
     return STARTED.sub(", started STAMP", text)
 
 
+def page_run(html):
+    """The run object a page carries in its <script id="run">, or None for a page without one."""
+    found = re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)
+    return json.loads(found[1]) if found else None
+
+
 # --- dry-run checkers' additions below ---
-
-def made(call):
-    """What a call made, in order: [("init", initialisation) or ("frame", frame)]."""
-    inits, frames_ = iter(call["initializations"]), iter(call["frames"])
-    return [("init", next(inits)) if p["function"] == "InitializeTouchInjection" else ("frame", next(frames_))
-            for p in call["platformCalls"] if p["function"] in ("InitializeTouchInjection", "InjectTouchInput")]
-
 
 def warning_rules(objs):
     """Every warning of a listing, as its rule keyword, in order: the initialisations' and frames',
@@ -159,8 +164,7 @@ def read_back(emulator, trace, listing, *options):
     done = run_windows([emulator, trace, "--from", listing, "--json", out, *options], timeout=120)
     if not os.path.exists(out):
         return done, []
-    with open(out, encoding="utf-8") as f:
-        return done, objects(f.read())
+    return done, read(out)
 
 
 CONTACT_FIELDS_NOT_IN_TEXT = ("touchMask", "orientation", "pressure")

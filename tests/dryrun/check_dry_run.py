@@ -43,7 +43,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import listing_formats  # noqa: E402
-from checking import fail, failures, normal, run_windows  # noqa: E402
+from checking import fail, failures, normal, run_windows, wine_path  # noqa: E402
 
 HOST_ERROR = 4242  # the player's last error before each call
 NO_DESKTOP_QUERIES = ("OneFingerInjectionRelative(", "TwoFingerInjectionAbsolute(")
@@ -52,9 +52,6 @@ PACE = "10"
 # platform's 100 ms: those runs expire nothing.
 GENEROUS_EXPIRY = "60000"
 
-
-def wine_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def play(script, listing=None, pace=PACE, cwd=None, args=(), wine_debug=None, expiry=None, flush=None):
@@ -686,7 +683,7 @@ def check_refusals(trace, library, host):
     for name in ("refusals.txt", "refusals.jsonl"):
         with tempfile.TemporaryDirectory(dir=os.getcwd()) as scratch:
             ran, path = run_refusing_host(DRY_RUN, library, host, EMULATOR, scratch, name)
-            got = ran.stdout.replace("\r\n", "\n").splitlines()
+            got = normal(ran.stdout).splitlines()
             want = [f"{call} -> {answer}: {text}" for call, answer, _, text in REFUSALS]
             if ran.returncode != 0 or got != want:
                 fail(f"the host exited {ran.returncode} and printed:\n" + "\n".join(difflib.unified_diff(want, got, lineterm="")))
@@ -819,8 +816,8 @@ def check_setting_read_back(emulator, dry_run, trace, library, host):
             if settings != [(called, rule, text)]:
                 fail(f"--from {name} --json: the setting objects are {settings}")
             html = read(page) if os.path.exists(page) else ""
-            found = re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)
-            entries = json.loads(found.group(1))["calls"] if found else []
+            run = listing_formats.page_run(html)
+            entries = run["calls"] if run else []
             texts = [e["text"] for e in entries]
             at = texts.index(f"setting: {called}\n{checked}") if f"setting: {called}\n{checked}" in texts else -1
             # After the refused hold's entry and before the cancelled hold's first call, at the time of the one before.

@@ -22,11 +22,8 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import listing_formats  # noqa: E402
-from checking import exit_status, fail, run_windows  # noqa: E402
+from checking import exit_status, fail, run_windows, wine_path  # noqa: E402
 
-
-def wine_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def run(mode, folder):
@@ -40,8 +37,7 @@ def run(mode, folder):
     if not os.path.exists(listing):
         fail(f"{mode}: no listing")
         return done.stdout, []
-    with open(listing, encoding="utf-8") as f:
-        return done.stdout, listing_formats.objects(f.read())
+    return done.stdout, listing_formats.read(listing)
 
 
 def frames(objects):

@@ -352,7 +352,7 @@ def check_drawn():
     if not re.search(r'<p id="run-of">script [^<]*script\.gesture</p>', html) \
             or "2 gestures, 1 failed (1 before any frame)" not in html:
         fail("the page's header does not name the script or count the gestures:\n" + html[:1500])
-    run_json = json.loads(re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)[1])
+    run_json = listing_formats.page_run(html)
     frameless = [c for c in run_json["calls"] if not c["frames"]]
     if len(frameless) != 1 or "gesture-off-desktop (checked before any call)" not in frameless[0]["text"]:
         fail(f"the page does not list the refused drag on its own: {frameless}")

@@ -720,7 +720,7 @@ def check_shared_times(scratch):
             fail(f"--from {os.path.basename(listing)}: exit {done.returncode}: {done.stderr.strip()}")
             continue
         with open(page, encoding="utf-8") as f:
-            run_of = json.loads(re.search(r'<script type="application/json" id="run">(.*?)</script>', f.read(), re.S)[1])
+            run_of = listing_formats.page_run(f.read())
         texts = {e["text"].split("(", 1)[0]: e["text"] for e in run_of["calls"]}
         shown_ever = set()
         for t, frame, names in SHARED_TIMES_CASES:
@@ -809,7 +809,7 @@ def check_page_long():
     listed = listing_formats.calls(listing)
     warned_calls = {c["call"] for c in listed if any(f.startswith("warning: ") for f in listing_formats.findings(c))}
     sampled = re.search(r'<p id="sampled">This page replays (\d+) of (\d+) calls: one in (\d+)', html)
-    data = json.loads(re.search(r'<script type="application/json" id="run">(.*?)</script>', html, re.S)[1])
+    data = listing_formats.page_run(html)
     kept = [c["number"] for c in data["calls"]]
     if code != 0 or not sampled or int(sampled[2]) != len(listed) or int(sampled[1]) != len(kept):
         fail(f"exit {code}, {sampled and sampled[0]!r} for {len(listed)} calls, {len(kept)} kept; {err.strip()}")
